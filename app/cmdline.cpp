@@ -1,0 +1,91 @@
+#include "app/cmdline.h"
+
+#include "app/buildsettings.h"
+
+#include <QCommandLineParser>
+
+namespace skyfold {
+
+namespace {
+// An absolute http or https address with a host.
+bool isWebAddress(const QUrl &url)
+{
+    return url.isValid() && !url.host().isEmpty()
+           && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+} // namespace
+
+CommandLine parseCommandLine(const QStringList &arguments, const Endpoints &defaults)
+{
+    CommandLine result;
+    result.endpoints = defaults;
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Прогноз погоды: the 48-hour meteogram for one city at a time."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help and exit."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the version and exit."));
+    const QCommandLineOption service(
+        QStringLiteral("service-url"),
+        QStringLiteral("Base address of the weather service (default %1).")
+            .arg(QLatin1String(build::serviceBase)),
+        QStringLiteral("BASE"));
+    const QCommandLineOption settings(
+        QStringLiteral("settings-url"),
+        QStringLiteral("Address of the remote settings document (default %1).")
+            .arg(defaults.remoteSettingsUrl.toString()),
+        QStringLiteral("URL"));
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.addOption(service);
+    parser.addOption(settings);
+
+    if (!parser.parse(arguments)) {
+        result.action = CommandLine::Action::Error;
+        result.message = parser.errorText();
+        return result;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        result.action = CommandLine::Action::Error;
+        result.message = QStringLiteral("Unexpected argument: ") + parser.positionalArguments().first();
+        return result;
+    }
+    if (parser.isSet(help)) {
+        result.action = CommandLine::Action::Help;
+        result.message = parser.helpText();
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.action = CommandLine::Action::Version;
+        result.message = QStringLiteral("skyfold %1 (build %2)")
+                             .arg(QLatin1String(build::version), QLatin1String(build::buildNumber));
+        return result;
+    }
+    if (parser.isSet(service)) {
+        const QString value = parser.value(service);
+        const QUrl url(value, QUrl::StrictMode);
+        if (!isWebAddress(url) || (!url.path().isEmpty() && url.path() != QLatin1String("/"))
+            || url.hasQuery() || url.hasFragment()) {
+            result.action = CommandLine::Action::Error;
+            result.message = QStringLiteral("--service-url: not an http(s) base address: ") + value;
+            return result;
+        }
+        QString base = url.toString(QUrl::RemovePath | QUrl::StripTrailingSlash);
+        result.endpoints.serviceBase = base;
+    }
+    if (parser.isSet(settings)) {
+        const QString value = parser.value(settings);
+        const QUrl url(value, QUrl::StrictMode);
+        if (!isWebAddress(url)) {
+            result.action = CommandLine::Action::Error;
+            result.message = QStringLiteral("--settings-url: not an http(s) address: ") + value;
+            return result;
+        }
+        result.endpoints.remoteSettingsUrl = url;
+    }
+    return result;
+}
+
+} // namespace skyfold

@@ -1,0 +1,163 @@
+#include "app/global.h"
+
+#include "app/settings.h"
+
+#include <QJSEngine>
+#include <QQmlEngine>
+
+namespace skyfold {
+
+AppState::AppState(QObject *parent) : QObject(parent)
+{
+    resetForTesting();
+}
+
+AppState &AppState::instance()
+{
+    static AppState *state = new AppState(nullptr); // lives until the process ends
+    return *state;
+}
+
+AppState *AppState::create(QQmlEngine *, QJSEngine *)
+{
+    AppState *state = &instance();
+    QJSEngine::setObjectOwnership(state, QJSEngine::CppOwnership);
+    return state;
+}
+
+QString AppState::defaultForecastUrlTemplate(const QString &serviceBase)
+{
+    return serviceBase
+           + QStringLiteral("/um/metco/mgram_pict.php?ntype=%ntype%&fdate=%fdate%&row=%row%"
+                            "&col=%col%&lang=%lang%&dummy=%dummy%");
+}
+
+void AppState::resetForTesting()
+{
+    setCityId(1);
+    setCityName(QString::fromUtf8(defaultCityName));
+    setCityRow(QStringLiteral("339"));
+    setCityCol(QStringLiteral("241"));
+    setAdsRemoved(false);
+    setFavorites({});
+    setForecastUrlTemplate(defaultForecastUrlTemplate(endpoints().serviceBase));
+    setForecastRunStamp(QString());
+    setCacheBuster(QString());
+    setImageWidth(0);
+    setImageHeight(0);
+    if (m_citiesCatalogue) {
+        m_citiesCatalogue.reset();
+        emit citiesCatalogueChanged();
+    }
+    if (m_remoteSettings) {
+        m_remoteSettings.reset();
+        emit remoteSettingsChanged();
+    }
+    setPrefsLoaded(false);
+    setPackageInfoLoaded(false);
+    setScaffoldKey(nullptr);
+    m_sceenSize.reset();
+}
+
+#define SKYFOLD_SETTER(Setter, member, signal)                                                    \
+    if (member == value)                                                                           \
+        return;                                                                                    \
+    member = value;                                                                                \
+    emit signal();
+
+void AppState::setCityId(qint64 value) { SKYFOLD_SETTER(setCityId, m_cityId, cityIdChanged) }
+void AppState::setCityName(const QString &value) { SKYFOLD_SETTER(setCityName, m_cityName, cityNameChanged) }
+void AppState::setCityRow(const QString &value) { SKYFOLD_SETTER(setCityRow, m_cityRow, cityRowChanged) }
+void AppState::setCityCol(const QString &value) { SKYFOLD_SETTER(setCityCol, m_cityCol, cityColChanged) }
+void AppState::setAdsRemoved(bool value) { SKYFOLD_SETTER(setAdsRemoved, m_adsRemoved, adsRemovedChanged) }
+void AppState::setForecastUrlTemplate(const QString &value) { SKYFOLD_SETTER(x, m_forecastUrlTemplate, forecastUrlTemplateChanged) }
+void AppState::setForecastRunStamp(const QString &value) { SKYFOLD_SETTER(x, m_forecastRunStamp, forecastRunStampChanged) }
+void AppState::setCacheBuster(const QString &value) { SKYFOLD_SETTER(x, m_cacheBuster, cacheBusterChanged) }
+void AppState::setImageWidth(qint64 value) { SKYFOLD_SETTER(x, m_imageWidth, imageWidthChanged) }
+void AppState::setImageHeight(qint64 value) { SKYFOLD_SETTER(x, m_imageHeight, imageHeightChanged) }
+void AppState::setPrefsLoaded(bool value) { SKYFOLD_SETTER(x, m_prefsLoaded, prefsLoadedChanged) }
+void AppState::setPackageInfoLoaded(bool value) { SKYFOLD_SETTER(x, m_packageInfoLoaded, packageInfoLoadedChanged) }
+
+#undef SKYFOLD_SETTER
+
+void AppState::setFavorites(const QList<qint64> &favorites)
+{
+    m_favorites = favorites; // replaced whole even when equal: a fresh list
+    emit favoritesChanged();
+}
+
+void AppState::appendFavorite(qint64 id)
+{
+    m_favorites.append(id);
+    emit favoritesChanged();
+}
+
+void AppState::removeFavorite(qint64 id)
+{
+    if (m_favorites.removeOne(id))
+        emit favoritesChanged();
+}
+
+void AppState::setCitiesCatalogue(const QJsonObject &catalogue)
+{
+    m_citiesCatalogue = catalogue;
+    emit citiesCatalogueChanged();
+}
+
+void AppState::setRemoteSettings(const QJsonObject &settings)
+{
+    m_remoteSettings = settings;
+    emit remoteSettingsChanged();
+}
+
+QVariant AppState::citiesCatalogueVariant() const
+{
+    return m_citiesCatalogue ? QVariant(*m_citiesCatalogue) : QVariant();
+}
+
+QVariant AppState::remoteSettingsVariant() const
+{
+    return m_remoteSettings ? QVariant(*m_remoteSettings) : QVariant();
+}
+
+IconSpec AppState::favIconTrue() const
+{
+    static const IconSpec icon{QString(QChar(glyph::star)), false, 25, palette::red};
+    return icon;
+}
+
+IconSpec AppState::favIconFales() const
+{
+    static const IconSpec icon{QString(QChar(glyph::starBorder)), true, 25, palette::blue};
+    return icon;
+}
+
+DialogShape AppState::dlgShape() const
+{
+    static const DialogShape shape{20, palette::blue, 3};
+    return shape;
+}
+
+void AppState::setScaffoldKey(QObject *key)
+{
+    if (m_scaffoldKey == key)
+        return;
+    m_scaffoldKey = key;
+    emit scaffoldKeyChanged();
+}
+
+QSizeF AppState::sceenSize() const
+{
+    Q_ASSERT_X(m_sceenSize.has_value(), "AppState::sceenSize", "read before the first measurement");
+    return m_sceenSize.value_or(QSizeF());
+}
+
+void AppState::setSceenSize(QSizeF size)
+{
+    if (m_sceenSize == size)
+        return;
+    m_sceenSize = size;
+    emit sceenSizeChanged();
+}
+
+} // namespace skyfold

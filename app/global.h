@@ -1,0 +1,208 @@
+#pragma once
+
+#include <QColor>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSizeF>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace skyfold {
+
+// A Material icon as the views draw it: a code point of the filled or the
+// outlined icon font, a size and a colour.
+struct IconSpec
+{
+    Q_GADGET
+    QML_VALUE_TYPE(iconSpec)
+    Q_PROPERTY(QString glyph MEMBER glyph CONSTANT)
+    Q_PROPERTY(bool outlined MEMBER outlined CONSTANT)
+    Q_PROPERTY(int size MEMBER size CONSTANT)
+    Q_PROPERTY(QColor color MEMBER color CONSTANT)
+public:
+    QString glyph;
+    bool outlined = false;
+    int size = 24;
+    QColor color;
+    bool operator==(const IconSpec &) const = default;
+};
+
+// Rounded rectangle with an inner border: the outline of the menu, the
+// chooser and the information dialogs.
+struct DialogShape
+{
+    Q_GADGET
+    QML_VALUE_TYPE(dialogShape)
+    Q_PROPERTY(qreal radius MEMBER radius CONSTANT)
+    Q_PROPERTY(QColor borderColor MEMBER borderColor CONSTANT)
+    Q_PROPERTY(qreal borderWidth MEMBER borderWidth CONSTANT)
+public:
+    qreal radius = 20;
+    QColor borderColor;
+    qreal borderWidth = 3;
+    bool operator==(const DialogShape &) const = default;
+};
+
+namespace palette {
+inline const QColor blue{0x21, 0x96, 0xF3};     // Blue 500
+inline const QColor red{0xF4, 0x43, 0x36};      // Red 500
+inline const QColor blueGrey{0x60, 0x7D, 0x8B}; // Blue Grey 500
+inline const QColor titleBackground{0xFE, 0xF9, 0xEE};
+} // namespace palette
+
+namespace glyph {
+inline constexpr char16_t star = 0xe838;
+inline constexpr char16_t starBorder = 0xe83a;
+} // namespace glyph
+
+inline constexpr char defaultCityName[] = "Калининград (РФ)";
+
+// The process-wide application state: one instance for the run, shared by
+// C++ and QML. Every value carries a change signal so that views follow it.
+class AppState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+    Q_PROPERTY(qint64 cityId READ cityId WRITE setCityId NOTIFY cityIdChanged)
+    Q_PROPERTY(QString cityName READ cityName WRITE setCityName NOTIFY cityNameChanged)
+    Q_PROPERTY(QString cityRow READ cityRow WRITE setCityRow NOTIFY cityRowChanged)
+    Q_PROPERTY(QString cityCol READ cityCol WRITE setCityCol NOTIFY cityColChanged)
+    Q_PROPERTY(bool adsRemoved READ adsRemoved WRITE setAdsRemoved NOTIFY adsRemovedChanged)
+    Q_PROPERTY(QList<qint64> favorites READ favorites WRITE setFavorites NOTIFY favoritesChanged)
+    Q_PROPERTY(QString forecastUrlTemplate READ forecastUrlTemplate WRITE setForecastUrlTemplate NOTIFY forecastUrlTemplateChanged)
+    Q_PROPERTY(QString forecastRunStamp READ forecastRunStamp WRITE setForecastRunStamp NOTIFY forecastRunStampChanged)
+    Q_PROPERTY(QString cacheBuster READ cacheBuster WRITE setCacheBuster NOTIFY cacheBusterChanged)
+    Q_PROPERTY(qint64 imageWidth READ imageWidth WRITE setImageWidth NOTIFY imageWidthChanged)
+    Q_PROPERTY(qint64 imageHeight READ imageHeight WRITE setImageHeight NOTIFY imageHeightChanged)
+    Q_PROPERTY(QVariant citiesCatalogue READ citiesCatalogueVariant NOTIFY citiesCatalogueChanged)
+    Q_PROPERTY(QVariant remoteSettings READ remoteSettingsVariant NOTIFY remoteSettingsChanged)
+    Q_PROPERTY(bool prefsLoaded READ prefsLoaded WRITE setPrefsLoaded NOTIFY prefsLoadedChanged)
+    Q_PROPERTY(bool packageInfoLoaded READ packageInfoLoaded WRITE setPackageInfoLoaded NOTIFY packageInfoLoadedChanged)
+    Q_PROPERTY(skyfold::IconSpec favIconTrue READ favIconTrue CONSTANT)
+    Q_PROPERTY(skyfold::IconSpec favIconFales READ favIconFales CONSTANT)
+    Q_PROPERTY(qreal menuHeight READ menuHeight CONSTANT)
+    Q_PROPERTY(skyfold::DialogShape dlgShape READ dlgShape CONSTANT)
+    Q_PROPERTY(QObject *_scaffoldKey READ scaffoldKey WRITE setScaffoldKey NOTIFY scaffoldKeyChanged)
+    Q_PROPERTY(QSizeF _sceenSize READ sceenSize WRITE setSceenSize NOTIFY sceenSizeChanged)
+
+public:
+    // No default constructor: QML must take the process-wide instance from create().
+    explicit AppState(QObject *parent);
+
+    // The process-wide instance.
+    static AppState &instance();
+    static AppState *create(QQmlEngine *, QJSEngine *);
+
+    static QString defaultForecastUrlTemplate(const QString &serviceBase);
+
+    qint64 cityId() const { return m_cityId; }
+    void setCityId(qint64 id);
+    QString cityName() const { return m_cityName; }
+    void setCityName(const QString &name);
+    QString cityRow() const { return m_cityRow; }
+    void setCityRow(const QString &row);
+    QString cityCol() const { return m_cityCol; }
+    void setCityCol(const QString &col);
+    bool adsRemoved() const { return m_adsRemoved; }
+    void setAdsRemoved(bool removed);
+
+    const QList<qint64> &favorites() const { return m_favorites; }
+    void setFavorites(const QList<qint64> &favorites);
+
+    QString forecastUrlTemplate() const { return m_forecastUrlTemplate; }
+    void setForecastUrlTemplate(const QString &urlTemplate);
+    QString forecastRunStamp() const { return m_forecastRunStamp; }
+    void setForecastRunStamp(const QString &stamp);
+    QString cacheBuster() const { return m_cacheBuster; }
+    void setCacheBuster(const QString &value);
+    qint64 imageWidth() const { return m_imageWidth; }
+    void setImageWidth(qint64 width);
+    qint64 imageHeight() const { return m_imageHeight; }
+    void setImageHeight(qint64 height);
+
+    const std::optional<QJsonObject> &citiesCatalogue() const { return m_citiesCatalogue; }
+    void setCitiesCatalogue(const QJsonObject &catalogue);
+    const std::optional<QJsonObject> &remoteSettings() const { return m_remoteSettings; }
+    void setRemoteSettings(const QJsonObject &settings);
+
+    bool prefsLoaded() const { return m_prefsLoaded; }
+    void setPrefsLoaded(bool loaded);
+    bool packageInfoLoaded() const { return m_packageInfoLoaded; }
+    void setPackageInfoLoaded(bool loaded);
+
+    IconSpec favIconTrue() const;
+    IconSpec favIconFales() const;
+    qreal menuHeight() const { return 30.0; }
+    DialogShape dlgShape() const;
+
+    QObject *scaffoldKey() const { return m_scaffoldKey; }
+    void setScaffoldKey(QObject *key);
+
+    // Reading the screen size before the first measurement is a programming
+    // error; hasSceenSize() tells whether it has been measured.
+    bool hasSceenSize() const { return m_sceenSize.has_value(); }
+    QSizeF sceenSize() const;
+    void setSceenSize(QSizeF size);
+
+    Q_INVOKABLE bool isFavorieCity(qint64 id) const { return m_favorites.contains(id); }
+
+    // Favourite list edits in place, with the change signal.
+    void appendFavorite(qint64 id);
+    void removeFavorite(qint64 id);
+
+    // Back to the initial values (tests, and nothing else).
+    void resetForTesting();
+
+signals:
+    void cityIdChanged();
+    void cityNameChanged();
+    void cityRowChanged();
+    void cityColChanged();
+    void adsRemovedChanged();
+    void favoritesChanged();
+    void forecastUrlTemplateChanged();
+    void forecastRunStampChanged();
+    void cacheBusterChanged();
+    void imageWidthChanged();
+    void imageHeightChanged();
+    void citiesCatalogueChanged();
+    void remoteSettingsChanged();
+    void prefsLoadedChanged();
+    void packageInfoLoadedChanged();
+    void scaffoldKeyChanged();
+    void sceenSizeChanged();
+
+private:
+    QVariant citiesCatalogueVariant() const;
+    QVariant remoteSettingsVariant() const;
+
+    qint64 m_cityId = 1;
+    QString m_cityName;
+    QString m_cityRow;
+    QString m_cityCol;
+    bool m_adsRemoved = false;
+    QList<qint64> m_favorites;
+    QString m_forecastUrlTemplate;
+    QString m_forecastRunStamp;
+    QString m_cacheBuster;
+    qint64 m_imageWidth = 0;
+    qint64 m_imageHeight = 0;
+    std::optional<QJsonObject> m_citiesCatalogue;
+    std::optional<QJsonObject> m_remoteSettings;
+    bool m_prefsLoaded = false;
+    bool m_packageInfoLoaded = false;
+    QPointer<QObject> m_scaffoldKey;
+    std::optional<QSizeF> m_sceenSize;
+};
+
+} // namespace skyfold

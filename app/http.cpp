@@ -1,0 +1,73 @@
+#include "app/http.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <qcoro/qcoronetworkreply.h>
+
+namespace skyfold {
+
+void CancelToken::cancel()
+{
+    m_cancelled = true;
+    if (m_reply)
+        m_reply->abort();
+}
+
+QCoro::Task<HttpResponse> HttpClient::get(QUrl url, CancelToken *token)
+{
+    if (!url.isValid() || url.isRelative())
+        throw HttpError(("Invalid URL: " + url.toString()).toStdString());
+    if (token && token->isCancelled())
+        throw HttpCancelled();
+
+    QNetworkRequest request(url);
+    request.setTransferTimeout(transferTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(maxRedirects);
+
+    QNetworkReply *reply = m_nam.get(request);
+    reply->setParent(nullptr);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
+        reply, [](QNetworkReply *r) { r->deleteLater(); });
+    if (token)
+        token->m_reply = reply;
+
+    bool tooLarge = false;
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, &tooLarge](qint64 received, qint64) {
+                         if (received > maxBodyBytes && !tooLarge) {
+                             tooLarge = true;
+                             reply->abort();
+                         }
+                     });
+
+    co_await reply;
+
+    if (token && token->isCancelled())
+        throw HttpCancelled();
+    if (tooLarge)
+        throw HttpError("Response body exceeds the size limit");
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const auto error = reply->error();
+    // A transport failure after the headers (a body that stops half way, a
+    // timeout) leaves a status behind but is still a failed request.
+    const bool transportFailed = error != QNetworkReply::NoError
+                                 && (error < QNetworkReply::ContentAccessDenied
+                                     || error > QNetworkReply::UnknownContentError)
+                                 && (error < QNetworkReply::InternalServerError
+                                     || error > QNetworkReply::UnknownServerError);
+    if (!status.isValid() || transportFailed)
+        throw HttpError(reply->errorString().toStdString());
+
+    HttpResponse response;
+    response.status = status.toInt();
+    response.body = reply->readAll();
+    response.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    co_return response;
+}
+
+} // namespace skyfold

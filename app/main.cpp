@@ -1,0 +1,47 @@
+#include "app/cmdline.h"
+#include "app/log.h"
+#include "app/settings.h"
+#include "app/shell.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(Skyfold_CorePlugin)
+Q_IMPORT_QML_PLUGIN(SkyfoldPlugin)
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("skyfold"));
+    QGuiApplication::setOrganizationName(QStringLiteral("skyfold"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Прогноз погоды"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("info.brisvane.skyfold"));
+
+    const skyfold::CommandLine command =
+        skyfold::parseCommandLine(QGuiApplication::arguments(), skyfold::defaultEndpoints());
+    switch (command.action) {
+    case skyfold::CommandLine::Action::Help:
+    case skyfold::CommandLine::Action::Version:
+        std::fputs(qPrintable(command.message + QLatin1Char('\n')), stdout);
+        return 0;
+    case skyfold::CommandLine::Action::Error:
+        std::fputs(qPrintable(QStringLiteral("skyfold: ") + command.message + QLatin1Char('\n')), stderr);
+        return 2;
+    case skyfold::CommandLine::Action::Run:
+        break;
+    }
+    skyfold::endpoints() = command.endpoints;
+
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    skyfold::Shell shell;
+    QQmlApplicationEngine engine;
+    if (!shell.load(engine))
+        return 1;
+    const int code = QGuiApplication::exec();
+    skyfold::flushLog();
+    return code;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+namespace skyfold {
+
+// The outside addresses in effect for this run: the build settings, with the
+// weather service base and the settings document address overridable from
+// the command line so that the application can run against a local service.
+struct Endpoints
+{
+    QString serviceBase;    // scheme and host, no trailing slash
+    QUrl remoteSettingsUrl; // data endpoint + application id + ".json"
+
+    QString servicePageTemplate() const;
+    QUrl storePage() const;          // app store catalogue page
+    QUrl webVersionMenu() const;     // http, site root without slash
+    QUrl downloadPageMenu() const;   // http, "/skyfold"
+    QString webVersionAbout() const; // https, "/"
+    QString downloadPageAbout() const; // https, "/skyfold/"
+    QString contactEmail() const;
+    QString siteName() const;
+};
+
+Endpoints &endpoints();
+Endpoints defaultEndpoints();
+
+} // namespace skyfold

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+class QNetworkAccessManager;
+class QQmlApplicationEngine;
+class QQuickWindow;
+
+namespace skyfold {
+
+class AppInfoSource;
+class AppState;
+class HttpClient;
+class MyHomePageState;
+class Startup;
+
+struct ShellOptions
+{
+    AppInfoSource *appInfoSource = nullptr; // default: the build's record
+};
+
+// Wires the core objects of one run and loads the QML shell. The entry point
+// and the UI tests both use it, so the tests run the application's own wiring.
+class Shell : public QObject
+{
+    Q_OBJECT
+public:
+    using Options = ShellOptions;
+
+    explicit Shell(Options options = {}, QObject *parent = nullptr);
+    ~Shell() override;
+
+    // Loads the window into the engine; false when QML failed to load.
+    bool load(QQmlApplicationEngine &engine);
+
+    static void registerFonts();
+
+    AppState &state();
+    MyHomePageState &home();
+    Startup &startup();
+    HttpClient &http();
+    QQuickWindow *window() const { return m_window; }
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> m_parts;
+    QQuickWindow *m_window = nullptr;
+};
+
+} // namespace skyfold

@@ -1,0 +1,22 @@
+# Outside addresses and release facts, compiled into generated/app/buildsettings.h.
+# Reserved .example hosts stand where the maker has no public address yet.
+set(SKYFOLD_SERVICE_BASE "https://old.meteo.pl" CACHE STRING "Weather service base address (scheme and host)")
+set(SKYFOLD_SITE_NAME "meteo.pl" CACHE STRING "Weather service site name shown in the about text")
+set(SKYFOLD_DATA_ENDPOINT "https://data.skyfold.example/" CACHE STRING "Maker's data endpoint (ends in a slash)")
+set(SKYFOLD_WEB_HOST "meteo.skyfold.example" CACHE STRING "Host of the maker's web version")
+set(SKYFOLD_DOWNLOAD_HOST "skyfold.example" CACHE STRING "Host of the maker's download page")
+set(SKYFOLD_CONTACT_EMAIL "info@skyfold.example" CACHE STRING "Maker's contact e-mail address")
+set(SKYFOLD_STORE_HOST "www.rustore.ru" CACHE STRING "App store host")
+set(SKYFOLD_BUILD_NUMBER "1" CACHE STRING "Build number reported by the application information")
+set(SKYFOLD_APP_ID "info.brisvane.skyfold")
+set(SKYFOLD_VERSION "${PROJECT_VERSION}")
+
+option(SKYFOLD_WERROR "Treat warnings as errors" OFF)
+option(SKYFOLD_ASAN "Build with AddressSanitizer and UBSan" OFF)
+if(SKYFOLD_ASAN)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+configure_file(${CMAKE_CURRENT_LIST_DIR}/buildsettings.h.in
+               ${CMAKE_BINARY_DIR}/generated/app/buildsettings.h @ONLY)

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+#include <stdexcept>
+
+namespace skyfold {
+
+class CancelToken;
+class HttpClient;
+
+// imageCrop, bufferAsPng and imageAsPng on a holder without a picture.
+class NoPictureError : public std::logic_error
+{
+public:
+    NoPictureError() : std::logic_error("The holder has no picture") {}
+};
+
+// A decoded raster picture: one frame, or several for an animated source.
+struct Picture
+{
+    QList<QImage> frames;  // all of one size and pixel format
+    QList<int> delaysMs;   // one per frame; 0 for a still picture
+    int loopCount = 0;     // 0 = forever
+
+    int width() const { return frames.isEmpty() ? 0 : frames.first().width(); }
+    int height() const { return frames.isEmpty() ? 0 : frames.first().height(); }
+};
+
+// Holder of the forecast picture: download, decode by content, crop off the
+// advertising band, encode as PNG.
+class ImageEx
+{
+public:
+    // Pictures whose decoded frames would need more memory than this count as
+    // unrecognised.
+    static constexpr int allocationLimitMb = 256;
+
+    explicit ImageEx(HttpClient &http);
+
+    // true when the download answered 200 and a decode was attempted. A
+    // request that cannot be made or completed throws HttpError.
+    QCoro::Task<bool> loadNetworkImage(const QString &address, CancelToken *token = nullptr);
+    // The download alone: stores the body of a 200 answer in networkBytes.
+    QCoro::Task<bool> _loadNetworkImage(const QString &address, CancelToken *token = nullptr);
+
+    // Decodes networkBytes into image (absent when no format is recognised).
+    void decode();
+    static std::optional<Picture> decodePicture(const QByteArray &bytes);
+
+    int width() const;
+    int height() const;
+    bool hasImage() const { return m_image.has_value(); }
+
+    // Keeps the rectangle that starts at column 0, row min(120, H - 1), of at
+    // most the given size; every frame alike. Throws NoPictureError.
+    void imageCrop(int width, int height);
+
+    // Lossless PNG of the picture; an animated PNG for several frames.
+    // Throws NoPictureError.
+    QByteArray bufferAsPng() const;
+    // The displayable picture made from bufferAsPng, one picture pixel per
+    // logical pixel. Throws NoPictureError.
+    QImage imageAsPng() const;
+
+    const std::optional<QByteArray> &networkBytes() const { return m_networkBytes; }
+    const std::optional<Picture> &image() const { return m_image; }
+    void setNetworkBytes(const QByteArray &bytes) { m_networkBytes = bytes; }
+
+private:
+    HttpClient &m_http;
+    std::optional<QByteArray> m_networkBytes;
+    std::optional<Picture> m_image;
+};
+
+// Writes frames as an animated PNG (acTL / fcTL / fdAT around frames that Qt
+// encodes). A single frame gives a plain PNG.
+QByteArray encodeAnimatedPng(const Picture &picture);
+
+} // namespace skyfold

@@ -1,0 +1,109 @@
+#include "home/homestate.h"
+
+#include "app/global.h"
+#include "app/log.h"
+#include "app/startup.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+
+namespace skyfold {
+
+namespace {
+QString sizeText(QSizeF size)
+{
+    return QStringLiteral("Size(%1, %2)")
+        .arg(QString::number(size.width(), 'f', 1), QString::number(size.height(), 'f', 1));
+}
+} // namespace
+
+MyHomePageState::MyHomePageState(AppState &state, AppInfoSource &appInfoSource, Clock clock,
+                                 QObject *parent)
+    : QObject(parent), m_state(state), m_appInfoSource(appInfoSource), m_clock(std::move(clock))
+{
+    auto gates = [this] { emit forecastShownChanged(); };
+    connect(&m_state, &AppState::prefsLoadedChanged, this, gates);
+    connect(&m_state, &AppState::packageInfoLoadedChanged, this, gates);
+}
+
+void MyHomePageState::startOfLife()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    _initPackageInfo();
+    // Preferences are read by the preferences store once it is wired in.
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this,
+                &MyHomePageState::didChangeAppLifecycleState);
+    }
+    if (m_startup)
+        m_startup->releaseLaunchScreen();
+}
+
+QCoro::Task<> MyHomePageState::_initPackageInfo()
+{
+    QPointer<MyHomePageState> self(this); // the page may be gone when the answer comes
+    const std::optional<AppInfo> info = co_await m_appInfoSource.fetch();
+    if (!self || !info)
+        co_return; // "Unknown" stays and the forecast area stays hidden
+    m_appInfo = *info;
+    emit appInfoChanged();
+    m_state.setPackageInfoLoaded(true);
+    reload();
+}
+
+bool MyHomePageState::forecastShown() const
+{
+    return m_state.prefsLoaded() && m_state.packageInfoLoaded();
+}
+
+void MyHomePageState::reload()
+{
+    measureScreen();
+    ++m_buildSerial;
+    emit rebuilt();
+    if (forecastShown()) {
+        ++m_retrievalsStarted;
+        emit forecastRequested();
+    }
+}
+
+void MyHomePageState::setScreenSize(qreal width, qreal height)
+{
+    const QSizeF size(width, height);
+    if (size == m_screenSize && m_state.hasSceenSize())
+        return;
+    m_screenSize = size;
+    measureScreen();
+}
+
+void MyHomePageState::measureScreen()
+{
+    const bool landscape = m_screenSize.width() > m_screenSize.height();
+    if (landscape != m_isLandscape) {
+        m_isLandscape = landscape;
+        emit isLandscapeChanged();
+    }
+    // Logged before anything reads the size, at every rebuild and resize.
+    debugPrintEx(QStringLiteral("-> Screen size: ") + sizeText(m_screenSize));
+    m_state.setSceenSize(m_screenSize);
+}
+
+void MyHomePageState::setLastLoadMillis(qint64 millis)
+{
+    if (m_lastLoadMillis == millis)
+        return;
+    m_lastLoadMillis = millis;
+    emit lastLoadMillisChanged();
+}
+
+void MyHomePageState::didChangeAppLifecycleState(Qt::ApplicationState state)
+{
+    const qint64 now = m_clock();
+    m_sinceLastLoadMillis = now - m_lastLoadMillis;
+    if (state == Qt::ApplicationActive && m_sinceLastLoadMillis > reloadAfterMillis)
+        reload();
+}
+
+} // namespace skyfold

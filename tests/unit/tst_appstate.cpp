@@ -1,0 +1,138 @@
+#include "app/cmdline.h"
+#include "app/global.h"
+#include "app/log.h"
+#include "app/startup.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace skyfold;
+
+class TestAppState : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initialValues()
+    {
+        AppState state(nullptr);
+        QCOMPARE(state.cityId(), 1);
+        QCOMPARE(state.cityName(), QStringLiteral("Калининград (РФ)"));
+        QCOMPARE(state.cityRow(), QStringLiteral("339"));
+        QCOMPARE(state.cityCol(), QStringLiteral("241"));
+        QCOMPARE(state.adsRemoved(), false);
+        QVERIFY(state.favorites().isEmpty());
+        QCOMPARE(state.forecastUrlTemplate(),
+                 endpoints().serviceBase
+                     + "/um/metco/mgram_pict.php?ntype=%ntype%&fdate=%fdate%&row=%row%&col=%col%"
+                       "&lang=%lang%&dummy=%dummy%");
+        QVERIFY(state.forecastUrlTemplate().startsWith("https://"));
+        QCOMPARE(state.forecastRunStamp(), QString());
+        QCOMPARE(state.cacheBuster(), QString());
+        QCOMPARE(state.imageWidth(), 0);
+        QCOMPARE(state.imageHeight(), 0);
+        QVERIFY(!state.citiesCatalogue().has_value());
+        QVERIFY(!state.remoteSettings().has_value());
+        QVERIFY(!state.prefsLoaded());
+        QVERIFY(!state.packageInfoLoaded());
+        QVERIFY(!state.hasSceenSize());
+        QCOMPARE(state.menuHeight(), 30.0);
+    }
+
+    void sharedScreenValues()
+    {
+        AppState state(nullptr);
+        const IconSpec on = state.favIconTrue();
+        QCOMPARE(on.glyph, QString(QChar(0xe838)));
+        QCOMPARE(on.size, 25);
+        QCOMPARE(on.color, QColor("#F44336"));
+        QVERIFY(!on.outlined);
+        const IconSpec off = state.favIconFales();
+        QCOMPARE(off.glyph, QString(QChar(0xe83a)));
+        QCOMPARE(off.size, 25);
+        QCOMPARE(off.color, QColor("#2196F3"));
+        QVERIFY(off.outlined);
+        const DialogShape shape = state.dlgShape();
+        QCOMPARE(shape.radius, 20.0);
+        QCOMPARE(shape.borderWidth, 3.0);
+        QCOMPARE(shape.borderColor, QColor("#2196F3"));
+    }
+
+    void launchScreenReleasedOnce()
+    {
+        int remote = 0, catalogue = 0;
+        Startup startup([&] { ++remote; }, [&] { ++catalogue; });
+        QSignalSpy released(&startup, &Startup::launchScreenReleasedChanged);
+        startup.buildMyApp();
+        QCOMPARE(remote, 1);
+        QCOMPARE(catalogue, 1);
+        startup.buildMyApp();
+        QCOMPARE(remote, 2);
+        QCOMPARE(catalogue, 2);
+        QVERIFY(!startup.launchScreenReleased());
+        startup.releaseLaunchScreen();
+        startup.releaseLaunchScreen();
+        QVERIFY(startup.launchScreenReleased());
+        QCOMPARE(released.count(), 1);
+    }
+
+    void logLineFormat()
+    {
+        // 2024-05-17 06:12:33.123456 in local time
+        QDateTime when(QDate(2024, 5, 17), QTime(6, 12, 33));
+        const qint64 micros = when.toMSecsSinceEpoch() * 1000 + 123456;
+        QCOMPARE(logTimestamp(micros), QStringLiteral("2024-05-17 06:12:33.123456"));
+        QCOMPARE(logTimestamp(when.toMSecsSinceEpoch() * 1000 + 7),
+                 QStringLiteral("2024-05-17 06:12:33.000007"));
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("serviceBase");
+        QTest::addColumn<QString>("settingsUrl");
+        const QString defBase = defaultEndpoints().serviceBase;
+        const QString defSettings = defaultEndpoints().remoteSettingsUrl.toString();
+        using A = CommandLine::Action;
+        QTest::newRow("none") << QStringList{} << int(A::Run) << defBase << defSettings;
+        QTest::newRow("service") << QStringList{"--service-url", "http://127.0.0.1:8080"} << int(A::Run)
+                                 << "http://127.0.0.1:8080" << defSettings;
+        QTest::newRow("service slash") << QStringList{"--service-url=http://127.0.0.1:8080/"} << int(A::Run)
+                                       << "http://127.0.0.1:8080" << defSettings;
+        QTest::newRow("settings") << QStringList{"--settings-url", "http://127.0.0.1:9/s.json"}
+                                  << int(A::Run) << defBase << "http://127.0.0.1:9/s.json";
+        QTest::newRow("help") << QStringList{"--help"} << int(A::Help) << defBase << defSettings;
+        QTest::newRow("version") << QStringList{"--version"} << int(A::Version) << defBase << defSettings;
+        QTest::newRow("file scheme") << QStringList{"--service-url", "file:///etc"} << int(A::Error)
+                                     << defBase << defSettings;
+        QTest::newRow("with path") << QStringList{"--service-url", "http://h/x"} << int(A::Error)
+                                   << defBase << defSettings;
+        QTest::newRow("not a url") << QStringList{"--settings-url", "::"} << int(A::Error) << defBase
+                                   << defSettings;
+        QTest::newRow("missing value") << QStringList{"--service-url"} << int(A::Error) << defBase
+                                       << defSettings;
+        QTest::newRow("unknown") << QStringList{"--frobnicate"} << int(A::Error) << defBase << defSettings;
+    }
+
+    void commandLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, action);
+        QFETCH(QString, serviceBase);
+        QFETCH(QString, settingsUrl);
+        const CommandLine result = parseCommandLine(QStringList{"skyfold"} + args, defaultEndpoints());
+        QCOMPARE(int(result.action), action);
+        if (result.action == CommandLine::Action::Error) {
+            QVERIFY(!result.message.isEmpty());
+            QVERIFY(!result.message.contains('\n'));
+            return;
+        }
+        QCOMPARE(result.endpoints.serviceBase, serviceBase);
+        QCOMPARE(result.endpoints.remoteSettingsUrl.toString(), settingsUrl);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppState)
+#include "tst_appstate.moc"

@@ -1,0 +1,783 @@
+#include "fakeservice.h"
+
+#include <QBuffer>
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QJsonDocument>
+#include <QMetaEnum>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QStringEncoder>
+#include <QTcpSocket>
+#include <QTimeZone>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <zlib.h>
+
+#include "meteogrampainter.h"
+#include "weather.h"
+
+namespace skyfold::fake {
+
+namespace {
+
+using Status = QHttpServerResponder::StatusCode;
+
+constexpr auto redirectedKey = "fake-redirected";
+
+struct ModeInfo
+{
+    Mode mode;
+    const char *name;
+    bool page, picture, settings;
+};
+
+// Which faults each resource can show; a mode that would only repeat
+// another one for a target (a "windows-1251 picture") is left out.
+constexpr ModeInfo modeTable[] = {
+    { Mode::Ok, "ok", true, true, true },
+    { Mode::NotFound, "404", true, true, true },
+    { Mode::Unavailable, "503", true, true, true },
+    { Mode::Html, "html", true, true, true },
+    { Mode::Garbage, "garbage", true, true, true },
+    { Mode::Truncated, "truncated", true, true, true },
+    { Mode::Hang, "hang", true, true, true },
+    { Mode::Redirect, "redirect", true, true, true },
+    { Mode::RedirectLoop, "redirect-loop", true, true, true },
+    { Mode::Slow, "slow", true, true, true },
+    { Mode::Empty, "empty", true, true, true },
+    { Mode::Huge, "huge", false, true, false },
+    { Mode::Big, "big", true, true, true },
+    { Mode::Charset, "charset", true, false, false },
+    { Mode::BadCharset, "badcharset", true, false, true },
+    { Mode::NotJson, "notjson", false, false, true },
+    { Mode::JsonArray, "jsonarray", false, false, true },
+    { Mode::UpdateUrlBool, "update-url-bool", false, false, true },
+};
+
+const ModeInfo &info(Mode mode)
+{
+    for (const auto &i : modeTable) {
+        if (i.mode == mode)
+            return i;
+    }
+    return modeTable[0];
+}
+
+QByteArray encode(const char *codec, const QString &text)
+{
+    QStringEncoder enc(codec);
+    return enc.encode(text);
+}
+
+QByteArray pngChunk(const char type[4], const QByteArray &data)
+{
+    QByteArray out;
+    const quint32 len = quint32(data.size());
+    out.append(char(len >> 24)).append(char(len >> 16)).append(char(len >> 8)).append(char(len));
+    QByteArray body(type, 4);
+    body += data;
+    out += body;
+    const quint32 crc
+        = quint32(crc32(0L, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size())));
+    out.append(char(crc >> 24)).append(char(crc >> 16)).append(char(crc >> 8)).append(char(crc));
+    return out;
+}
+
+QByteArray bigEndian32(quint32 v)
+{
+    QByteArray b(4, Qt::Uninitialized);
+    b[0] = char(v >> 24);
+    b[1] = char(v >> 16);
+    b[2] = char(v >> 8);
+    b[3] = char(v);
+    return b;
+}
+
+// A decompression bomb in miniature: the header promises 20000x20000 RGBA
+// pixels (1.6 GB decoded) while the data is a few bytes, so only a client
+// that trusts the header before checking it gets hurt.
+QByteArray hugePng()
+{
+    QByteArray ihdr
+        = bigEndian32(FakeWeatherService::hugeSide) + bigEndian32(FakeWeatherService::hugeSide);
+    ihdr.append(char(8)).append(char(6)).append(char(0)).append(char(0)).append(char(0));
+    const QByteArray scanline(64, '\0');
+    QByteArray idat(int(compressBound(uLong(scanline.size()))), Qt::Uninitialized);
+    uLongf idatLen = uLongf(idat.size());
+    compress2(reinterpret_cast<Bytef *>(idat.data()), &idatLen,
+        reinterpret_cast<const Bytef *>(scanline.constData()), uLong(scanline.size()), 9);
+    idat.truncate(int(idatLen));
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", idat)
+        + pngChunk("IEND", {});
+}
+
+// A valid picture padded to the big size with private ancillary chunks that
+// every decoder skips; 1 MiB each stays below libpng's per-chunk limit.
+QByteArray bigPng(const QByteArray &png)
+{
+    const QByteArray iend = png.right(12);
+    QByteArray out = png.left(png.size() - 12);
+    const QByteArray pad(1024 * 1024, 'p');
+    while (out.size() + iend.size() < FakeWeatherService::bigBodyBytes)
+        out += pngChunk("paDd", pad);
+    return out + iend;
+}
+
+QByteArray garbage()
+{
+    QRandomGenerator gen(20261009);
+    QByteArray b("\x01\x02skyfold garbage\x03\x04", 20);
+    while (b.size() < 4096)
+        b.append(char(gen.bounded(256)));
+    return b;
+}
+
+QByteArray padTo(QByteArray body, qint64 size, const QByteArray &open, const QByteArray &close)
+{
+    const qint64 fill = size - body.size() - open.size() - close.size();
+    if (fill > 0)
+        body += open + QByteArray(fill, 'x') + close;
+    return body;
+}
+
+// The settings document without its closing brace, to append members to.
+QByteArray openObject(const QByteArray &json)
+{
+    QByteArray doc = json.trimmed();
+    doc.chop(1);
+    return doc.trimmed();
+}
+
+QByteArray statusText(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 302:
+        return "Found";
+    case 404:
+        return "Not Found";
+    case 503:
+        return "Service Unavailable";
+    }
+    return "Status";
+}
+
+QByteArray rawHead(int status, const QByteArray &contentType, qint64 length)
+{
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + statusText(status)
+        + "\r\nContent-Type: " + contentType + "\r\nContent-Length: " + QByteArray::number(length)
+        + "\r\nConnection: close\r\n\r\n";
+}
+
+// Faults that Qt HttpServer's responder cannot produce (it always sends what
+// it declares) are written straight to the connection, which the responder
+// hands over untouched once it goes out of scope without a reply.
+void sendTruncated(QTcpSocket *socket, const QByteArray &contentType, const QByteArray &body)
+{
+    socket->write(rawHead(200, contentType, body.size()) + body.left(body.size() / 2));
+    socket->disconnectFromHost(); // after the pending bytes are out
+}
+
+void sendSlow(
+    QTcpSocket *socket, const QByteArray &contentType, const QByteArray &body, int intervalMs)
+{
+    socket->write(rawHead(200, contentType, body.size()));
+    auto *timer = new QTimer(socket); // dies with the connection
+    timer->setInterval(intervalMs);
+    auto sent = std::make_shared<qsizetype>(0);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, body, sent] {
+        if (*sent >= body.size() || socket->state() != QAbstractSocket::ConnectedState) {
+            timer->stop();
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(body.constData() + *sent, 1);
+        ++*sent;
+    });
+    timer->start();
+}
+
+QString pictureTemplatePath()
+{
+    return QStringLiteral(
+        "/um/metco/"
+        "mgram_pict.php?ntype=%ntype%&fdate=%fdate%&row=%row%&col=%col%&lang=%lang%&dummy=%dummy%");
+}
+
+int intItem(const QUrlQuery &q, const char *key)
+{
+    return q.queryItemValue(QLatin1String(key)).toInt();
+}
+
+} // namespace
+
+QString targetName(Target target)
+{
+    switch (target) {
+    case Target::Page:
+        return QStringLiteral("page");
+    case Target::Picture:
+        return QStringLiteral("picture");
+    case Target::Settings:
+        return QStringLiteral("settings");
+    }
+    return {};
+}
+
+std::optional<Target> targetFromName(QStringView name)
+{
+    for (Target t : { Target::Page, Target::Picture, Target::Settings }) {
+        if (name == targetName(t))
+            return t;
+    }
+    return std::nullopt;
+}
+
+QString modeName(Mode mode)
+{
+    return QLatin1String(info(mode).name);
+}
+
+std::optional<Mode> modeFromName(QStringView name)
+{
+    for (const auto &i : modeTable) {
+        if (name == QLatin1String(i.name))
+            return i.mode;
+    }
+    return std::nullopt;
+}
+
+bool modeApplies(Target target, Mode mode)
+{
+    const ModeInfo &i = info(mode);
+    switch (target) {
+    case Target::Page:
+        return i.page;
+    case Target::Picture:
+        return i.picture;
+    case Target::Settings:
+        return i.settings;
+    }
+    return false;
+}
+
+QList<Mode> allModes()
+{
+    QList<Mode> modes;
+    for (const auto &i : modeTable)
+        modes.append(i.mode);
+    return modes;
+}
+
+std::optional<QDateTime> runFromStamp(QStringView stamp)
+{
+    if (stamp.size() != 10)
+        return std::nullopt;
+    for (QChar c : stamp) {
+        if (!c.isDigit())
+            return std::nullopt;
+    }
+    const QDate date = QDate::fromString(stamp.left(8).toString(), QStringLiteral("yyyyMMdd"));
+    const int hour = stamp.mid(8).toInt();
+    if (!date.isValid() || hour > 23)
+        return std::nullopt;
+    return QDateTime(date, QTime(hour, 0), QTimeZone::utc());
+}
+
+QString runStamp(const QDateTime &runUtc)
+{
+    return runUtc.toUTC().toString(QStringLiteral("yyyyMMddHH"));
+}
+
+QDateTime latestRun(const QDateTime &nowUtc)
+{
+    // The model needs some hours after its start time before it is out.
+    const QDateTime ready = nowUtc.toUTC().addSecs(-5 * 3600);
+    return QDateTime(ready.date(), QTime(ready.time().hour() / 6 * 6, 0), QTimeZone::utc());
+}
+
+QJsonObject RequestRecord::toJson() const
+{
+    return {
+        { QStringLiteral("time"), time.toString(Qt::ISODateWithMs) },
+        { QStringLiteral("method"), QString::fromLatin1(method) },
+        { QStringLiteral("path"), path },
+        { QStringLiteral("query"), query },
+        { QStringLiteral("target"), target },
+        { QStringLiteral("mode"), mode },
+    };
+}
+
+FakeWeatherService::FakeWeatherService(QObject *parent)
+    : QObject(parent)
+    , m_server(std::make_unique<QHttpServer>())
+    , m_pictures(64)
+{
+    m_config.run = latestRun(QDateTime::currentDateTimeUtc());
+
+    auto serveAs = [this](Target target) {
+        return [this, target](const QHttpServerRequest &req, QHttpServerResponder &&resp) {
+            serve(target, req, std::move(resp));
+        };
+    };
+    m_server->route(QStringLiteral("/um/php/meteorogram_map_um.php"), serveAs(Target::Page));
+    m_server->route(QStringLiteral("/um/metco/mgram_pict.php"), serveAs(Target::Picture));
+    for (const char *action : { "set", "state", "requests", "clear", "reset" }) {
+        const QString name = QLatin1String(action);
+        m_server->route(QStringLiteral("/_fake/") + name,
+            [this, name](const QHttpServerRequest &req, QHttpServerResponder &&resp) {
+                control(name, req, std::move(resp));
+            });
+    }
+    // The settings document is served at any address that ends in its name,
+    // so that a data endpoint with a path prefix can be imitated too.
+    m_server->setMissingHandler([this](const QHttpServerRequest &req, QHttpServerResponder &&resp) {
+        if (req.url().path().endsWith(QLatin1String("info.brisvane.skyfold.json"))) {
+            serve(Target::Settings, req, std::move(resp));
+            return;
+        }
+        record(req, QStringLiteral("other"), Mode::NotFound);
+        resp.write(QByteArray("<html><body><h1>404 Not Found</h1></body></html>\n"),
+            { { "Content-Type", "text/html" } }, Status::NotFound);
+    });
+}
+
+FakeWeatherService::~FakeWeatherService() = default;
+
+quint16 FakeWeatherService::listen(quint16 port)
+{
+    m_port = m_server->listen(QHostAddress::LocalHost, port);
+    m_initialConfig = m_config;
+    return m_port;
+}
+
+QUrl FakeWeatherService::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
+}
+
+QUrl FakeWeatherService::settingsUrl() const
+{
+    return QUrl(baseUrl().toString() + QStringLiteral("/info.brisvane.skyfold.json"));
+}
+
+bool FakeWeatherService::setMode(Target target, Mode mode, int times)
+{
+    if (!modeApplies(target, mode))
+        return false;
+    m_modes[int(target)] = { mode, times > 0 ? times : -1 };
+    return true;
+}
+
+void FakeWeatherService::reset()
+{
+    for (auto &m : m_modes)
+        m = {};
+    m_config = m_initialConfig;
+    m_requests.clear();
+}
+
+bool FakeWeatherService::setPictureWidth(int width)
+{
+    if (!meteogram::Layout::isSupportedWidth(width))
+        return false;
+    m_config.width = width;
+    return true;
+}
+
+QString FakeWeatherService::templateUrl() const
+{
+    return m_config.url.isEmpty() ? baseUrl().toString() + pictureTemplatePath() : m_config.url;
+}
+
+QList<RequestRecord> FakeWeatherService::requests(Target target) const
+{
+    QList<RequestRecord> out;
+    for (const auto &r : m_requests) {
+        if (r.target == targetName(target))
+            out.append(r);
+    }
+    return out;
+}
+
+QJsonArray FakeWeatherService::requestsJson() const
+{
+    QJsonArray a;
+    for (const auto &r : m_requests)
+        a.append(r.toJson());
+    return a;
+}
+
+QJsonObject FakeWeatherService::stateJson() const
+{
+    return {
+        { QStringLiteral("port"), int(m_port) },
+        { QStringLiteral("page"), modeName(mode(Target::Page)) },
+        { QStringLiteral("picture"), modeName(mode(Target::Picture)) },
+        { QStringLiteral("settings"), modeName(mode(Target::Settings)) },
+        { QStringLiteral("width"), m_config.width },
+        { QStringLiteral("run"), runStamp(m_config.run) },
+        { QStringLiteral("build"), m_config.build },
+        { QStringLiteral("update_url"), m_config.updateUrl },
+        { QStringLiteral("url"), templateUrl() },
+        { QStringLiteral("slow_ms"), m_config.slowIntervalMs },
+    };
+}
+
+QByteArray FakeWeatherService::pageBody(int row, int col) const
+{
+    const QDateTime run = m_config.run;
+    const QDate d = run.date();
+    const int h = run.time().hour();
+    // Both forms as the service writes them: bare numbers first, then the
+    // zero-padded texts in quotes.
+    const QString script = QStringLiteral(
+        "<script language='JavaScript'>var UM_YYYY=%1;var UM_MM=%2;var UM_DD=%3;var UM_ST=%4;"
+        "var UM_LEN=120;var UM_SYYYY=\"%5\";var UM_SMM=\"%6\";var UM_SDD=\"%7\";var UM_SST=\"%8\";"
+        "var FLength=\"120\";</script>")
+                               .arg(d.year())
+                               .arg(d.month())
+                               .arg(d.day())
+                               .arg(h)
+                               .arg(d.year(), 4, 10, QLatin1Char('0'))
+                               .arg(d.month(), 2, 10, QLatin1Char('0'))
+                               .arg(d.day(), 2, 10, QLatin1Char('0'))
+                               .arg(h, 2, 10, QLatin1Char('0'));
+    const QString html = QStringLiteral(
+        "\n<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n"
+        "<html>\n<head>\n"
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-2\">\n"
+        "<title>Meteorogram - model UM 4 km</title>\n"
+        "<script language='JavaScript'>var min_y=17;var max_y=598;var min_x=17;var max_x=430;"
+        "var act_y=%1;var act_x=%2;</script>\n"
+        "</head>\n<body>\n"
+        "<h1>Prognoza pogody dla wybranego punktu siatki</h1>\n"
+        "<p>Model UM, rozdzielczość 4 km. Wskaż punkt na mapie, aby zobaczyć meteorogram "
+        "(wiersz %1, kolumna %2). Dane są wyłącznie testowe: zażółć gęślą jaźń.</p>\n"
+        "<img "
+        "src=\"/um/metco/mgram_pict.php?ntype=0u&amp;fdate=%3&amp;row=%1&amp;col=%2&amp;lang=en\" "
+        "alt=\"Meteorogram\">\n"
+        "</body>\n</html>\n")
+                             .arg(row)
+                             .arg(col)
+                             .arg(runStamp(run));
+    return encode("ISO-8859-2", script + html);
+}
+
+QByteArray FakeWeatherService::pictureBody(int width, int row, int col, const QDateTime &runUtc)
+{
+    const QString key
+        = QStringLiteral("%1/%2/%3/%4").arg(width).arg(row).arg(col).arg(runStamp(runUtc));
+    if (const QByteArray *png = m_pictures.object(key))
+        return *png;
+    const auto layout = meteogram::Layout::forWidth(width);
+    const QImage img = paintMeteogram(synthesizeForecast(row, col, runUtc), layout);
+    auto *png = new QByteArray;
+    QBuffer buf(png);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    const QByteArray out = *png;
+    m_pictures.insert(key, png);
+    return out;
+}
+
+QByteArray FakeWeatherService::settingsBody() const
+{
+    const QJsonObject doc {
+        { QStringLiteral("build"), m_config.build },
+        { QStringLiteral("update_url"), m_config.updateUrl },
+        { QStringLiteral("url"), templateUrl() },
+    };
+    return QJsonDocument(doc).toJson(QJsonDocument::Indented);
+}
+
+QByteArray FakeWeatherService::contentType(Target target)
+{
+    switch (target) {
+    case Target::Page:
+        return "text/html; charset=ISO-8859-2";
+    case Target::Picture:
+        return "image/png";
+    case Target::Settings:
+        return "application/json";
+    }
+    return {};
+}
+
+QByteArray FakeWeatherService::okBody(Target target, const QHttpServerRequest &request)
+{
+    const QUrlQuery q = request.query();
+    switch (target) {
+    case Target::Page:
+        return pageBody(intItem(q, "row"), intItem(q, "col"));
+    case Target::Picture: {
+        int width = q.queryItemValue(QStringLiteral("width")).toInt();
+        if (!meteogram::Layout::isSupportedWidth(width))
+            width = m_config.width;
+        // A request for a run we do not know (an empty fdate, say) gets the
+        // current one, as a lenient server would.
+        const auto run = runFromStamp(q.queryItemValue(QStringLiteral("fdate")));
+        return pictureBody(width, intItem(q, "row"), intItem(q, "col"), run.value_or(m_config.run));
+    }
+    case Target::Settings:
+        return settingsBody();
+    }
+    return {};
+}
+
+Mode FakeWeatherService::consumeMode(Target target)
+{
+    ModeState &s = m_modes[int(target)];
+    const Mode m = s.mode;
+    if (s.remaining > 0 && --s.remaining == 0)
+        s = {};
+    return m;
+}
+
+RequestRecord FakeWeatherService::record(
+    const QHttpServerRequest &request, const QString &target, Mode mode)
+{
+    RequestRecord r;
+    r.time = QDateTime::currentDateTimeUtc();
+    r.method = QByteArray(
+        QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(request.method())))
+                   .toUpper();
+    r.path = request.url().path();
+    r.query = request.url().query(QUrl::FullyEncoded);
+    r.target = target;
+    r.mode = modeName(mode);
+    m_requests.append(r);
+    emit requestReceived(r);
+    return r;
+}
+
+void FakeWeatherService::serve(
+    Target target, const QHttpServerRequest &request, QHttpServerResponder &&responder)
+{
+    const bool redirected = request.query().hasQueryItem(QLatin1String(redirectedKey));
+    const Mode mode = redirected ? Mode::Ok : consumeMode(target);
+    record(request, targetName(target), mode);
+
+    const QByteArray type = contentType(target);
+    const auto html = [](const QByteArray &title, const QByteArray &text) {
+        return "<html><head><title>" + title + "</title></head><body><h1>" + title + "</h1><p>"
+            + text + "</p></body></html>\n";
+    };
+    const auto reply
+        = [&responder](const QByteArray &body, const QByteArray &ct, Status status = Status::Ok) {
+              responder.write(body, { { "Content-Type", ct } }, status);
+          };
+
+    switch (mode) {
+    case Mode::Ok:
+        reply(okBody(target, request), type);
+        return;
+    case Mode::NotFound:
+        reply(html("404 Not Found", "The requested resource was not found."), "text/html",
+            Status::NotFound);
+        return;
+    case Mode::Unavailable:
+        responder.write(html("503 Service Unavailable", "Try again later."),
+            { { "Content-Type", "text/html" }, { "Retry-After", "120" } },
+            Status::ServiceUnavailable);
+        return;
+    case Mode::Html: {
+        // What a PHP service answers when something broke behind it.
+        const QString page = QStringLiteral(
+            "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+            "charset=ISO-8859-2\">"
+            "<title>Przerwa techniczna</title></head><body><h1>Przerwa techniczna</h1>"
+            "<p>Serwis jest chwilowo niedostępny. Przepraszamy.</p></body></html>\n");
+        reply(encode("ISO-8859-2", page), "text/html; charset=ISO-8859-2");
+        return;
+    }
+    case Mode::Garbage:
+        reply(garbage(), type);
+        return;
+    case Mode::Truncated:
+        sendTruncated(responder.socket(), type, okBody(target, request));
+        return;
+    case Mode::Hang:
+        // Nothing is written; the connection stays open until the client
+        // gives up or the service ends.
+        return;
+    case Mode::Redirect:
+    case Mode::RedirectLoop: {
+        QUrl to;
+        to.setPath(request.url().path());
+        QUrlQuery q = request.query();
+        if (mode == Mode::Redirect)
+            q.addQueryItem(QLatin1String(redirectedKey), QStringLiteral("1"));
+        to.setQuery(q);
+        responder.write(html("302 Found", "Moved."),
+            { { "Content-Type", "text/html" }, { "Location", to.toEncoded() } }, Status::Found);
+        return;
+    }
+    case Mode::Slow:
+        sendSlow(responder.socket(), type, okBody(target, request), m_config.slowIntervalMs);
+        return;
+    case Mode::Empty:
+        reply(QByteArray(), type);
+        return;
+    case Mode::Huge:
+        reply(hugePng(), type);
+        return;
+    case Mode::Big: {
+        const QByteArray ok = okBody(target, request);
+        if (target == Target::Picture) {
+            reply(bigPng(ok), type);
+        } else if (target == Target::Page) {
+            reply(padTo(ok, bigBodyBytes, "<!-- ", " -->\n"), type);
+        } else {
+            reply(padTo(openObject(ok) + ",\n    \"padding\": \"", bigBodyBytes, "", "\"\n}\n"),
+                type);
+        }
+        return;
+    }
+    case Mode::Charset: {
+        QByteArray body = okBody(target, request);
+        const QByteArray head = body.left(body.indexOf("</script>") + 9);
+        const QString rest = QStringLiteral("\n<html><head><meta http-equiv=\"Content-Type\" "
+                                            "content=\"text/html; charset=windows-1251\">"
+                                            "<title>Метеограмма</title></head><body><p>Прогноз "
+                                            "погоды для выбранной точки сетки.</p>"
+                                            "</body></html>\n");
+        reply(head + encode("windows-1251", rest), "text/html; charset=windows-1251");
+        return;
+    }
+    case Mode::BadCharset:
+        if (target == Target::Page) {
+            // The Latin-2 page under a UTF-8 label: its Polish letters are
+            // byte sequences that UTF-8 does not allow.
+            QByteArray body = okBody(target, request);
+            body.replace("charset=ISO-8859-2", "charset=UTF-8");
+            reply(body, "text/html; charset=UTF-8");
+        } else {
+            reply(openObject(okBody(target, request))
+                    + ",\n    \"note\": \"\xC3\x28 \xFF\xFE \xE2\x82\"\n}\n",
+                "application/json; charset=utf-8");
+        }
+        return;
+    case Mode::NotJson:
+        reply("build=1\nupdate_url=false\n", "text/plain");
+        return;
+    case Mode::JsonArray:
+        reply("[\"build\", \"1\"]\n", type);
+        return;
+    case Mode::UpdateUrlBool: {
+        QJsonObject doc = QJsonDocument::fromJson(settingsBody()).object();
+        doc.insert(QStringLiteral("update_url"), true);
+        reply(QJsonDocument(doc).toJson(QJsonDocument::Indented), type);
+        return;
+    }
+    }
+}
+
+bool FakeWeatherService::applyControl(const QHash<QString, QString> &values, QString *error)
+{
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    static const QStringList known = { QStringLiteral("page"), QStringLiteral("picture"),
+        QStringLiteral("settings"), QStringLiteral("times"), QStringLiteral("width"),
+        QStringLiteral("run"), QStringLiteral("build"), QStringLiteral("update_url"),
+        QStringLiteral("url"), QStringLiteral("slow_ms") };
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (!known.contains(it.key()))
+            return fail(QStringLiteral("unknown parameter '%1'").arg(it.key()));
+    }
+
+    // Check everything first so that a bad request changes nothing.
+    int times = -1;
+    if (values.contains(QStringLiteral("times"))) {
+        bool ok = false;
+        times = values.value(QStringLiteral("times")).toInt(&ok);
+        if (!ok || times < 1)
+            return fail(QStringLiteral("times must be a positive number"));
+    }
+    QList<std::pair<Target, Mode>> modes;
+    for (Target t : { Target::Page, Target::Picture, Target::Settings }) {
+        if (!values.contains(targetName(t)))
+            continue;
+        const QString name = values.value(targetName(t));
+        const auto m = modeFromName(name);
+        if (!m)
+            return fail(QStringLiteral("unknown mode '%1'").arg(name));
+        if (!modeApplies(t, *m))
+            return fail(
+                QStringLiteral("mode '%1' does not apply to the %2").arg(name, targetName(t)));
+        modes.append({ t, *m });
+    }
+    int width = m_config.width;
+    if (values.contains(QStringLiteral("width"))) {
+        width = values.value(QStringLiteral("width")).toInt();
+        if (!meteogram::Layout::isSupportedWidth(width))
+            return fail(QStringLiteral("width must be 540 or 630"));
+    }
+    QDateTime run = m_config.run;
+    if (values.contains(QStringLiteral("run"))) {
+        const auto r = runFromStamp(values.value(QStringLiteral("run")));
+        if (!r)
+            return fail(QStringLiteral("run must be yyyyMMddHH"));
+        run = *r;
+    }
+    int slow = m_config.slowIntervalMs;
+    if (values.contains(QStringLiteral("slow_ms"))) {
+        bool ok = false;
+        slow = values.value(QStringLiteral("slow_ms")).toInt(&ok);
+        if (!ok || slow < 1)
+            return fail(QStringLiteral("slow_ms must be a positive number"));
+    }
+
+    for (const auto &[t, m] : modes)
+        setMode(t, m, times);
+    m_config.width = width;
+    m_config.run = run;
+    m_config.slowIntervalMs = slow;
+    if (values.contains(QStringLiteral("build")))
+        m_config.build = values.value(QStringLiteral("build"));
+    if (values.contains(QStringLiteral("update_url")))
+        m_config.updateUrl = values.value(QStringLiteral("update_url"));
+    if (values.contains(QStringLiteral("url")))
+        m_config.url = values.value(QStringLiteral("url"));
+    return true;
+}
+
+void FakeWeatherService::control(
+    const QString &action, const QHttpServerRequest &request, QHttpServerResponder &&responder)
+{
+    const auto json = [&responder](const QJsonDocument &doc) {
+        responder.write(
+            doc.toJson(QJsonDocument::Indented), { { "Content-Type", "application/json" } });
+    };
+    if (action == QLatin1String("set")) {
+        QHash<QString, QString> values;
+        for (const auto &[k, v] : request.query().queryItems(QUrl::FullyDecoded))
+            values.insert(k, v);
+        QString error;
+        if (!applyControl(values, &error)) {
+            responder.write(error.toUtf8() + '\n',
+                { { "Content-Type", "text/plain; charset=utf-8" } }, Status::BadRequest);
+            return;
+        }
+        json(QJsonDocument(stateJson()));
+    } else if (action == QLatin1String("state")) {
+        json(QJsonDocument(stateJson()));
+    } else if (action == QLatin1String("requests")) {
+        json(QJsonDocument(requestsJson()));
+    } else if (action == QLatin1String("clear")) {
+        clearRequests();
+        json(QJsonDocument(stateJson()));
+    } else {
+        reset();
+        json(QJsonDocument(stateJson()));
+    }
+}
+
+} // namespace skyfold::fake

@@ -1,0 +1,164 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCache>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class QHttpServer;
+class QHttpServerRequest;
+class QHttpServerResponder;
+
+// A stand-in for the weather service and the maker's data endpoint that the
+// application and its tests can run against on 127.0.0.1: the service page,
+// the meteogram pictures, the settings document, and faults on demand.
+namespace skyfold::fake {
+
+enum class Target { Page, Picture, Settings };
+
+enum class Mode {
+    Ok,
+    NotFound, // 404
+    Unavailable, // 503
+    Html, // 200 with an HTML page instead of what was asked for
+    Garbage, // 200 with bytes in no known format
+    Truncated, // Content-Length declared, half the body sent, connection closed
+    Hang, // the request is read and never answered
+    Redirect, // 302 to the same resource, which is then served without the fault
+    RedirectLoop, // 302 to the same address, every time
+    Slow, // the body trickles, one byte per slow interval
+    Empty, // 200 with no body
+    Huge, // picture: a valid PNG header announcing 20000x20000 pixels
+    Big, // a 10 MiB body (page, settings document, or a valid PNG)
+    Charset, // page: declared and encoded as windows-1251
+    BadCharset, // page, settings: declared UTF-8 but holding invalid byte sequences
+    NotJson, // settings: 200 with text that is no JSON at all
+    JsonArray, // settings: 200 with valid JSON that is not an object
+    UpdateUrlBool, // settings: "update_url" is the JSON value true
+};
+
+QString targetName(Target target);
+std::optional<Target> targetFromName(QStringView name);
+QString modeName(Mode mode);
+std::optional<Mode> modeFromName(QStringView name);
+// Whether the mode makes sense for the target; the setters refuse the others.
+bool modeApplies(Target target, Mode mode);
+QList<Mode> allModes();
+
+// Model runs are named as the picture's fdate: yyyyMMddHH, UTC.
+std::optional<QDateTime> runFromStamp(QStringView stamp);
+QString runStamp(const QDateTime &runUtc);
+// The newest run of a six-hourly schedule that would be published by `now`.
+QDateTime latestRun(const QDateTime &nowUtc);
+
+struct RequestRecord
+{
+    QDateTime time; // UTC
+    QByteArray method;
+    QString path;
+    QString query; // as received, without "?"
+    QString target; // "page", "picture", "settings" or "other"
+    QString mode; // the mode that answered it
+    QJsonObject toJson() const;
+};
+
+class FakeWeatherService : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int defaultSlowIntervalMs = 1000;
+    static constexpr qint64 bigBodyBytes = 10 * 1024 * 1024;
+    static constexpr int hugeSide = 20000;
+
+    explicit FakeWeatherService(QObject *parent = nullptr);
+    ~FakeWeatherService() override;
+
+    // Listens on 127.0.0.1 only; port 0 picks a free one. Returns the port,
+    // or 0 when it cannot listen. What is configured at this moment is what
+    // reset() returns to.
+    quint16 listen(quint16 port = 0);
+    quint16 port() const { return m_port; }
+    QUrl baseUrl() const; // http://127.0.0.1:PORT
+    QUrl settingsUrl() const; // baseUrl + /info.brisvane.skyfold.json
+
+    // Fault modes. `times` > 0 makes the mode answer that many requests of
+    // the target and then fall back to ok; a negative value keeps it.
+    bool setMode(Target target, Mode mode, int times = -1);
+    Mode mode(Target target) const { return m_modes[int(target)].mode; }
+    void reset(); // modes ok, log cleared, settings as when listen() was called
+
+    void setModelRun(const QDateTime &runUtc) { m_config.run = runUtc.toUTC(); }
+    QDateTime modelRun() const { return m_config.run; }
+    bool setPictureWidth(int width); // 540 or 630
+    int pictureWidth() const { return m_config.width; }
+    void setBuild(const QString &build) { m_config.build = build; }
+    void setUpdateUrl(const QString &value) { m_config.updateUrl = value; }
+    // The settings document's "url"; empty means this service's own picture
+    // address template.
+    void setTemplateUrl(const QString &url) { m_config.url = url; }
+    QString templateUrl() const;
+    void setSlowInterval(int ms) { m_config.slowIntervalMs = qMax(1, ms); }
+
+    QList<RequestRecord> requests() const { return m_requests; }
+    QList<RequestRecord> requests(Target target) const;
+    void clearRequests() { m_requests.clear(); }
+    QJsonArray requestsJson() const;
+    QJsonObject stateJson() const;
+
+    // The bodies an ok answer carries, for tests that compare.
+    QByteArray pageBody(int row, int col) const;
+    QByteArray pictureBody(int width, int row, int col, const QDateTime &runUtc);
+    QByteArray settingsBody() const;
+
+    // Applies the query of a control request (/_fake/set); on a bad value
+    // nothing changes and the error text says why.
+    bool applyControl(const QHash<QString, QString> &values, QString *error);
+
+signals:
+    void requestReceived(const skyfold::fake::RequestRecord &record);
+
+private:
+    struct Config
+    {
+        QDateTime run;
+        int width = 540;
+        QString build = QStringLiteral("1");
+        QString updateUrl = QStringLiteral("false");
+        QString url; // empty: our own template
+        int slowIntervalMs = defaultSlowIntervalMs;
+    };
+    struct ModeState
+    {
+        Mode mode = Mode::Ok;
+        int remaining = -1;
+    };
+
+    void serve(Target target, const QHttpServerRequest &request, QHttpServerResponder &&responder);
+    void control(
+        const QString &action, const QHttpServerRequest &request, QHttpServerResponder &&responder);
+    Mode consumeMode(Target target);
+    RequestRecord record(const QHttpServerRequest &request, const QString &target, Mode mode);
+
+    QByteArray okBody(Target target, const QHttpServerRequest &request);
+    static QByteArray contentType(Target target);
+
+    std::unique_ptr<QHttpServer> m_server;
+    quint16 m_port = 0;
+    Config m_config;
+    Config m_initialConfig;
+    ModeState m_modes[3];
+    QList<RequestRecord> m_requests;
+    QCache<QString, QByteArray> m_pictures;
+};
+
+} // namespace skyfold::fake

@@ -27,7 +27,7 @@ struct Picture
 {
     QList<QImage> frames;  // all of one size and pixel format
     QList<int> delaysMs;   // one per frame; 0 for a still picture
-    int loopCount = 0;     // 0 = forever
+    int loopCount = 0;     // plays of the whole animation; 0 = forever
 
     int width() const { return frames.isEmpty() ? 0 : frames.first().width(); }
     int height() const { return frames.isEmpty() ? 0 : frames.first().height(); }
@@ -38,10 +38,13 @@ struct Picture
 class ImageEx
 {
 public:
-    // Pictures whose decoded frames would need more memory than this count as
-    // unrecognised.
+    // Pictures whose decoded frames would need more memory than this, or that
+    // have more frames than this, count as unrecognised.
     static constexpr int allocationLimitMb = 256;
+    static constexpr int maxFrames = 1000;
 
+    // The holder must outlive the loads it starts (it lives as long as the
+    // home page's state).
     explicit ImageEx(HttpClient &http);
 
     // true when the download answered 200 and a decode was attempted. A
@@ -51,6 +54,8 @@ public:
     QCoro::Task<bool> _loadNetworkImage(const QString &address, CancelToken *token = nullptr);
 
     // Decodes networkBytes into image (absent when no format is recognised).
+    // Only raster formats count; a JPEG or GIF cut short, or a picture any
+    // frame of which fails to decode, counts as unrecognised.
     void decode();
     static std::optional<Picture> decodePicture(const QByteArray &bytes);
 
@@ -59,7 +64,8 @@ public:
     bool hasImage() const { return m_image.has_value(); }
 
     // Keeps the rectangle that starts at column 0, row min(120, H - 1), of at
-    // most the given size; every frame alike. Throws NoPictureError.
+    // most the given size; every frame alike. Throws NoPictureError, and
+    // std::invalid_argument for a size below one pixel.
     void imageCrop(int width, int height);
 
     // Lossless PNG of the picture; an animated PNG for several frames.

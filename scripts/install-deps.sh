@@ -9,7 +9,7 @@ packages=(
     qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
     qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-templates
     qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qttest
-    qcoro-qt6-dev libqrencode-dev
+    qcoro-qt6-dev libqrencode-dev libpng-dev zlib1g-dev
     libgl1-mesa-dri fonts-dejavu-core xvfb xauth
 )
 

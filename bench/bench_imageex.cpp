@@ -150,13 +150,12 @@ int main(int argc, char **argv)
     HttpClient http(nam);
 
     const QImage picture = meteogram();
-    // Chart servers usually write palette PNGs; the true-colour one is the
-    // heavier case of the same picture.
+    // Chart servers often write palette PNGs; true colour is the heavier case.
     const double palette = run("palette 540x660", png(picture.convertToFormat(
                                                       QImage::Format_Indexed8, Qt::ThresholdDither)),
                                http);
-    run("true colour 540x660", png(picture), http);
-    std::printf("target: median under %.0f ms for the palette meteogram: %s\n", targetMs,
-                palette < targetMs ? "met" : "MISSED");
-    return palette < targetMs ? 0 : 1;
+    const double trueColour = run("true colour 540x660", png(picture), http);
+    const bool met = palette < targetMs && trueColour < targetMs;
+    std::printf("target: median under %.0f ms: %s\n", targetMs, met ? "met" : "MISSED");
+    return met ? 0 : 1;
 }

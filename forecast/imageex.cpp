@@ -98,7 +98,11 @@ void conformFrames(QList<QImage> &frames)
 // longjmp, which must not skip a destructor.
 struct PngRows
 {
-    const QImage *image = nullptr; // rows in RGB888, RGBA8888, Grayscale8 or Indexed8
+    // Rows in RGB888, RGBA8888, Grayscale8, Indexed8, or in Qt's 32-bit
+    // (A)RGB words, which libpng reorders itself so that no converted copy
+    // of the picture is made.
+    const QImage *image = nullptr;
+    enum { Bytes, Rgb32, Argb32 } layout = Bytes;
     int colourType = PNG_COLOR_TYPE_RGB;
     png_color palette[256] = {};
     png_byte paletteAlpha[256] = {};
@@ -139,6 +143,18 @@ bool writePng(const PngRows &rows, QByteArray *out)
             png_set_tRNS(png, info, rows.paletteAlpha, rows.paletteAlphaCount, nullptr);
     }
     png_write_info(png, info);
+    if (rows.layout != PngRows::Bytes) {
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        png_set_bgr(png);
+        if (rows.layout == PngRows::Rgb32)
+            png_set_filler(png, 0, PNG_FILLER_AFTER);
+#else
+        if (rows.layout == PngRows::Rgb32)
+            png_set_filler(png, 0, PNG_FILLER_BEFORE);
+        else
+            png_set_swap_alpha(png);
+#endif
+    }
     for (int y = 0; y < image.height(); ++y)
         png_write_row(png, image.constScanLine(y));
     png_write_end(png, info);
@@ -193,6 +209,16 @@ QByteArray encodePng(const QImage &frame)
     case QImage::Format_Grayscale8:
         converted = frame;
         rows.colourType = PNG_COLOR_TYPE_GRAY;
+        break;
+    case QImage::Format_RGB32:
+        converted = frame;
+        rows.layout = PngRows::Rgb32;
+        rows.colourType = PNG_COLOR_TYPE_RGB;
+        break;
+    case QImage::Format_ARGB32:
+        converted = frame;
+        rows.layout = PngRows::Argb32;
+        rows.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
         break;
     default:
         if (frame.hasAlphaChannel()) {

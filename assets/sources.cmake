@@ -4,3 +4,12 @@ set(ASSET_FILES
     assets/fonts/MaterialIcons-Regular.woff
     assets/fonts/MaterialIconsOutlined-Regular.woff
 )
+# Drawn by tools/assetgen; regenerate with `cmake --build <build dir> --target assets`.
+list(APPEND ASSET_FILES
+    assets/images/mgram_mask_540.png
+    assets/images/mgram_mask_630.png
+    assets/images/transp_mask.png
+    assets/images/qrcode-transp.png
+    assets/images/info.png
+    assets/icons/skyfold.png
+)

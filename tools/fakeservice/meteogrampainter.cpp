@@ -20,10 +20,6 @@ using meteogram::seriesStyle;
 
 namespace {
 
-// Labels closer than this to a panel's top edge would sit under the panel
-// caption that the application's mask lays there.
-constexpr int captionClearance = 13;
-
 struct Axis
 {
     double lo = 0;
@@ -31,8 +27,8 @@ struct Axis
     double step = 1;
 };
 
-// Round bounds outwards to a step that gives three to six intervals.
-Axis niceAxis(double lo, double hi, double minSpan)
+// Round bounds outwards to a step that gives at most `intervals` intervals.
+Axis niceAxis(double lo, double hi, double minSpan, int intervals)
 {
     if (hi - lo < minSpan) {
         const double mid = (hi + lo) / 2;
@@ -40,14 +36,18 @@ Axis niceAxis(double lo, double hi, double minSpan)
         hi = mid + minSpan / 2;
     }
     static constexpr double steps[] = { 0.5, 1, 2, 5, 10, 20, 50, 100, 200, 500, 1000 };
-    double step = steps[std::size(steps) - 1];
     for (double s : steps) {
-        if ((hi - lo) / s <= 6) {
-            step = s;
-            break;
-        }
+        const Axis a { std::floor(lo / s) * s, std::ceil(hi / s) * s, s };
+        if ((a.hi - a.lo) / s <= intervals + 1e-9)
+            return a;
     }
-    return { std::floor(lo / step) * step, std::ceil(hi / step) * step, step };
+    return { lo, hi, hi - lo };
+}
+
+// About one labelled tick per 16 rows.
+int intervalsFor(const Layout &layout, Panel panel)
+{
+    return std::max(3, layout.plotRect(panel).height() / 16);
 }
 
 QString tickText(double v)
@@ -128,7 +128,8 @@ public:
         m_p.restore();
     }
 
-    // Tick labels of the axis on the left (or right) margin.
+    // Tick labels of the axis on the left (or right) margin. On the left they
+    // keep out of the strip where the application's mask puts the caption.
     void ticks(const std::function<QString(double)> &text, bool right = false,
         QRgb color = meteogram::colors::axisText, const Axis *other = nullptr)
     {
@@ -136,13 +137,20 @@ public:
         m_p.save();
         m_p.setFont(meteogram::font(9));
         m_p.setPen(QColor::fromRgba(color));
+        // Bottom up, leaving out labels that would crowd the one below.
+        double last = 1e9;
         for (double v = a.lo; v <= a.hi + 1e-9; v += a.step) {
-            const double ty = m_rect.bottom() + 1 - (v - a.lo) / (a.hi - a.lo) * m_rect.height();
-            if (ty < m_rect.top() + captionClearance)
+            double ty = m_rect.bottom() + 1 - (v - a.lo) / (a.hi - a.lo) * m_rect.height();
+            if (!right && ty - 4 < m_rect.top() + m_layout.captionHeight() - 1.5)
                 continue;
+            // The right margin has no caption; keep its end labels off the
+            // neighbouring panels instead.
+            if (right)
+                ty = std::clamp(ty, m_rect.top() + 5.0, m_rect.bottom() + 1.0);
             const QString t = text(v);
-            if (t.isEmpty())
+            if (t.isEmpty() || last - ty < 11)
                 continue;
+            last = ty;
             const QRectF box = right ? QRectF(m_rect.right() + 5, ty - 6, 40, 12)
                                      : QRectF(m_rect.left() - 45, ty - 6, 40, 12);
             m_p.drawText(box, (right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, t);
@@ -156,7 +164,7 @@ public:
         m_p.save();
         m_p.setFont(meteogram::font(9));
         m_p.setPen(QColor::fromRgba(color));
-        const double top = m_rect.top() + captionClearance + 2;
+        const double top = m_rect.top() + m_layout.captionHeight();
         const double cy = (top + m_rect.bottom()) / 2;
         const double cx = right ? m_layout.width() - 9 : 9;
         m_p.translate(cx, cy);
@@ -250,7 +258,8 @@ void paintTemperature(QPainter &p, const Layout &layout, const Forecast &f)
     const auto [lo, hi] = range(f, [](const HourlyWeather &w) {
         return std::array { w.temperature, w.dewPoint };
     });
-    PanelPainter pp(p, layout, f, Panel::Temperature, niceAxis(lo - 1, hi + 1, 6));
+    PanelPainter pp(p, layout, f, Panel::Temperature,
+        niceAxis(lo - 1, hi + 1, 6, intervalsFor(layout, Panel::Temperature)));
     pp.background();
     const QRect r = pp.rect();
     const double zero = pp.y(0);
@@ -300,7 +309,8 @@ void paintPressure(QPainter &p, const Layout &layout, const Forecast &f)
 {
     const auto [lo, hi]
         = range(f, [](const HourlyWeather &w) { return std::array { w.pressure }; });
-    PanelPainter pp(p, layout, f, Panel::Pressure, niceAxis(lo - 1, hi + 1, 10));
+    PanelPainter pp(p, layout, f, Panel::Pressure,
+        niceAxis(lo - 1, hi + 1, 10, intervalsFor(layout, Panel::Pressure)));
     pp.background();
     pp.grid();
     pp.line(Series::Pressure, [](const HourlyWeather &w) { return w.pressure; });
@@ -338,10 +348,13 @@ void paintWindDirection(QPainter &p, const Layout &layout, const Forecast &f)
         p.drawEllipse(QPointF(pp.x(h), pp.y(f.hours[h].windDirection)), 2.2, 2.2);
     p.restore();
     pp.frame();
-    pp.ticks([](double v) {
-        static const char *names[] = { "N", "E", "S", "W", "N" };
-        return QString::fromLatin1(names[int(v / 90)]);
-    });
+    // On the right, where no caption hides the upper letters.
+    pp.ticks(
+        [](double v) {
+            static const char *names[] = { "N", "E", "S", "W", "" };
+            return QString::fromLatin1(names[int(v / 90)]);
+        },
+        true);
 }
 
 void paintCloudBaseVisibility(QPainter &p, const Layout &layout, const Forecast &f)

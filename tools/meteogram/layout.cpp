@@ -12,9 +12,10 @@ constexpr int refWidth = 540;
 constexpr int refBodyHeight = 540;
 constexpr int refPlotLeft = 64;
 constexpr int refPlotWidth = 412;
-constexpr std::array<int, panelCount> refTop = { 6, 108, 180, 248, 316, 380, 456 };
-constexpr std::array<int, panelCount> refHeight = { 96, 66, 62, 62, 58, 70, 66 };
+constexpr std::array<int, panelCount> refTop = { 6, 102, 174, 242, 310, 380, 456 };
+constexpr std::array<int, panelCount> refHeight = { 90, 66, 62, 62, 64, 70, 66 };
 constexpr int refAxisTop = 522;
+constexpr int refCaptionHeight = 16;
 
 } // namespace
 
@@ -44,6 +45,7 @@ Layout Layout::forWidth(int width)
         l.m_height[i] = y(refTop[i] + refHeight[i]) - l.m_top[i];
     }
     l.m_axisTop = y(refAxisTop);
+    l.m_captionHeight = y(refCaptionHeight);
     return l;
 }
 

@@ -63,6 +63,10 @@ public:
     // The strip below the last panel that carries the hour labels.
     QRect timeAxisRect() const;
 
+    // Height of the strip along the top of every panel where the mask lays
+    // the panel's caption, over the left margin and the plot's first pixels.
+    int captionHeight() const { return m_captionHeight; }
+
     // x of a moment given in hours from the run's start, on the plot area.
     double xForHour(double hour) const;
 
@@ -76,6 +80,7 @@ private:
     std::array<int, panelCount> m_top {};
     std::array<int, panelCount> m_height {};
     int m_axisTop = 0;
+    int m_captionHeight = 0;
 };
 
 // English name of the panel as the service labels it, for logs and tests.

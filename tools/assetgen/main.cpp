@@ -1,0 +1,472 @@
+// skyfold-assetgen: draws every picture under assets/ that is ours — the
+// legend, the panel masks, the QR code of the download page, the gesture
+// help picture and the application icon. Run through the "assets" target.
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
+
+#include <cstdio>
+#include <functional>
+
+#include <qrencode.h>
+
+#include "app/settings.h"
+#include "meteogram/layout.h"
+#include "meteogram/style.h"
+
+using namespace skyfold::meteogram;
+
+namespace {
+
+// Panel names as the mask writes them over the picture and the legend
+// repeats them, so that a reader can match the two.
+QString caption(Panel panel)
+{
+    switch (panel) {
+    case Panel::Temperature:
+        return QStringLiteral("Температура");
+    case Panel::Precipitation:
+        return QStringLiteral("Осадки");
+    case Panel::Pressure:
+        return QStringLiteral("Давление");
+    case Panel::WindSpeed:
+        return QStringLiteral("Ветер");
+    case Panel::WindDirection:
+        return QStringLiteral("Направление ветра");
+    case Panel::CloudBaseVisibility:
+        return QStringLiteral("Высота облаков, видимость");
+    case Panel::CloudCoverFog:
+        return QStringLiteral("Облачность и туман");
+    }
+    return {};
+}
+
+QColor rgba(QRgb c)
+{
+    return QColor::fromRgba(c);
+}
+
+bool save(const QImage &img, const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!img.save(path, "PNG")) {
+        std::fprintf(stderr, "skyfold-assetgen: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s %dx%d\n", qPrintable(QDir::cleanPath(path)), img.width(), img.height());
+    return true;
+}
+
+QImage transparentImage(int w, int h)
+{
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    return img;
+}
+
+// --- masks ------------------------------------------------------------------
+
+// Captions for the part of a meteogram below its header band. Everything but
+// the captions stays fully transparent, and the captions are see-through
+// enough for a curve under them to stay readable.
+QImage mask(int width)
+{
+    const Layout layout = Layout::forWidth(width);
+    QImage img = transparentImage(layout.bodySize().width(), layout.bodySize().height());
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QFont f = font(width == 540 ? 10 : 11, true);
+    p.setFont(f);
+    const QFontMetrics fm(f);
+    for (Panel panel : allPanels) {
+        const QRect band = layout.panelBand(panel);
+        const QString text = caption(panel);
+        const QRectF box(
+            2.5, band.top() + 1.5, fm.horizontalAdvance(text) + 10, layout.captionHeight() - 3);
+        p.setPen(QPen(QColor(0x60, 0x7D, 0x8B, 150), 1));
+        p.setBrush(QColor(255, 255, 255, 165));
+        p.drawRoundedRect(box, 3, 3);
+        p.setPen(QColor(0x26, 0x32, 0x38, 235));
+        p.drawText(box, Qt::AlignCenter, text);
+    }
+    return img;
+}
+
+// --- legend -----------------------------------------------------------------
+
+enum class Swatch { Line, LineSquares, Bars, Dots, Fill, Shades };
+
+struct Item
+{
+    Swatch swatch;
+    Series series;
+    QString text;
+};
+
+struct Section
+{
+    QString title;
+    QString units;
+    QList<Item> items;
+};
+
+void drawSwatch(QPainter &p, const QRectF &r, Swatch swatch, Series series)
+{
+    const SeriesStyle st = seriesStyle(series);
+    const QColor c = rgba(st.color);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const double mid = r.center().y();
+    switch (swatch) {
+    case Swatch::Line:
+    case Swatch::LineSquares:
+        p.setPen(QPen(c, st.width + 0.5, st.pen, Qt::FlatCap));
+        p.drawLine(QPointF(r.left(), mid), QPointF(r.right(), mid));
+        if (swatch == Swatch::LineSquares) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawRect(QRectF(r.left() + 6, mid - 2.5, 5, 5));
+            p.drawRect(QRectF(r.right() - 11, mid - 2.5, 5, 5));
+        }
+        break;
+    case Swatch::Bars: {
+        const double h[] = { 0.5, 1.0, 0.7, 0.35 };
+        const double w = r.width() / 4;
+        for (int i = 0; i < 4; ++i)
+            p.fillRect(QRectF(r.left() + i * w + 0.5, r.bottom() - h[i] * r.height(), w - 1,
+                           h[i] * r.height()),
+                c);
+        break;
+    }
+    case Swatch::Dots:
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        for (int i = 0; i < 4; ++i)
+            p.drawEllipse(
+                QPointF(r.left() + 4 + i * (r.width() - 8) / 3, mid + (i % 2 ? -2 : 2)), 2.4, 2.4);
+        break;
+    case Swatch::Fill:
+        p.fillRect(r, c);
+        p.setPen(QPen(rgba(colors::frame), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
+        break;
+    case Swatch::Shades: {
+        // The meteogram draws cover as opacity: from little to much.
+        const double w = r.width() / 4;
+        for (int i = 0; i < 4; ++i) {
+            QColor s = c;
+            s.setAlphaF(float(0.85 * (i + 1) / 4));
+            p.fillRect(QRectF(r.left() + i * w, r.top(), w, r.height()), s);
+        }
+        p.setPen(QPen(rgba(colors::frame), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
+        break;
+    }
+    }
+    p.restore();
+}
+
+QList<Section> legendSections()
+{
+    const auto item = [](Swatch sw, Series s, const char *text) {
+        return Item { sw, s, QString::fromUtf8(text) };
+    };
+    return {
+        { caption(Panel::Temperature), QStringLiteral("°C"),
+            {
+                item(Swatch::Line, Series::Temperature, "температура воздуха на высоте 2\u00A0м"),
+                item(Swatch::Line, Series::DewPoint,
+                    "точка росы: чем ближе к температуре, тем влажнее воздух"),
+                item(Swatch::Fill, Series::Frost, "область ниже 0\u00A0°C"),
+            } },
+        { caption(Panel::Precipitation), QStringLiteral("мм за час"),
+            {
+                item(Swatch::Bars, Series::Rain, "дождь"),
+                item(Swatch::Bars, Series::Snow, "снег (в пересчёте на воду)"),
+            } },
+        { caption(Panel::Pressure), QStringLiteral("гПа"),
+            {
+                item(Swatch::Line, Series::Pressure, "давление, приведённое к уровню моря"),
+            } },
+        { caption(Panel::WindSpeed), QStringLiteral("м/с"),
+            {
+                item(Swatch::Line, Series::WindMean, "средняя скорость ветра на высоте 10\u00A0м"),
+                item(Swatch::Line, Series::WindGust, "порывы ветра"),
+            } },
+        { caption(Panel::WindDirection), QStringLiteral("стороны света"),
+            {
+                item(Swatch::Dots, Series::WindDirection,
+                    "откуда дует ветер: N\u00A0—\u00A0север, E\u00A0—\u00A0восток, "
+                    "S\u00A0—\u00A0юг, W\u00A0—\u00A0запад"),
+            } },
+        { caption(Panel::CloudBaseVisibility), QStringLiteral("м и км"),
+            {
+                item(Swatch::LineSquares, Series::CloudBase,
+                    "нижняя граница облаков, м (шкала слева)"),
+                item(Swatch::Line, Series::Visibility,
+                    "горизонтальная видимость, км (шкала справа)"),
+            } },
+        { caption(Panel::CloudCoverFog), QStringLiteral("%"),
+            {
+                item(Swatch::Shades, Series::Cloud,
+                    "облака верхнего (high), среднего (mid) и нижнего (low) яруса: чем темнее, тем "
+                    "их больше"),
+                item(Swatch::Shades, Series::Fog, "туман (fog): чем ярче, тем он вероятнее"),
+            } },
+        { QStringLiteral("Время"), QStringLiteral("UTC"),
+            {
+                item(Swatch::Fill, Series::Night, "тёмное время суток"),
+            } },
+    };
+}
+
+QImage legend()
+{
+    constexpr int width = 256;
+    constexpr int margin = 10;
+    constexpr int swatchWidth = 30;
+    constexpr int textLeft = margin + swatchWidth + 8;
+    constexpr QRgb background = 0xFFFDF9EE; // the legend dialog's own colour
+    const QColor ink(0x26, 0x32, 0x38);
+    const QColor muted(0x60, 0x7D, 0x8B);
+
+    QImage img(width, 2000, QImage::Format_ARGB32_Premultiplied);
+    img.fill(rgba(background));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+
+    int y = 10;
+    const auto text
+        = [&](const QRect &r, const QFont &f, const QColor &c, const QString &s, int flags) {
+              p.setFont(f);
+              p.setPen(c);
+              const QRect used = p.boundingRect(r, flags | Qt::TextWordWrap, s);
+              p.drawText(r, flags | Qt::TextWordWrap, s);
+              return used.height();
+          };
+
+    y += text(QRect(margin, y, width - 2 * margin, 100), font(13, true), ink,
+        QStringLiteral("Условные обозначения"), Qt::AlignLeft | Qt::AlignTop);
+    y += 2;
+    y += text(QRect(margin, y, width - 2 * margin, 100), font(11), muted,
+        QStringLiteral("Панели сверху вниз; по горизонтали — 48 часов от начала расчёта модели, "
+                       "полночь отмечена датой (дд.мм)."),
+        Qt::AlignLeft | Qt::AlignTop);
+    y += 8;
+
+    const QColor rule(0xE3, 0xDA, 0xC3);
+    for (const Section &s : legendSections()) {
+        p.setPen(QPen(rule, 1));
+        p.drawLine(QPointF(margin, y + 0.5), QPointF(width - margin, y + 0.5));
+        y += 6;
+        const QFont titleFont = font(12, true);
+        const int titleHeight = text(QRect(margin, y, width - 2 * margin, 100), titleFont, ink,
+            s.title, Qt::AlignLeft | Qt::AlignTop);
+        // Units beside the title when they fit, otherwise below it.
+        const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(s.title);
+        const QString units = QStringLiteral("· ") + s.units;
+        if (titleWidth + 6 + QFontMetrics(font(11)).horizontalAdvance(units)
+            <= width - 2 * margin) {
+            text(QRect(margin + titleWidth + 6, y + 1, width, titleHeight), font(11), muted, units,
+                Qt::AlignLeft | Qt::AlignVCenter);
+            y += titleHeight + 4;
+        } else {
+            y += titleHeight;
+            y += text(QRect(margin, y, width - 2 * margin, 100), font(11), muted, s.units,
+                     Qt::AlignLeft | Qt::AlignTop)
+                + 4;
+        }
+        for (const Item &it : s.items) {
+            const int h = text(QRect(textLeft, y, width - textLeft - margin, 200), font(11), ink,
+                it.text, Qt::AlignLeft | Qt::AlignTop);
+            const int first = QFontMetrics(font(11)).height();
+            drawSwatch(
+                p, QRectF(margin, y + (first - 12) / 2.0, swatchWidth, 12), it.swatch, it.series);
+            y += h + 4;
+        }
+        y += 6;
+    }
+    p.end();
+    return img.copy(0, 0, width, y + 4).convertToFormat(QImage::Format_RGB32);
+}
+
+// --- QR code ----------------------------------------------------------------
+
+// Black modules on transparency, every module the same whole number of
+// pixels and no smoothing, so that a camera reads it at any zoom the dialog
+// shows. The quiet zone of four modules is part of the picture.
+QImage qrCode(const QString &text, int side)
+{
+    const QByteArray data = text.toUtf8();
+    QRcode *code = QRcode_encodeString8bit(data.constData(), 0, QR_ECLEVEL_M);
+    if (!code)
+        return {};
+    const int modules = code->width;
+    const int total = modules + 8;
+    const int cell = side / total;
+    const int offset = (side - cell * modules) / 2;
+    QImage img = transparentImage(side, side);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    for (int yy = 0; yy < modules; ++yy) {
+        for (int xx = 0; xx < modules; ++xx) {
+            if (code->data[yy * modules + xx] & 1)
+                p.fillRect(offset + xx * cell, offset + yy * cell, cell, cell, Qt::black);
+        }
+    }
+    p.end();
+    QRcode_free(code);
+    return img;
+}
+
+// --- info picture -----------------------------------------------------------
+
+QImage materialGlyph(const QString &fontFile, char32_t codePoint, int side, QRgb color)
+{
+    const QRawFont raw(fontFile, side);
+    if (!raw.isValid())
+        return {};
+    const auto glyphs = raw.glyphIndexesForString(QString::fromUcs4(&codePoint, 1));
+    if (glyphs.isEmpty() || glyphs.first() == 0)
+        return {};
+    // Material icons fill an em square that rises from the baseline.
+    QPainterPath path = raw.pathForGlyph(glyphs.first());
+    path.translate(0, raw.ascent());
+    QImage img = transparentImage(side, side);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(path, rgba(color));
+    p.end();
+    return img;
+}
+
+// --- application icon -------------------------------------------------------
+
+QImage appIcon(int side)
+{
+    QImage img = transparentImage(side, side);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(side / 256.0, side / 256.0);
+
+    // Tile in Blue Grey, darker towards the bottom.
+    QLinearGradient bg(0, 8, 0, 248);
+    bg.setColorAt(0, QColor(0x78, 0x90, 0x9C));
+    bg.setColorAt(1, QColor(0x54, 0x6E, 0x7A));
+    p.setPen(Qt::NoPen);
+    p.setBrush(bg);
+    p.drawRoundedRect(QRectF(8, 8, 240, 240), 48, 48);
+
+    // A small meteogram: card, grid, bars and the curve.
+    const QRectF card(36, 132, 184, 88);
+    p.setBrush(QColor(0xFA, 0xFB, 0xFC));
+    p.drawRoundedRect(card, 14, 14);
+    p.setPen(QPen(QColor(0xCF, 0xD8, 0xDC), 2));
+    for (int i = 1; i < 3; ++i)
+        p.drawLine(QPointF(card.left() + 12, card.top() + i * card.height() / 3),
+            QPointF(card.right() - 12, card.top() + i * card.height() / 3));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x90, 0xCA, 0xF9));
+    const double bars[] = { 18, 30, 22, 10 };
+    for (int i = 0; i < 4; ++i)
+        p.drawRoundedRect(QRectF(132 + i * 18, card.bottom() - 10 - bars[i], 12, bars[i]), 3, 3);
+    QPainterPath curve;
+    curve.moveTo(52, 196);
+    curve.cubicTo(82, 196, 88, 150, 118, 154);
+    curve.cubicTo(148, 158, 156, 186, 180, 180);
+    curve.cubicTo(196, 176, 200, 164, 206, 160);
+    p.setPen(QPen(QColor(0x21, 0x96, 0xF3), 9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(curve);
+
+    // Sun behind a cloud.
+    const QPointF sun(158, 72);
+    p.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, 230), 7, Qt::SolidLine, Qt::RoundCap));
+    for (int i = 0; i < 8; ++i) {
+        QTransform t;
+        t.translate(sun.x(), sun.y());
+        t.rotate(i * 45.0);
+        p.drawLine(t.map(QPointF(0, -38)), t.map(QPointF(0, -48)));
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xE3, 0xF2, 0xFD));
+    p.drawEllipse(sun, 28, 28);
+
+    QPainterPath cloud;
+    const auto puff = [&cloud](const QPointF &c, double r) {
+        QPainterPath e;
+        e.addEllipse(c, r, r);
+        cloud = cloud.united(e);
+    };
+    puff(QPointF(84, 96), 24);
+    puff(QPointF(116, 82), 32);
+    puff(QPointF(150, 100), 22);
+    QPainterPath base;
+    base.addRoundedRect(QRectF(60, 96, 112, 26), 13, 13);
+    cloud = cloud.united(base);
+    p.setBrush(QColor(0x37, 0x47, 0x4F, 60));
+    p.drawPath(cloud.translated(0, 4));
+    p.setBrush(Qt::white);
+    p.drawPath(cloud);
+    p.end();
+    return img;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Draws the application's pictures into ASSETS_DIR."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("ASSETS_DIR"),
+        QStringLiteral("The assets directory: reads fonts/, writes images/ and icons/."));
+    const QCommandLineOption outOption(QStringLiteral("out"),
+        QStringLiteral("Write into DIR instead of ASSETS_DIR (for a look first)."),
+        QStringLiteral("DIR"));
+    parser.addOption(outOption);
+    parser.process(app);
+    if (parser.positionalArguments().size() != 1)
+        parser.showHelp(2);
+    const QDir assets(parser.positionalArguments().first());
+    const QDir target(parser.isSet(outOption) ? parser.value(outOption) : assets.path());
+    const auto out = [&target](const QString &name) { return target.filePath(name); };
+
+    const QString qrText = skyfold::defaultEndpoints().downloadPageAbout();
+    const QImage info
+        = materialGlyph(assets.filePath(QStringLiteral("fonts/MaterialIcons-Regular.woff")), 0xE88E,
+            192, 0xFF2196F3);
+    const QImage qr = qrCode(qrText, 256);
+    if (info.isNull() || qr.isNull()) {
+        std::fprintf(stderr, "skyfold-assetgen: %s\n",
+            info.isNull() ? "the Material Icons font or its info glyph is missing"
+                          : "the QR code could not be encoded");
+        return 1;
+    }
+
+    bool ok = true;
+    ok &= save(legend(), out(QStringLiteral("images/leg_um_ru_cbase_256.png")));
+    ok &= save(mask(540), out(QStringLiteral("images/mgram_mask_540.png")));
+    ok &= save(mask(630), out(QStringLiteral("images/mgram_mask_630.png")));
+    ok &= save(transparentImage(16, 16), out(QStringLiteral("images/transp_mask.png")));
+    ok &= save(qr, out(QStringLiteral("images/qrcode-transp.png")));
+    ok &= save(info, out(QStringLiteral("images/info.png")));
+    ok &= save(appIcon(256), out(QStringLiteral("icons/skyfold.png")));
+    std::printf("QR code: %s\n", qPrintable(qrText));
+    return ok ? 0 : 1;
+}

@@ -16,3 +16,6 @@ list(APPEND UI_QML_FILES
     app/Theme.qml
     app/MaterialIcon.qml
 )
+list(APPEND CORE_SOURCES
+    app/links.cpp app/links.h
+)

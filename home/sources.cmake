@@ -5,3 +5,10 @@ list(APPEND UI_QML_FILES
     home/HomePage.qml
     home/ZoomableViewer.qml
 )
+# The information dialogs.
+list(APPEND UI_QML_FILES
+    home/AboutDialog.qml
+    home/GestureHelpDialog.qml
+    home/LegendDialog.qml
+    home/DialogFrame.qml
+)

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Material
 import Skyfold
+import Skyfold.Core
 
 // A paragraph of styled runs shown as escaped rich text: wrapped at the
 // available width, no line limit, overflow clipped. The pointer turns into a
@@ -10,7 +11,7 @@ Label {
     id: label
 
     // A MarkupParagraph or a LinkParagraph.
-    property QtObject paragraph
+    property RunParagraph paragraph
 
     signal linkTapped(string target)
 

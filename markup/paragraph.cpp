@@ -1,5 +1,7 @@
 #include "markup/paragraph.h"
 
+#include <QHash>
+
 namespace skyfold {
 namespace {
 
@@ -15,69 +17,116 @@ QString cssStyle(const TextStyle &style)
 
 // Escapes the text and turns each line terminator ("\r\n" counts as one)
 // into a line break of the same paragraph.
-void appendEscaped(QString &html, const QString &text)
+void appendEscaped(QString &html, QStringView text)
 {
     const qsizetype n = text.size();
+    qsizetype plain = 0; // start of the stretch that needs no escaping
+    const auto flush = [&](qsizetype end) { html += text.sliced(plain, end - plain); };
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text.at(i).unicode();
-        switch (c) {
-        case u'&': html += QLatin1String("&amp;"); break;
-        case u'<': html += QLatin1String("&lt;"); break;
-        case u'>': html += QLatin1String("&gt;"); break;
-        case u'"': html += QLatin1String("&quot;"); break;
-        case u'\'': html += QLatin1String("&#39;"); break;
+        QLatin1String replacement;
+        qsizetype skip = 0;
+        switch (text[i].unicode()) {
+        case u'&': replacement = QLatin1String("&amp;"); break;
+        case u'<': replacement = QLatin1String("&lt;"); break;
+        case u'>': replacement = QLatin1String("&gt;"); break;
+        case u'"': replacement = QLatin1String("&quot;"); break;
+        case u'\'': replacement = QLatin1String("&#39;"); break;
         case u'\r':
-            if (i + 1 < n && text.at(i + 1) == u'\n')
-                ++i;
-            html += QLatin1String("<br>");
+            replacement = QLatin1String("<br>");
+            skip = (i + 1 < n && text[i + 1] == u'\n') ? 1 : 0;
             break;
         case u'\n':
         case 0x2028:
         case 0x2029:
-            html += QLatin1String("<br>");
+            replacement = QLatin1String("<br>");
             break;
         default:
-            html += QChar(c);
+            continue;
         }
+        flush(i);
+        html += replacement;
+        i += skip;
+        plain = i + 1;
     }
+    flush(n);
 }
 
-void appendRuns(const StyledRun &run, RichText &out)
+// Characters of text and number of runs, to size the output once.
+void measure(const StyledRun &run, qsizetype &chars, qsizetype &runs)
 {
-    switch (run.kind) {
-    case StyledRun::Kind::Root:
-    case StyledRun::Kind::Group:
-        for (const StyledRun &child : run.children)
-            appendRuns(child, out);
-        break;
-    case StyledRun::Kind::Leaf:
-        if (run.text.isEmpty())
-            break;
-        out.html += QLatin1String("<span style=\"") + cssStyle(run.style.value_or(TextStyle{}))
-                    + QLatin1String("\">");
-        appendEscaped(out.html, run.text);
-        out.html += QLatin1String("</span>");
-        break;
-    case StyledRun::Kind::Link:
-        out.html += QLatin1String("<a href=\"") + QString::number(out.targets.size())
-                    + QLatin1String("\"><span style=\"") + cssStyle(run.style.value_or(TextStyle{}))
-                    + QLatin1String("\">");
-        appendEscaped(out.html, run.text);
-        out.html += QLatin1String("</span></a>");
-        out.targets.append(run.target);
-        break;
-    }
+    chars += run.text.size();
+    ++runs;
+    for (const StyledRun &child : run.children)
+        measure(child, chars, runs);
 }
+
+class RichTextWriter
+{
+public:
+    explicit RichTextWriter(const StyledRun &root)
+    {
+        qsizetype chars = 0, runs = 0;
+        measure(root, chars, runs);
+        m_rich.html.reserve(chars + chars / 8 + runs * 112 + 64);
+        m_rich.html += QLatin1String("<span style=\"white-space:pre-wrap\">");
+        append(root);
+        m_rich.html += QLatin1String("</span>");
+    }
+
+    RichText take() { return std::move(m_rich); }
+
+private:
+    void append(const StyledRun &run)
+    {
+        switch (run.kind) {
+        case StyledRun::Kind::Root:
+        case StyledRun::Kind::Group:
+            for (const StyledRun &child : run.children)
+                append(child);
+            break;
+        case StyledRun::Kind::Leaf:
+            if (run.text.isEmpty())
+                break;
+            m_rich.html += QLatin1String("<span style=\"");
+            m_rich.html += css(run.style.value_or(TextStyle{}));
+            m_rich.html += QLatin1String("\">");
+            appendEscaped(m_rich.html, run.text);
+            m_rich.html += QLatin1String("</span>");
+            break;
+        case StyledRun::Kind::Link:
+            m_rich.html += QLatin1String("<a href=\"");
+            m_rich.html += QString::number(m_rich.targets.size());
+            m_rich.html += QLatin1String("\"><span style=\"");
+            m_rich.html += css(run.style.value_or(TextStyle{}));
+            m_rich.html += QLatin1String("\">");
+            appendEscaped(m_rich.html, run.text);
+            m_rich.html += QLatin1String("</span></a>");
+            m_rich.targets.append(run.target);
+            break;
+        }
+    }
+
+    // Each distinct style is written out once.
+    const QString &css(const TextStyle &style)
+    {
+        const quint64 key = (quint64(style.color.value_or(0)) << 32) | (quint64(style.weight & 0xFFFF) << 8)
+                            | (quint64(style.italic) << 4) | (quint64(style.decoration) << 1)
+                            | quint64(style.color.has_value());
+        auto it = m_css.find(key);
+        if (it == m_css.end())
+            it = m_css.insert(key, cssStyle(style));
+        return *it;
+    }
+
+    RichText m_rich;
+    QHash<quint64, QString> m_css;
+};
 
 } // namespace
 
 RichText toRichText(const StyledRun &root)
 {
-    RichText rich;
-    rich.html = QStringLiteral("<span style=\"white-space:pre-wrap\">");
-    appendRuns(root, rich);
-    rich.html += QLatin1String("</span>");
-    return rich;
+    return RichTextWriter(root).take();
 }
 
 void RunParagraph::setBaseFont(const QFont &font)

@@ -27,7 +27,8 @@ RichText toRichText(const StyledRun &root);
 class RunParagraph : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
-    QML_ANONYMOUS
+    QML_ELEMENT
+    QML_UNCREATABLE("the base of MarkupParagraph and LinkParagraph")
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QFont baseFont READ baseFont WRITE setBaseFont NOTIFY baseStyleChanged)
     Q_PROPERTY(QColor baseColor READ baseColor WRITE setBaseColor NOTIFY baseStyleChanged)
@@ -73,7 +74,7 @@ private:
 };
 
 // A markup text, parsed anew at every change.
-class MarkupParagraph : public RunParagraph
+class MarkupParagraph : public skyfold::RunParagraph // qualified for the QML type registrar
 {
     Q_OBJECT
     QML_ELEMENT
@@ -98,7 +99,7 @@ private:
 
 // A label in black followed by a link: the rows of the about box, whose
 // addresses cannot be written in markup.
-class LinkParagraph : public RunParagraph
+class LinkParagraph : public skyfold::RunParagraph // qualified for the QML type registrar
 {
     Q_OBJECT
     QML_ELEMENT

@@ -408,6 +408,10 @@ private slots:
         QTest::newRow("long target") << QStringLiteral("[x](") + QString(mb, u'a') + QLatin1Char(')');
         QTest::newRow("unclosed bold, long") << QStringLiteral("**") + QString(mb, u'a');
         QTest::newRow("bracket runs") << QStringLiteral("[x](1").repeated(mb / 5);
+        QString colours;
+        for (int i = 0; colours.size() < mb; ++i)
+            colours += QStringLiteral("[x](#%1)").arg(i, 6, 16, QLatin1Char('0'));
+        QTest::newRow("distinct colours") << colours;
     }
 
     void largeTexts()
@@ -416,6 +420,7 @@ private slots:
         Parser parser;
         const StyledRun root = parser.parseText(text);
         QVERIFY(isSubsequence(root, text));
+        QVERIFY(toRichText(root).html.startsWith(QLatin1String("<span")));
     }
 
     // The rich text that QuickText shows: every text escaped, each run's

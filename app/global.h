@@ -93,7 +93,7 @@ class AppState : public QObject
     Q_PROPERTY(qreal menuHeight READ menuHeight CONSTANT)
     Q_PROPERTY(skyfold::DialogShape dlgShape READ dlgShape CONSTANT)
     Q_PROPERTY(QObject *_scaffoldKey READ scaffoldKey WRITE setScaffoldKey NOTIFY scaffoldKeyChanged)
-    Q_PROPERTY(QSizeF _sceenSize READ sceenSize WRITE setSceenSize NOTIFY sceenSizeChanged)
+    Q_PROPERTY(QSizeF _sceenSize READ sceenSizeForViews WRITE setSceenSize NOTIFY sceenSizeChanged)
 
 public:
     // No default constructor: QML must take the process-wide instance from create().
@@ -153,6 +153,9 @@ public:
     bool hasSceenSize() const { return m_sceenSize.has_value(); }
     QSizeF sceenSize() const;
     void setSceenSize(QSizeF size);
+    // Bindings are evaluated before the page's first measurement; they see
+    // an empty size until then and follow the change signal.
+    QSizeF sceenSizeForViews() const { return m_sceenSize.value_or(QSizeF()); }
 
     Q_INVOKABLE bool isFavorieCity(qint64 id) const { return m_favorites.contains(id); }
 

@@ -23,13 +23,14 @@ QCoro::Task<HttpResponse> HttpClient::get(QUrl url, CancelToken *token)
         throw HttpCancelled();
 
     QNetworkRequest request(url);
-    request.setTransferTimeout(transferTimeoutMs);
+    request.setTransferTimeout(m_transferTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(maxRedirects);
 
+    // The reply stays a child of the manager: a manager that goes away takes
+    // its replies with it instead of leaving them to call into it.
     QNetworkReply *reply = m_nam.get(request);
-    reply->setParent(nullptr);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
         reply, [](QNetworkReply *r) { r->deleteLater(); });
     if (token)

@@ -66,9 +66,12 @@ public:
     QCoro::Task<HttpResponse> get(QUrl url, CancelToken *token = nullptr);
 
     QNetworkAccessManager &manager() { return m_nam; }
+    // Tests shorten it to see a hanging answer end.
+    void setTransferTimeout(int ms) { m_transferTimeoutMs = ms; }
 
 private:
     QNetworkAccessManager &m_nam;
+    int m_transferTimeoutMs = transferTimeoutMs;
 };
 
 } // namespace skyfold

@@ -5,8 +5,14 @@
 #include "app/global.h"
 #include "app/http.h"
 #include "app/log.h"
+#include "app/remotesettings.h"
 #include "app/startup.h"
+#include "forecast/imageprovider.h"
+#include "home/catalogue.h"
+#include "home/citychooser.h"
 #include "home/homestate.h"
+#include "home/mainmenu.h"
+#include "home/preferences.h"
 
 #include <QFontDatabase>
 #include <QNetworkAccessManager>
@@ -22,6 +28,11 @@ struct Shell::Parts
     BuildAppInfoSource buildInfo;
     AppInfoSource *appInfo = nullptr;
     std::unique_ptr<MyHomePageState> home;
+    std::unique_ptr<Preferences> preferences;
+    std::unique_ptr<Catalogue> catalogue;
+    std::unique_ptr<MainMenu> menu;
+    std::unique_ptr<CityChooserModel> chooser;
+    std::unique_ptr<RemoteSettings> remoteSettings;
     std::unique_ptr<Startup> startup;
 };
 
@@ -29,8 +40,28 @@ Shell::Shell(Options options, QObject *parent) : QObject(parent), m_parts(std::m
 {
     Parts &p = *m_parts;
     p.appInfo = options.appInfoSource ? options.appInfoSource : &p.buildInfo;
-    p.home = std::make_unique<MyHomePageState>(AppState::instance(), *p.appInfo, systemClock());
-    p.startup = std::make_unique<Startup>([] {}, [] {});
+    p.home = std::make_unique<MyHomePageState>(AppState::instance(), p.http, *p.appInfo, systemClock());
+    AppState &state = AppState::instance();
+    p.preferences = options.preferencesFile.isEmpty()
+                        ? std::make_unique<Preferences>(state)
+                        : std::make_unique<Preferences>(state, options.preferencesFile);
+    MyHomePageState *home = p.home.get();
+    auto save = [home] { home->_savePreferences(); };
+    auto reload = [home] { home->reload(); };
+    p.catalogue = std::make_unique<Catalogue>(state, save, reload);
+    p.menu = std::make_unique<MainMenu>(state, *p.catalogue, save, reload);
+    home->setPreferences(p.preferences.get());
+    home->setCatalogue(p.catalogue.get());
+    p.chooser = std::make_unique<CityChooserModel>(state, save, reload);
+    home->setMenu(p.menu.get());
+    home->setChooser(p.chooser.get());
+    connect(p.menu.get(), &MainMenu::selectCityRequested, p.chooser.get(), &CityChooserModel::open);
+    p.remoteSettings = std::make_unique<RemoteSettings>(
+        AppState::instance(), p.http, *p.appInfo, [this](std::function<void()> step) {
+            afterNextFrame(std::move(step));
+        });
+    p.startup = std::make_unique<Startup>([remote = p.remoteSettings.get()] { remote->start(); },
+                                          [catalogue = p.catalogue.get()] { catalogue->startCatalogueRead(); });
     p.home->setStartup(p.startup.get());
 }
 
@@ -45,10 +76,22 @@ void Shell::registerFonts()
     }
 }
 
+void Shell::afterNextFrame(std::function<void()> step)
+{
+    if (!m_window) {
+        QMetaObject::invokeMethod(this, std::move(step), Qt::QueuedConnection);
+        return;
+    }
+    connect(m_window, &QQuickWindow::frameSwapped, this, std::move(step), Qt::SingleShotConnection);
+    m_window->requestUpdate();
+}
+
 bool Shell::load(QQmlApplicationEngine &engine)
 {
     registerFonts();
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.addImageProvider(QStringLiteral("forecast"),
+                            new ForecastImageProvider(m_parts->home->forecastView()));
     engine.setInitialProperties({
         {QStringLiteral("home"), QVariant::fromValue<QObject *>(m_parts->home.get())},
         {QStringLiteral("startup"), QVariant::fromValue<QObject *>(m_parts->startup.get())},

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
+#include <functional>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -19,6 +21,7 @@ class Startup;
 struct ShellOptions
 {
     AppInfoSource *appInfoSource = nullptr; // default: the build's record
+    QString preferencesFile;                // default: the standard location
 };
 
 // Wires the core objects of one run and loads the QML shell. The entry point
@@ -36,6 +39,8 @@ public:
     bool load(QQmlApplicationEngine &engine);
 
     static void registerFonts();
+    // Runs the step once after the window's next frame.
+    void afterNextFrame(std::function<void()> step);
 
     AppState &state();
     MyHomePageState &home();

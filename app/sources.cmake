@@ -5,6 +5,7 @@ list(APPEND CORE_SOURCES
     app/global.cpp app/global.h
     app/http.cpp app/http.h
     app/log.cpp app/log.h
+    app/remotesettings.cpp app/remotesettings.h
     app/settings.cpp app/settings.h
     app/startup.cpp app/startup.h
 )

@@ -4,6 +4,7 @@ set(ASSET_FILES
     assets/fonts/MaterialIcons-Regular.woff
     assets/fonts/MaterialIconsOutlined-Regular.woff
 )
+list(APPEND ASSET_FILES assets/cities.json)
 # Drawn by tools/assetgen; regenerate with `cmake --build <build dir> --target assets`.
 list(APPEND ASSET_FILES
     assets/images/mgram_mask_540.png

@@ -1,9 +1,13 @@
 list(APPEND CORE_SOURCES
     forecast/imageex.cpp forecast/imageex.h
+    forecast/forecastview.cpp forecast/forecastview.h
 )
 list(APPEND UI_SOURCES
+    forecast/blended.cpp forecast/blended.h
+    forecast/imageprovider.cpp forecast/imageprovider.h
 )
 list(APPEND UI_QML_FILES
+    forecast/ForecastArea.qml
 )
 
 # The picture holder writes PNG through libpng and checksums the chunks of

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Skyfold
+import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import QtQuick.Window
@@ -85,14 +86,82 @@ Page {
                 }
             }
 
-            Item {
+            ForecastArea {
                 id: forecastArea
                 objectName: "forecastArea"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 visible: page.home.forecastShown
+                view: page.home.forecast
             }
         }
+    }
+
+    FloatingButtons {
+        objectName: "floatingButtons"
+        anchors.fill: parent
+        home: page.home
+        onMenuRequested: mainMenu.show()
+    }
+
+    MainMenuDialog {
+        id: mainMenu
+        commands: page.home.menu
+    }
+
+    CityChooser {
+        id: chooser
+        model: page.home.chooser
+    }
+
+    AboutDialog {
+        id: aboutDialog
+        version: page.home.appInfo.version
+    }
+
+    GestureHelpDialog {
+        id: gestureHelp
+    }
+
+    LegendDialog {
+        id: legendDialog
+    }
+
+    Connections {
+        target: page.home.menu
+        function onLegendRequested() { legendDialog.open() }
+        function onInfoRequested() { gestureHelp.open() }
+        function onAboutRequested() { aboutDialog.open() }
+    }
+
+    // Keyboard equivalents of the gestures and buttons; dialogs take the
+    // keys while they are open.
+    readonly property bool dialogOpen: mainMenu.visible || chooser.visible || aboutDialog.visible
+                                       || gestureHelp.visible || legendDialog.visible
+    Shortcut {
+        sequences: ["F5", "Ctrl+R"]
+        enabled: !page.dialogOpen
+        onActivated: page.home.reload()
+    }
+    Shortcut {
+        sequences: ["F10", "Menu"]
+        enabled: !page.dialogOpen
+        onActivated: mainMenu.show()
+    }
+    Shortcut {
+        sequence: "Left"
+        enabled: !page.dialogOpen && AppState.favorites.length >= 2
+        onActivated: page.home.catalogue.showPreviousFavorite()
+    }
+    Shortcut {
+        sequence: "Right"
+        enabled: !page.dialogOpen && AppState.favorites.length >= 2
+        onActivated: page.home.catalogue.showNextFavorite()
+    }
+    Shortcut {
+        sequence: "Ctrl+D"
+        enabled: !page.dialogOpen
+        onActivated: page.home.catalogue.toggleFavoriteCity()
     }
 
     Popup {

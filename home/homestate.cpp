@@ -3,6 +3,7 @@
 #include "app/global.h"
 #include "app/log.h"
 #include "app/startup.h"
+#include "home/preferences.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -17,10 +18,12 @@ QString sizeText(QSizeF size)
 }
 } // namespace
 
-MyHomePageState::MyHomePageState(AppState &state, AppInfoSource &appInfoSource, Clock clock,
-                                 QObject *parent)
-    : QObject(parent), m_state(state), m_appInfoSource(appInfoSource), m_clock(std::move(clock))
+MyHomePageState::MyHomePageState(AppState &state, HttpClient &http, AppInfoSource &appInfoSource,
+                                 Clock clock, QObject *parent)
+    : QObject(parent), m_state(state), m_http(http), m_appInfoSource(appInfoSource),
+      m_clock(std::move(clock)), m_forecastImage(http), m_forecastView(state)
 {
+    connect(&m_forecastView, &ForecastView::reloadRequested, this, &MyHomePageState::reload);
     auto gates = [this] { emit forecastShownChanged(); };
     connect(&m_state, &AppState::prefsLoadedChanged, this, gates);
     connect(&m_state, &AppState::packageInfoLoadedChanged, this, gates);
@@ -32,7 +35,8 @@ void MyHomePageState::startOfLife()
         return;
     m_started = true;
     _initPackageInfo();
-    // Preferences are read by the preferences store once it is wired in.
+    if (m_preferences)
+        m_preferences->_loadPreferences();
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this,
                 &MyHomePageState::didChangeAppLifecycleState);
@@ -53,6 +57,32 @@ QCoro::Task<> MyHomePageState::_initPackageInfo()
     reload();
 }
 
+void MyHomePageState::setPreferences(Preferences *preferences)
+{
+    m_preferences = preferences;
+    // The load's values are shown by a rebuild, as every arrival is.
+    connect(preferences, &Preferences::loaded, this, &MyHomePageState::reload);
+}
+
+void MyHomePageState::_savePreferences()
+{
+    if (m_preferences)
+        m_preferences->_savePreferences();
+}
+
+void MyHomePageState::removeAds()
+{
+    m_state.setAdsRemoved(true);
+    _savePreferences();
+    reload();
+}
+
+MyHomePageState::~MyHomePageState()
+{
+    if (m_retrieval)
+        m_retrieval->cancel();
+}
+
 bool MyHomePageState::forecastShown() const
 {
     return m_state.prefsLoaded() && m_state.packageInfoLoaded();
@@ -63,10 +93,8 @@ void MyHomePageState::reload()
     measureScreen();
     ++m_buildSerial;
     emit rebuilt();
-    if (forecastShown()) {
-        ++m_retrievalsStarted;
-        emit forecastRequested();
-    }
+    if (forecastShown())
+        _forecast();
 }
 
 void MyHomePageState::setScreenSize(qreal width, qreal height)

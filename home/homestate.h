@@ -2,14 +2,23 @@
 
 #include "app/appinfo.h"
 #include "app/clock.h"
+#include "app/http.h"
+#include "forecast/forecastview.h"
+#include "forecast/imageex.h"
 
 #include <QObject>
 #include <QSizeF>
+
+#include <memory>
 #include <QtQml/qqmlregistration.h>
 
 namespace skyfold {
 
 class AppState;
+class Catalogue;
+class CityChooserModel;
+class MainMenu;
+class Preferences;
 class Startup;
 
 // The home page's long-lived state: owns the page's operations and the
@@ -20,22 +29,44 @@ class MyHomePageState : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application")
+    Q_MOC_INCLUDE("home/catalogue.h")
+    Q_MOC_INCLUDE("home/citychooser.h")
+    Q_MOC_INCLUDE("home/mainmenu.h")
     Q_PROPERTY(bool isLandscape READ isLandscape NOTIFY isLandscapeChanged)
     Q_PROPERTY(bool forecastShown READ forecastShown NOTIFY forecastShownChanged)
     Q_PROPERTY(skyfold::AppInfo appInfo READ appInfo NOTIFY appInfoChanged)
     Q_PROPERTY(int buildSerial READ buildSerial NOTIFY rebuilt)
     Q_PROPERTY(qint64 lastLoadMillis READ lastLoadMillis NOTIFY lastLoadMillisChanged)
+    Q_PROPERTY(skyfold::ForecastView *forecast READ forecastView CONSTANT)
+    Q_PROPERTY(skyfold::Catalogue *catalogue READ catalogue CONSTANT)
+    Q_PROPERTY(skyfold::MainMenu *menu READ menu CONSTANT)
+    Q_PROPERTY(skyfold::CityChooserModel *chooser READ chooser CONSTANT)
 
 public:
     static constexpr qint64 reloadAfterMillis = 60000;
 
-    MyHomePageState(AppState &state, AppInfoSource &appInfoSource, Clock clock,
+    MyHomePageState(AppState &state, HttpClient &http, AppInfoSource &appInfoSource, Clock clock,
                     QObject *parent = nullptr);
+    ~MyHomePageState() override;
 
     // Start of life: application information, preferences, lifecycle
     // observer, release of the launch screen. Runs once.
     Q_INVOKABLE void startOfLife();
     void setStartup(Startup *startup) { m_startup = startup; }
+    // The preferences store and the catalogue this page works with; set once
+    // before the start of life.
+    void setPreferences(Preferences *preferences);
+    void setCatalogue(Catalogue *catalogue) { m_catalogue = catalogue; }
+    void setMenu(MainMenu *menu) { m_menu = menu; }
+    void setChooser(CityChooserModel *chooser) { m_chooser = chooser; }
+    CityChooserModel *chooser() const { return m_chooser; }
+    Catalogue *catalogue() const { return m_catalogue; }
+    MainMenu *menu() const { return m_menu; }
+
+    // Starts the preferences save without waiting for it.
+    Q_INVOKABLE void _savePreferences();
+    // The red button: crop from now on, save, reload.
+    Q_INVOKABLE void removeAds();
 
     // The rebuild request: a new retrieval (when the forecast area is shown)
     // and a fresh zoom state.
@@ -58,6 +89,22 @@ public:
     int retrievalsStarted() const { return m_retrievalsStarted; }
 
     AppState &appState() { return m_state; }
+    ForecastView *forecastView() { return &m_forecastView; }
+    ImageEx &forecastImage() { return m_forecastImage; }
+
+    // The forecast area's build: a fresh zoom state and a new retrieval whose
+    // result the area shows once it finishes. Starting one gives up the one
+    // before it, so a late answer for an earlier city never replaces it.
+    void _forecast();
+    // One retrieval: the latest model run from the service page, the picture
+    // address, the download, sizes and load time, the crop. Throws on failure.
+    QCoro::Task<QImage> _getPage(CancelToken *token = nullptr);
+    // The picture address from forecastUrlTemplate; refreshes cacheBuster.
+    QString _makeURL();
+    // The digits of `name="..."` in a service page that opens with the script tag.
+    static QString _getMeteoJSVarS(const QString &body, const QString &name);
+    // The service page address for the current city.
+    QString pageAddress() const;
 
 signals:
     void isLandscapeChanged();
@@ -70,12 +117,18 @@ signals:
 
 private:
     QCoro::Task<> _initPackageInfo();
+    QCoro::Task<> runRetrieval(std::shared_ptr<CancelToken> token);
     void measureScreen();
 
     AppState &m_state;
+    HttpClient &m_http;
     AppInfoSource &m_appInfoSource;
     Clock m_clock;
     Startup *m_startup = nullptr;
+    Preferences *m_preferences = nullptr;
+    Catalogue *m_catalogue = nullptr;
+    MainMenu *m_menu = nullptr;
+    CityChooserModel *m_chooser = nullptr;
 
     bool m_isLandscape = false;
     qint64 m_lastLoadMillis = 0;
@@ -85,6 +138,9 @@ private:
     int m_buildSerial = 0;
     int m_retrievalsStarted = 0;
     bool m_started = false;
+    ImageEx m_forecastImage;
+    ForecastView m_forecastView;
+    std::shared_ptr<CancelToken> m_retrieval;
 };
 
 } // namespace skyfold

@@ -1,34 +1,25 @@
-#include "app/global.h"
 #include "app/log.h"
-#include "app/shell.h"
 #include "app/startup.h"
 #include "home/homestate.h"
+#include "uitest.h"
 
-#include <QQmlApplicationEngine>
-#include <QQuickItem>
 #include <QQuickStyle>
-#include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtTest>
 
 Q_IMPORT_QML_PLUGIN(Skyfold_CorePlugin)
 Q_IMPORT_QML_PLUGIN(SkyfoldPlugin)
 
 using namespace skyfold;
+using namespace skyfold::test;
 
 namespace {
 
-// Application information that arrives only when the test says so.
-class ManualInfo : public AppInfoSource
+// Application information that never arrives.
+class NoInfo : public AppInfoSource
 {
 public:
     QCoro::Task<std::optional<AppInfo>> fetch() override { co_return std::nullopt; }
 };
-
-QQuickItem *findItem(QQuickWindow *window, const char *name)
-{
-    return window->findChild<QQuickItem *>(QLatin1String(name));
-}
 
 } // namespace
 
@@ -36,31 +27,35 @@ class TestHomePage : public QObject
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase() { QQuickStyle::setStyle("Material"); }
+    fake::FakeWeatherService service;
 
-    void init() { AppState::instance().resetForTesting(); }
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle("Material");
+        QVERIFY(service.listen() != 0);
+    }
 
     void startsHiddenAndTitled()
     {
-        Shell shell;
-        QQmlApplicationEngine engine;
+        App app(service);
         QStringList lines;
         LogTap tap([&](const QString &l) { lines << l; });
-        QVERIFY(shell.load(engine));
-        QQuickWindow *window = shell.window();
+        QVERIFY(app.shell->load(*app.engine));
+        QQuickWindow *window = app.window();
         QCOMPARE(window->title(), QStringLiteral("Прогноз погоды"));
         // The home page's start of life released the hold exactly once.
-        QVERIFY(shell.startup().launchScreenReleased());
+        QVERIFY(app.shell->startup().launchScreenReleased());
         QVERIFY(window->isVisible());
-        QCOMPARE(shell.startup().myAppBuilds(), 1);
-        auto *title = findItem(window, "titleText");
-        QVERIFY(title);
+        QCOMPARE(app.shell->startup().myAppBuilds(), 1);
+        QQuickItem *title = app.item("titleText");
         QCOMPARE(title->property("text").toString(),
                  QStringLiteral("Прогноз на 48 часов для г. Калининград (РФ)"));
         QVERIFY(lines.contains(QStringLiteral("-> Screen size: Size(560.0, 860.0)")));
-        AppState::instance().setCityName("Омск");
+        app.state().setCityName("Омск");
         QCOMPARE(title->property("text").toString(), QStringLiteral("Прогноз на 48 часов для г. Омск"));
+        auto *line = qobject_cast<QQuickItem *>(app.item("titleLine"));
+        QCOMPARE(line->property("color").value<QColor>(), QColor("#FEF9EE"));
     }
 
     void forecastAreaNeedsBothGates_data()
@@ -77,16 +72,14 @@ private slots:
     {
         QFETCH(bool, prefs);
         QFETCH(bool, info);
-        ManualInfo never;
-        Shell shell({&never});
-        QQmlApplicationEngine engine;
-        QVERIFY(shell.load(engine));
-        AppState::instance().setPrefsLoaded(prefs);
-        AppState::instance().setPackageInfoLoaded(info);
-        auto *area = findItem(shell.window(), "forecastArea");
-        QVERIFY(area);
-        QCOMPARE(area->isVisible(), prefs && info);
-        QCOMPARE(shell.home().forecastShown(), prefs && info);
+        NoInfo never;
+        App app(service, {.appInfoSource = &never, .preferencesFile = {}});
+        QVERIFY(app.load());
+        QTRY_VERIFY(app.state().prefsLoaded());
+        app.state().setPrefsLoaded(prefs); // a test may close the gate again
+        app.state().setPackageInfoLoaded(info);
+        QCOMPARE(app.item("forecastArea")->isVisible(), prefs && info);
+        QCOMPARE(app.shell->home().forecastShown(), prefs && info);
     }
 
     void legendInLandscapeOnly_data()
@@ -102,39 +95,48 @@ private slots:
     {
         QFETCH(QSize, size);
         QFETCH(bool, legend);
-        Shell shell;
-        QQmlApplicationEngine engine;
-        QVERIFY(shell.load(engine));
-        QQuickWindow *window = shell.window();
-        window->resize(size);
-        QTRY_COMPARE(window->contentItem()->width(), qreal(size.width()));
-        auto *panel = findItem(window, "legendPanel");
-        QVERIFY(panel);
+        App app(service);
+        QVERIFY(app.load(size));
+        QTRY_COMPARE(app.window()->contentItem()->width(), qreal(size.width()));
+        QQuickItem *panel = app.item("legendPanel");
         QTRY_COMPARE(panel->isVisible(), legend);
         if (legend)
             QTRY_COMPARE(panel->width(), size.width() / 4.0);
-        auto *column = findItem(window, "mainColumn");
-        QTRY_COMPARE(column->width(), legend ? size.width() * 0.75 : qreal(size.width()));
+        QTRY_COMPARE(app.item("mainColumn")->width(), legend ? size.width() * 0.75 : qreal(size.width()));
     }
 
     void resizeMeasuresButFetchesNothing()
     {
-        Shell shell;
-        QQmlApplicationEngine engine;
-        QVERIFY(shell.load(engine));
-        AppState::instance().setPrefsLoaded(true);
-        QTRY_VERIFY(AppState::instance().packageInfoLoaded());
-        const int started = shell.home().retrievalsStarted();
+        App app(service);
+        QVERIFY(app.load());
+        QTRY_VERIFY(app.state().prefsLoaded() && app.state().packageInfoLoaded());
+        const int started = app.shell->home().retrievalsStarted();
         QStringList lines;
         LogTap tap([&](const QString &l) { lines << l; });
-        shell.window()->resize(900, 500);
+        app.window()->resize(900, 500);
         QTRY_VERIFY(lines.contains(QStringLiteral("-> Screen size: Size(900.0, 500.0)")));
-        QCOMPARE(shell.home().retrievalsStarted(), started);
-        QCOMPARE(AppState::instance().sceenSize(), QSizeF(900, 500));
+        QCOMPARE(lines.filter("-> Screen size:").size(), 1);
+        QCOMPARE(app.shell->home().retrievalsStarted(), started);
+        QCOMPARE(app.state().sceenSize(), QSizeF(900, 500));
         lines.clear();
-        shell.home().reload();
+        app.shell->home().reload();
         QCOMPARE(lines.count(QStringLiteral("-> Screen size: Size(900.0, 500.0)")), 1);
-        QCOMPARE(shell.home().retrievalsStarted(), started + 1);
+        QCOMPARE(app.shell->home().retrievalsStarted(), started + 1);
+    }
+
+    void legendZoomResetByRebuild()
+    {
+        App app(service);
+        QVERIFY(app.load(QSize(800, 600)));
+        QQuickItem *panel = app.item("legendPanel");
+        QTRY_VERIFY(panel->isVisible());
+        const QPoint p = centreOf(panel);
+        QWheelEvent wheel(p, app.window()->mapToGlobal(p), QPoint(), QPoint(0, 2400), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(app.window(), &wheel);
+        QTRY_COMPARE(panel->property("zoom").toReal(), 2.0); // at most twice
+        app.shell->home().reload();
+        QTRY_COMPARE(panel->property("zoom").toReal(), 1.0);
     }
 };
 

@@ -1,0 +1,125 @@
+#include "app/remotesettings.h"
+
+#include "app/appinfo.h"
+#include "app/global.h"
+#include "app/http.h"
+#include "app/log.h"
+#include "app/settings.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QRegularExpression>
+
+#include <stdexcept>
+
+namespace skyfold {
+
+const QString RemoteSettings::noticeText = QStringLiteral("🔥   Вышла новая версия приложения!");
+
+namespace {
+
+// A whole decimal integer, as build numbers are written.
+qint64 parseBuild(const QString &text)
+{
+    static const QRegularExpression integer(QStringLiteral(R"(^[+-]?[0-9]+$)"));
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, 10);
+    if (!integer.match(text).hasMatch() || !ok)
+        throw std::runtime_error("not a build number");
+    return value;
+}
+
+bool isWebTemplate(const QString &urlTemplate)
+{
+    const QUrl url(urlTemplate);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+           && !url.host().isEmpty();
+}
+
+} // namespace
+
+RemoteSettings::RemoteSettings(AppState &state, HttpClient &http, AppInfoSource &appInfo,
+                               AfterNextFrame afterNextFrame, QObject *parent)
+    : QObject(parent), m_state(state), m_http(http), m_appInfo(appInfo), m_afterNextFrame(std::move(afterNextFrame))
+{
+}
+
+QCoro::Task<QString> RemoteSettings::loadJSONData()
+{
+    try {
+        const HttpResponse response = co_await m_http.get(endpoints().remoteSettingsUrl);
+        if (response.status == 200)
+            co_return QString::fromUtf8(response.body);
+    } catch (const std::exception &) {
+    }
+    co_return QStringLiteral("{}");
+}
+
+void RemoteSettings::start()
+{
+    [](QPointer<RemoteSettings> self) -> QCoro::Task<> {
+        const QString text = co_await self->loadJSONData();
+        if (self)
+            co_await self->arrive(text);
+    }(this);
+}
+
+QCoro::Task<> RemoteSettings::arrive(QString text)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    // A 200 answer that is not a JSON object counts as the empty document, so
+    // that the forecast, which waits for the settings, is still shown.
+    m_state.setRemoteSettings(document.isObject() ? document.object() : QJsonObject());
+
+    QPointer<RemoteSettings> self(this);
+    const std::optional<AppInfo> info = co_await m_appInfo.fetch();
+    if (!self || !info)
+        co_return;
+    const QJsonObject settings = m_state.remoteSettings().value_or(QJsonObject());
+    if (settings.value(QLatin1String("update_url")) == QJsonValue(QStringLiteral("true"))) {
+        const QJsonValue url = settings.value(QLatin1String("url"));
+        if (!url.isString())
+            co_return;
+        // The document must not point the application at local files or
+        // other schemes.
+        if (isWebTemplate(url.toString())) {
+            m_state.setForecastUrlTemplate(url.toString());
+            debugPrintEx(QStringLiteral("-> New URL: ") + url.toString());
+        } else {
+            debugPrintEx(QStringLiteral("-> WARNING: Ignoring a picture address that is not http or https: ")
+                         + url.toString());
+        }
+    }
+    m_afterNextFrame([self, installed = info->buildNumber] {
+        if (self)
+            self->updateCheck(installed);
+    });
+}
+
+void RemoteSettings::updateCheck(const QString &installedBuild)
+{
+    const std::optional<QJsonObject> &settings = m_state.remoteSettings();
+    if (!settings)
+        return;
+    try {
+        const QJsonValue build = settings->value(QLatin1String("build"));
+        if (!build.isString())
+            throw std::runtime_error("no build");
+        const qint64 remote = parseBuild(build.toString());
+        const qint64 installed = parseBuild(installedBuild);
+        if (remote > installed) {
+            QObject *page = m_state.scaffoldKey();
+            if (!page
+                || !QMetaObject::invokeMethod(page, "showSnackBar", Q_ARG(QString, noticeText),
+                                              Q_ARG(int, noticeMs)))
+                throw std::runtime_error("no page frame");
+        }
+    } catch (const std::exception &) {
+        debugPrintEx(QStringLiteral("-> WARNING: Information about updates is currently unavailable ..."));
+    }
+}
+
+} // namespace skyfold

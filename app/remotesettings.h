@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+namespace skyfold {
+
+class AppInfoSource;
+class AppState;
+class HttpClient;
+
+// The settings document fetched at every start: it may replace the picture
+// address template for this run and tells the newest build of the application.
+class RemoteSettings : public QObject
+{
+public:
+    // Runs the given step once after the next frame has been drawn.
+    using AfterNextFrame = std::function<void(std::function<void()>)>;
+
+    static constexpr int noticeMs = 4000;
+    static const QString noticeText;
+
+    RemoteSettings(AppState &state, HttpClient &http, AppInfoSource &appInfo,
+                   AfterNextFrame afterNextFrame, QObject *parent = nullptr);
+
+    // The document's text: the body of a 200 answer, "{}" on every failure.
+    QCoro::Task<QString> loadJSONData();
+    // The arrival of the document's text.
+    QCoro::Task<> arrive(QString text);
+    // loadJSONData followed by its arrival, started without waiting.
+    void start();
+    // Announces a newer build than the installed one in the home page's
+    // snack bar.
+    void updateCheck(const QString &installedBuild);
+
+private:
+    AppState &m_state;
+    HttpClient &m_http;
+    AppInfoSource &m_appInfo;
+    AfterNextFrame m_afterNextFrame;
+};
+
+} // namespace skyfold

@@ -1,0 +1,92 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Skyfold
+import Skyfold.Core
+
+// The forecast area: the city's name over a spinner while the first
+// retrieval runs, a red error mark after a failure, or the picture under its
+// mask in a zoomable viewer.
+Item {
+    id: area
+
+    required property ForecastView view
+    readonly property int look: view.look
+
+    Column {
+        objectName: "waitingLook"
+        anchors.centerIn: parent
+        spacing: 30
+        visible: area.look === ForecastView.Waiting
+
+        Label {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: AppState.cityName
+            color: "white"
+            font.weight: 700
+            font.pixelSize: 18
+        }
+        BusyIndicator {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 60
+            height: 60
+            running: parent.visible
+            Material.accent: "white"
+        }
+    }
+
+    MaterialIcon {
+        objectName: "errorMark"
+        anchors.centerIn: parent
+        visible: area.look === ForecastView.Error
+        glyph: "\ue001"
+        size: 60
+        color: Theme.red
+    }
+
+    ZoomableViewer {
+        id: viewer
+        objectName: "forecastViewer"
+        anchors.fill: parent
+        visible: area.look === ForecastView.Finished
+        maxScale: 5
+        resetSerial: area.view.zoomSerial
+
+        onInteractionStarted: count => area.view.interactionStarted(count)
+        onInteractionUpdated: count => area.view.interactionUpdated(count)
+        onInteractionEnded: (vx, vy, scaleVelocity) => area.view.interactionEnded(vx, vy, scaleVelocity)
+
+        // The overlay takes the picture's own box (centred, shrunk to fit,
+        // never enlarged) so that the mask lines up with the meteogram.
+        BlendModeWidget {
+            id: overlay
+            objectName: "maskOverlay"
+            readonly property size picture: area.view.pictureSize
+            readonly property real fit: picture.width > 0 && picture.height > 0
+                                        ? Math.min(1, viewer.width / picture.width, viewer.height / picture.height) : 1
+            width: picture.width * fit
+            height: picture.height * fit
+            x: (viewer.width - width) / 2
+            y: (viewer.height - height) / 2
+            maskAsset: area.view.maskAsset
+            verticalAmendment: area.view.verticalAmendment
+
+            Image {
+                objectName: "forecastPicture"
+                anchors.fill: parent
+                source: area.view.pictureSource
+                cache: false
+                smooth: true
+                mipmap: true
+                fillMode: Image.Stretch
+            }
+        }
+
+        // Double taps on the picture are taken and do nothing.
+        TapHandler {
+            objectName: "doubleTapArea"
+            onDoubleTapped: {}
+        }
+    }
+}

@@ -1,0 +1,120 @@
+#include "forecast/forecastview.h"
+
+#include "app/global.h"
+#include "app/log.h"
+
+#include <QLocale>
+
+namespace skyfold {
+
+ForecastView::ForecastView(AppState &state, QObject *parent) : QObject(parent), m_state(state)
+{
+    // The picture waits for the remote settings; show it as soon as they come.
+    connect(&m_state, &AppState::remoteSettingsChanged, this, &ForecastView::refreshLook);
+}
+
+ForecastView::Look ForecastView::look() const
+{
+    return m_look;
+}
+
+QString ForecastView::pictureSource() const
+{
+    if (m_picture.isNull())
+        return QString();
+    return QStringLiteral("image://forecast/%1").arg(m_pictureSerial);
+}
+
+void ForecastView::rebuild()
+{
+    ++m_zoomSerial;
+    emit zoomSerialChanged();
+    refreshLook();
+}
+
+void ForecastView::showPicture(const QImage &picture)
+{
+    m_result = Result::Picture;
+    m_picture = picture;
+    ++m_pictureSerial;
+    emit pictureChanged();
+    refreshLook();
+}
+
+void ForecastView::showError()
+{
+    m_result = Result::Error;
+    refreshLook();
+}
+
+void ForecastView::refreshLook()
+{
+    Look look = Look::Waiting;
+    if (m_result == Result::Picture && m_state.remoteSettings())
+        look = Look::Finished;
+    else if (m_result == Result::Error)
+        look = Look::Error;
+    if (look == Look::Finished)
+        buildFinishedLook();
+    if (look != m_look) {
+        m_look = look;
+        emit lookChanged();
+    }
+}
+
+QString ForecastView::maskFor(qint64 imageWidth)
+{
+    switch (imageWidth) {
+    case 540:
+        return QStringLiteral("assets/images/mgram_mask_540.png");
+    case 630:
+        return QStringLiteral("assets/images/mgram_mask_630.png");
+    default:
+        return QStringLiteral("assets/images/transp_mask.png");
+    }
+}
+
+double ForecastView::verticalAmendmentFor(bool adsRemoved, qint64 imageHeight)
+{
+    return adsRemoved ? 0.0 : double(imageHeight) / 120.0;
+}
+
+void ForecastView::buildFinishedLook()
+{
+    m_twoFingers = false;
+    m_verticalAmendment = verticalAmendmentFor(m_state.adsRemoved(), m_state.imageHeight());
+    QString amendment = QString::number(m_verticalAmendment, 'g', QLocale::FloatingPointShortest);
+    if (!amendment.contains(QLatin1Char('.')) && !amendment.contains(QLatin1Char('e')))
+        amendment += QStringLiteral(".0");
+    debugPrintEx(QStringLiteral("-> verticalAmendment = ") + amendment);
+    m_maskAsset = maskFor(m_state.imageWidth());
+    debugPrintEx(QStringLiteral("-> Mask: ") + m_maskAsset);
+    emit finishedLookBuilt();
+}
+
+void ForecastView::interactionStarted(int pointerCount)
+{
+    if (pointerCount == 2)
+        m_twoFingers = true;
+}
+
+void ForecastView::interactionUpdated(int pointerCount)
+{
+    if (pointerCount == 2)
+        m_twoFingers = true;
+}
+
+void ForecastView::interactionEnded(double, double velocityY, double scaleVelocity)
+{
+    if (m_twoFingers && scaleVelocity != 0.0) {
+        if (velocityY > reloadSwipeVelocity) {
+            emit reloadRequested();
+            debugPrintEx(QStringLiteral(">>> Swipe Down (Reload) <<<"));
+        } else {
+            debugPrintEx(QStringLiteral(">>> Swipe Down <<<"));
+        }
+    }
+    m_twoFingers = false;
+}
+
+} // namespace skyfold

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace skyfold {
+
+class AppState;
+
+// What the forecast area shows: the waiting look, the error mark or the
+// finished picture under its mask. It keeps showing the last finished result
+// until the next retrieval finishes; only the first retrieval shows waiting.
+class ForecastView : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the home page")
+    Q_PROPERTY(Look look READ look NOTIFY lookChanged)
+    Q_PROPERTY(QString pictureSource READ pictureSource NOTIFY pictureChanged)
+    Q_PROPERTY(QSize pictureSize READ pictureSize NOTIFY pictureChanged)
+    Q_PROPERTY(QString maskAsset READ maskAsset NOTIFY finishedLookBuilt)
+    Q_PROPERTY(double verticalAmendment READ verticalAmendment NOTIFY finishedLookBuilt)
+    Q_PROPERTY(int zoomSerial READ zoomSerial NOTIFY zoomSerialChanged)
+
+public:
+    enum class Look { Waiting, Error, Finished };
+    Q_ENUM(Look)
+
+    explicit ForecastView(AppState &state, QObject *parent = nullptr);
+
+    Look look() const;
+    // What the last finished retrieval left: a picture or an error.
+    bool hasResult() const { return m_result != Result::None; }
+
+    QString pictureSource() const;
+    QSize pictureSize() const { return m_picture.size(); }
+    const QImage &picture() const { return m_picture; }
+    QString maskAsset() const { return m_maskAsset; }
+    double verticalAmendment() const { return m_verticalAmendment; }
+    int zoomSerial() const { return m_zoomSerial; }
+
+    // A new build of the area: fresh zoom state; the shown result stays.
+    void rebuild();
+    void showPicture(const QImage &picture);
+    void showError();
+
+    // Mask choice and offset for the given state, as the finished look uses them.
+    static QString maskFor(qint64 imageWidth);
+    static double verticalAmendmentFor(bool adsRemoved, qint64 imageHeight);
+
+    // Interaction reports of the zoomable viewer.
+    Q_INVOKABLE void interactionStarted(int pointerCount);
+    Q_INVOKABLE void interactionUpdated(int pointerCount);
+    Q_INVOKABLE void interactionEnded(double velocityX, double velocityY, double scaleVelocity);
+
+    static constexpr double reloadSwipeVelocity = 1000.0; // logical px/s, downwards
+
+signals:
+    void lookChanged();
+    void pictureChanged();
+    void finishedLookBuilt();
+    void zoomSerialChanged();
+    // A two-finger swipe down asked for the forecast anew.
+    void reloadRequested();
+
+private:
+    enum class Result { None, Picture, Error };
+    void buildFinishedLook();
+    void refreshLook();
+
+    AppState &m_state;
+    Result m_result = Result::None;
+    QImage m_picture;
+    int m_pictureSerial = 0;
+    QString m_maskAsset;
+    double m_verticalAmendment = 0;
+    int m_zoomSerial = 0;
+    bool m_twoFingers = false;
+    Look m_look = Look::Waiting;
+};
+
+} // namespace skyfold

@@ -1,0 +1,116 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Skyfold
+import Skyfold.Core
+
+// The buttons over the page, in stacking order: menu, previous and next
+// favourite, the favourite star and the red crop button.
+Item {
+    id: layer
+
+    required property MyHomePageState home
+    signal menuRequested()
+
+    readonly property bool walkable: AppState.favorites.length >= 2
+    readonly property real screenHeight: AppState._sceenSize.height
+    readonly property bool favourite: AppState.favorites.indexOf(AppState.cityId) >= 0
+
+    component FlatIconButton: RoundButton {
+        id: flat
+        property alias glyph: icon.glyph
+        property alias outlined: icon.outlined
+        property alias iconSize: icon.size
+        property alias iconColor: icon.color
+        property string tip
+        flat: true
+        Material.elevation: 0
+        padding: 4
+        implicitWidth: icon.size + 16
+        implicitHeight: icon.size + 16
+        background: Rectangle {
+            radius: width / 2
+            color: Qt.rgba(1, 1, 1, flat.down ? 0.8 : flat.hovered ? 0.65 : 0.5)
+        }
+        contentItem: MaterialIcon { id: icon }
+        ToolTip.visible: hovered && tip.length > 0
+        ToolTip.delay: 600
+        ToolTip.text: tip
+    }
+
+    RoundButton {
+        id: menuButton
+        objectName: "menuButton"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 20
+        width: 56
+        height: 56
+        highlighted: true
+        Material.elevation: 6
+        contentItem: MaterialIcon { glyph: "\ue5d2"; color: "white" }
+        ToolTip.visible: hovered
+        ToolTip.delay: 600
+        ToolTip.text: "Меню"
+        onClicked: layer.menuRequested()
+    }
+
+    FlatIconButton {
+        objectName: "previousButton"
+        visible: layer.walkable
+        anchors.left: parent.left
+        anchors.leftMargin: 30
+        anchors.verticalCenter: parent.verticalCenter
+        glyph: "\ueaa7"
+        outlined: true
+        iconSize: 50
+        iconColor: Theme.blue
+        tip: "Предыдущий фаворит"
+        onClicked: layer.home.catalogue.showPreviousFavorite()
+    }
+
+    FlatIconButton {
+        objectName: "nextButton"
+        visible: layer.walkable
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        glyph: "\ueaaa"
+        outlined: true
+        iconSize: 50
+        iconColor: Theme.blue
+        tip: "Следующий фаворит"
+        onClicked: layer.home.catalogue.showNextFavorite()
+    }
+
+    FlatIconButton {
+        objectName: "starButton"
+        readonly property var starIcon: layer.favourite ? AppState.favIconTrue : AppState.favIconFales
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        y: AppState.adsRemoved ? 45 : layer.screenHeight / 6 + 40
+        glyph: starIcon.glyph
+        outlined: starIcon.outlined
+        iconSize: starIcon.size
+        iconColor: starIcon.color
+        tip: "Избранное"
+        onClicked: layer.home.catalogue.toggleFavoriteCity()
+    }
+
+    RoundButton {
+        objectName: "removeAdsButton"
+        visible: !AppState.adsRemoved
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        y: layer.screenHeight / 18 + 20
+        width: 56
+        height: 56
+        Material.background: Theme.red
+        Material.elevation: 6
+        contentItem: MaterialIcon { glyph: "\ue92b"; color: "white" }
+        ToolTip.visible: hovered
+        ToolTip.delay: 600
+        ToolTip.text: "Убрать рекламу"
+        onClicked: layer.home.removeAds()
+    }
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+namespace skyfold {
+
+class AppState;
+
+// One city of the catalogue, its four fields of the right JSON types.
+struct CityEntry
+{
+    qint64 id = 0;
+    QString name;
+    QString row;
+    QString col;
+};
+
+// An integer JSON number (no fraction, within 64 bits), else nothing.
+std::optional<qint64> jsonInteger(const QJsonValue &value);
+
+// The entry's fields, or nothing when it is not an object or one of "id",
+// "name", "row", "col" has another JSON type.
+std::optional<CityEntry> cityEntry(const QJsonValue &value);
+
+// The well-formed entries of the catalogue list whose id is (or, with
+// wantFavorites false, is not) in favorites, in the list's order. Entries
+// that could not be shown or chosen are left out of both lists.
+QList<QJsonObject> filterCities(const QJsonArray &cities, const QList<qint64> &favorites,
+                                bool wantFavorites);
+
+// The name order: both names lower-cased (full Unicode mapping), then
+// compared by UTF-16 code unit; negative, 0 or positive.
+int compareCityNames(const QString &a, const QString &b);
+void sortByName(QList<QJsonObject> &entries);
+
+// An entry's text form for the chooser's debug lines:
+// {id: 1, name: Калининград (РФ), row: 339, col: 241}
+QString entryText(const QJsonObject &entry);
+
+// The catalogue list of the decoded catalogue, or nothing when the
+// catalogue is absent or its "cities" is not a list.
+std::optional<QJsonArray> catalogueList(const AppState &state);
+
+// The cities catalogue and the favourites: the catalogue's arrival and the
+// commands of the favourite star and the previous/next buttons.
+class Catalogue : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
+
+public:
+    using Action = std::function<void()>;
+
+    // save starts the preferences save; reload asks the home page to rebuild.
+    Catalogue(AppState &state, Action save, Action reload, QObject *parent = nullptr);
+
+    static constexpr char assetPath[] = ":/assets/cities.json";
+
+    // Reads the catalogue asset on a later turn of the event loop and hands
+    // its text to catalogueArrived(). The caller does not wait.
+    void startCatalogueRead(const QString &path = QString::fromLatin1(assetPath));
+
+    // The asset's text: decoded into citiesCatalogue, then the id look-up by
+    // row and column when cityId is 0.
+    void catalogueArrived(const QByteArray &text);
+
+    // The neighbour of id among the favourites in name order, wrapping
+    // around. Nothing when the catalogue is absent or has no list.
+    std::optional<qint64> nextFavoriteCityId(qint64 id) const;
+    std::optional<qint64> previousFavoriteCityId(qint64 id) const;
+
+    // Adds or removes the current city, saves, reloads.
+    Q_INVOKABLE void toggleFavoriteCity();
+
+    // Moves the current city to the next (previous) favourite, saves and
+    // reloads. False when nothing changed.
+    Q_INVOKABLE bool showNextFavorite();
+    Q_INVOKABLE bool showPreviousFavorite();
+
+signals:
+    // The read of the asset finished (whether or not it could be used).
+    void catalogueReadFinished();
+
+private:
+    std::optional<qint64> walk(qint64 id, bool forward) const;
+    bool showFavorite(bool forward);
+
+    AppState &m_state;
+    Action m_save;
+    Action m_reload;
+};
+
+} // namespace skyfold

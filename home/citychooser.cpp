@@ -1,0 +1,89 @@
+#include "home/citychooser.h"
+
+#include "app/global.h"
+#include "app/log.h"
+#include "home/catalogue.h"
+
+namespace skyfold {
+
+CityChooserModel::CityChooserModel(AppState &state, Action save, Action reload, QObject *parent)
+    : QAbstractListModel(parent), m_state(state), m_save(std::move(save)), m_reload(std::move(reload))
+{
+}
+
+bool CityChooserModel::open()
+{
+    const std::optional<QJsonArray> cities = catalogueList(m_state);
+    if (!cities) {
+        debugPrintEx(QStringLiteral("-> WARNING: the cities catalogue is not loaded; the city "
+                                    "chooser does not open"));
+        return false;
+    }
+    QList<QJsonObject> favorites = filterCities(*cities, m_state.favorites(), true);
+    QList<QJsonObject> others = filterCities(*cities, m_state.favorites(), false);
+    sortByName(favorites);
+    sortByName(others);
+
+    for (const QJsonObject &entry : std::as_const(favorites))
+        debugPrint(QStringLiteral(" Favorite List<dynamic> [...] = ") + entryText(entry));
+    for (const QJsonObject &entry : std::as_const(others))
+        debugPrint(QStringLiteral(" Other List<dynamic> [...] = ") + entryText(entry));
+
+    beginResetModel();
+    m_favoriteCount = favorites.size();
+    m_entries = std::move(favorites);
+    m_entries.append(others);
+    endResetModel();
+    emit countChanged();
+    emit opened();
+    return true;
+}
+
+bool CityChooserModel::choose(int row)
+{
+    if (row < 0 || row >= m_entries.size())
+        return false;
+    // Only well-formed entries are listed (filterCities).
+    const std::optional<CityEntry> entry = cityEntry(m_entries.at(row));
+    if (!entry)
+        return false;
+    m_state.setCityName(entry->name);
+    m_state.setCityRow(entry->row);
+    m_state.setCityCol(entry->col);
+    m_state.setCityId(entry->id);
+    if (m_save)
+        m_save();
+    if (m_reload)
+        m_reload();
+    return true;
+}
+
+int CityChooserModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+QVariant CityChooserModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const QJsonObject &entry = m_entries.at(index.row());
+    switch (role) {
+    case NameRole:
+    case Qt::DisplayRole:
+        return entry.value(QLatin1String("name")).toString();
+    case FavoriteRole:
+        return index.row() < m_favoriteCount;
+    case IdRole:
+        return jsonInteger(entry.value(QLatin1String("id"))).value_or(0);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> CityChooserModel::roleNames() const
+{
+    return {{NameRole, "name"}, {FavoriteRole, "favorite"}, {IdRole, "id"}};
+}
+
+} // namespace skyfold

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QJsonObject>
+#include <QList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+namespace skyfold {
+
+class AppState;
+
+// The city chooser's entries: the favourite cities, then the others, each in
+// name order. The lists are fixed when the chooser opens.
+class CityChooserModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+    Q_PROPERTY(int favoriteCount READ favoriteCount NOTIFY countChanged)
+
+public:
+    enum Role { NameRole = Qt::UserRole + 1, FavoriteRole, IdRole };
+    Q_ENUM(Role)
+
+    using Action = std::function<void()>;
+
+    // save starts the preferences save; reload asks the home page to rebuild.
+    CityChooserModel(AppState &state, Action save, Action reload, QObject *parent = nullptr);
+
+    // Computes both lists, writes their debug lines and signals opened().
+    // False, with nothing changed and nothing shown, when the catalogue is
+    // absent or holds no list of cities.
+    Q_INVOKABLE bool open();
+
+    // Makes the entry the current city, saves and reloads. False for a row
+    // that does not exist.
+    Q_INVOKABLE bool choose(int row);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int favoriteCount() const { return int(m_favoriteCount); }
+
+signals:
+    // The lists are ready: the dialog shows them.
+    void opened();
+    void countChanged();
+
+private:
+    AppState &m_state;
+    Action m_save;
+    Action m_reload;
+    QList<QJsonObject> m_entries; // favourites first
+    qsizetype m_favoriteCount = 0;
+};
+
+} // namespace skyfold

@@ -1,0 +1,315 @@
+#include "app/global.h"
+#include "app/log.h"
+#include "home/catalogue.h"
+#include "home/citychooser.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(Skyfold_CorePlugin)
+Q_IMPORT_QML_PLUGIN(SkyfoldPlugin)
+
+using namespace skyfold;
+
+namespace {
+
+QJsonObject city(qint64 id, const QString &name)
+{
+    return {{"id", id}, {"name", name}, {"row", QString::number(100 + id)}, {"col", QString::number(200 + id)}};
+}
+
+// Ids 1..5; name order: Абакан (2), Москва (3), Омск (1), Яхрома (4), Ёлкино (5).
+QJsonObject smallCatalogue()
+{
+    return {{"cities", QJsonArray{city(1, "Омск"), city(2, "Абакан"), city(3, "Москва"),
+                                  city(4, "Яхрома"), city(5, "Ёлкино")}}};
+}
+
+// Views' delegates have no QObject parent: walk the item tree instead.
+void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &found)
+{
+    for (QQuickItem *child : item->childItems()) {
+        if (child->objectName() == name && child->isVisible())
+            found << child;
+        collect(child, name, found);
+    }
+}
+
+QQuickItem *itemNamed(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    collect(root, name, found);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    collect(root, name, found);
+    std::sort(found.begin(), found.end(), [](QQuickItem *a, QQuickItem *b) {
+        return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
+    });
+    return found;
+}
+
+const char *windowQml = R"(
+import QtQuick
+import QtQuick.Controls.Material
+import Skyfold
+import Skyfold.Core
+
+ApplicationWindow {
+    id: window
+    required property CityChooserModel chooserModel
+    width: 400
+    height: 500
+    visible: true
+    CityChooser { objectName: "chooser"; model: window.chooserModel }
+}
+)";
+
+} // namespace
+
+class TestCityChooser : public QObject
+{
+    Q_OBJECT
+
+    QStringList m_lines;
+    std::unique_ptr<LogTap> m_tap;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<CityChooserModel> m_model;
+    std::unique_ptr<QQuickWindow> m_window;
+    QObject *m_chooser = nullptr;
+    int m_saves = 0;
+    int m_reloads = 0;
+
+    AppState &state() { return AppState::instance(); }
+
+    QQuickItem *list() const { return m_chooser->findChild<QQuickItem *>("cityList"); }
+
+    bool isOpen() const { return m_chooser->property("opened").toBool(); }
+
+    bool openChooser()
+    {
+        if (!m_model->open())
+            return false;
+        return QTest::qWaitFor([this] { return isOpen(); }, 5000);
+    }
+
+    void click(QQuickItem *item)
+    {
+        const QPointF centre = item->mapToScene({item->width() / 2, item->height() / 2});
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+private slots:
+    void initTestCase() { QQuickStyle::setStyle("Material"); }
+
+    void init()
+    {
+        state().resetForTesting();
+        m_saves = m_reloads = 0;
+        m_lines.clear();
+        m_tap = std::make_unique<LogTap>([this](const QString &line) { m_lines << line; });
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_model = std::make_unique<CityChooserModel>(state(), [this] { ++m_saves; }, [this] { ++m_reloads; });
+        QQmlComponent component(m_engine.get());
+        component.setData(windowQml, QUrl(QStringLiteral("qrc:/test/ChooserWindow.qml")));
+        QObject *root = component.createWithInitialProperties(
+            {{"chooserModel", QVariant::fromValue<QObject *>(m_model.get())}});
+        QVERIFY2(root, qPrintable(component.errorString()));
+        m_window.reset(qobject_cast<QQuickWindow *>(root));
+        QVERIFY(m_window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_chooser = m_window->findChild<QObject *>("chooser");
+        QVERIFY(m_chooser);
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_model.reset();
+        m_engine.reset();
+        m_tap.reset();
+    }
+
+    void lists_data()
+    {
+        QTest::addColumn<QList<qint64>>("favorites");
+        QTest::addColumn<QStringList>("names"); // as shown, top to bottom
+        QTest::addColumn<int>("red");           // how many from the top
+
+        const QStringList all{" Абакан", " Москва", " Омск", " Яхрома", " Ёлкино"};
+        QTest::newRow("no favourites") << QList<qint64>{} << all << 0;
+        QTest::newRow("every city a favourite") << QList<qint64>{5, 4, 3, 2, 1} << all << 5;
+        QTest::newRow("favourite Я before other А")
+            << QList<qint64>{4} << QStringList{" Яхрома", " Абакан", " Москва", " Омск", " Ёлкино"} << 1;
+        QTest::newRow("favourites sorted on their own")
+            << QList<qint64>{5, 1} << QStringList{" Омск", " Ёлкино", " Абакан", " Москва", " Яхрома"} << 2;
+        QTest::newRow("unknown favourite has no entry") << QList<qint64>{99, 3}
+            << QStringList{" Москва", " Абакан", " Омск", " Яхрома", " Ёлкино"} << 1;
+    }
+
+    void lists()
+    {
+        QFETCH(QList<qint64>, favorites);
+        QFETCH(QStringList, names);
+        QFETCH(int, red);
+
+        state().setCitiesCatalogue(smallCatalogue());
+        state().setFavorites(favorites);
+        QVERIFY(openChooser());
+
+        QTRY_COMPARE(itemsNamed(list(), "cityName").size(), names.size());
+        const QList<QQuickItem *> texts = itemsNamed(list(), "cityName");
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            QCOMPARE(texts[i]->property("text").toString(), names[i]);
+            QCOMPARE(texts[i]->property("color").value<QColor>(), i < red ? palette::red : palette::blue);
+            QCOMPARE(texts[i]->property("font").value<QFont>().weight(), QFont::Bold);
+            QCOMPARE(texts[i]->parentItem()->width(), 250.0);
+            QCOMPARE(texts[i]->parentItem()->height(), state().menuHeight());
+        }
+
+        // One plain debug line per listed city, favourites first.
+        QCOMPARE(m_lines.size(), names.size());
+        for (qsizetype i = 0; i < m_lines.size(); ++i) {
+            const QString kind = i < red ? " Favorite List<dynamic> [...] = {id: "
+                                         : " Other List<dynamic> [...] = {id: ";
+            QVERIFY2(m_lines[i].startsWith(kind), qPrintable(m_lines[i]));
+            QVERIFY2(m_lines[i].contains(", name: " + names[i].mid(1) + ", row: "), qPrintable(m_lines[i]));
+        }
+        QCOMPARE(m_saves, 0);
+    }
+
+    void debugLineFormat()
+    {
+        state().setCitiesCatalogue({{"cities", QJsonArray{QJsonObject{
+                                                   {"id", 1}, {"name", "Калининград (РФ)"},
+                                                   {"row", "339"}, {"col", "241"}}}}});
+        QVERIFY(m_model->open());
+        QCOMPARE(m_lines, QStringList{
+            " Other List<dynamic> [...] = {id: 1, name: Калининград (РФ), row: 339, col: 241}"});
+    }
+
+    void tapChoosesTheCity()
+    {
+        state().setCitiesCatalogue(smallCatalogue());
+        state().setFavorites({4});
+        QVERIFY(openChooser());
+        QStringList order;
+        QObject listening; // the connections end with this test
+        connect(&state(), &AppState::cityNameChanged, &listening, [&] { order << "name"; });
+        connect(&state(), &AppState::cityRowChanged, &listening, [&] { order << "row"; });
+        connect(&state(), &AppState::cityColChanged, &listening, [&] { order << "col"; });
+        connect(&state(), &AppState::cityIdChanged, &listening, [&] { order << "id"; });
+
+        QTRY_VERIFY(itemsNamed(list(), "cityEntry").size() == 5);
+        click(itemsNamed(list(), "cityEntry").at(2)); // Москва, the second of the others
+        QCOMPARE(state().cityName(), QStringLiteral("Москва"));
+        QCOMPARE(state().cityRow(), QStringLiteral("103"));
+        QCOMPARE(state().cityCol(), QStringLiteral("203"));
+        QCOMPARE(state().cityId(), 3);
+        QCOMPARE(order, (QStringList{"name", "row", "col", "id"}));
+        QCOMPARE(m_saves, 1);
+        QCOMPARE(m_reloads, 1);
+        QCOMPARE(state().favorites(), QList<qint64>{4}); // membership untouched
+        QTRY_VERIFY(!m_chooser->property("visible").toBool());
+    }
+
+    void closesWithoutChange_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("OK") << "ok";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("tap outside") << "outside";
+    }
+
+    void closesWithoutChange()
+    {
+        QFETCH(QString, how);
+        state().setCitiesCatalogue(smallCatalogue());
+        QVERIFY(openChooser());
+        if (how == "ok") {
+            auto *ok = itemNamed(list(), "okButton");
+            QVERIFY(ok);
+            QCOMPARE(ok->property("text").toString(), QStringLiteral("OK"));
+            click(ok);
+        } else if (how == "escape") {
+            QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(3, 3));
+        }
+        QTRY_VERIFY(!m_chooser->property("visible").toBool());
+        QCOMPARE(state().cityName(), QStringLiteral("Калининград (РФ)"));
+        QCOMPARE(state().cityId(), 1);
+        QCOMPARE(m_saves, 0);
+        QCOMPARE(m_reloads, 0);
+    }
+
+    void frameAndFooter()
+    {
+        state().setCitiesCatalogue(smallCatalogue());
+        QVERIFY(openChooser());
+        auto *background = m_chooser->property("background").value<QQuickItem *>();
+        QCOMPARE(background->property("radius").toReal(), 20.0);
+        QCOMPARE(background->property("border").value<QObject *>()->property("width").toReal(), 3.0);
+        QCOMPARE(background->property("border").value<QObject *>()->property("color").value<QColor>(),
+                 palette::blue);
+
+        auto *bar = list()->findChild<QObject *>("cityScrollBar");
+        QVERIFY(bar);
+        QCOMPARE(bar->property("policy").toInt(), 2); // ScrollBar.AlwaysOn
+
+        // The OK button comes 30 below the last entry, at the right.
+        const QList<QQuickItem *> entries = itemsNamed(list(), "cityEntry");
+        QCOMPARE(entries.size(), 5);
+        auto *ok = itemNamed(list(), "okButton");
+        QVERIFY(ok);
+        const QRectF last = entries.constLast()->mapRectToScene(entries.constLast()->boundingRect());
+        const QRectF button = ok->mapRectToScene(ok->boundingRect());
+        QVERIFY2(button.top() >= last.bottom() + 30, qPrintable(QString::number(button.top() - last.bottom())));
+        QCOMPARE(button.right(), last.right());
+    }
+
+    void largeCatalogueScrolls()
+    {
+        QJsonArray cities;
+        for (int i = 1; i <= 500; ++i)
+            cities.append(city(i, QStringLiteral("Город %1").arg(i, 3, 10, QLatin1Char('0'))));
+        state().setCitiesCatalogue({{"cities", cities}});
+        QVERIFY(openChooser());
+        QCOMPARE(m_model->rowCount(), 500);
+        // Only what is on screen is built.
+        QVERIFY(itemsNamed(list(), "cityEntry").size() < 60);
+        QVERIFY(m_chooser->property("height").toReal() <= m_window->height());
+
+        // The OK button is reached at the end of the list.
+        QMetaObject::invokeMethod(list(), "positionViewAtEnd");
+        QTRY_VERIFY(itemNamed(list(), "okButton")
+                    && itemNamed(list(), "okButton")->isVisible());
+        click(itemNamed(list(), "okButton"));
+        QTRY_VERIFY(!m_chooser->property("visible").toBool());
+    }
+
+    void absentCatalogueOpensNothing()
+    {
+        QSignalSpy opened(m_model.get(), &CityChooserModel::opened);
+        QVERIFY(!m_model->open());
+        state().setCitiesCatalogue({{"cities", "no list"}});
+        QVERIFY(!m_model->open());
+        QCOMPARE(opened.size(), 0);
+        QVERIFY(!m_chooser->property("visible").toBool());
+        QCOMPARE(m_model->rowCount(), 0);
+        QCOMPARE(m_saves, 0);
+    }
+};
+
+QTEST_MAIN(TestCityChooser)
+#include "tst_citychooser.moc"

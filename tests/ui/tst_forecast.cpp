@@ -1,0 +1,209 @@
+// The forecast area as a person meets it: looks, touch gestures, zoom.
+#include "app/log.h"
+#include "forecast/forecastview.h"
+#include "home/homestate.h"
+#include "uitest.h"
+
+#include <QPointingDevice>
+#include <QQuickStyle>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Skyfold_CorePlugin)
+Q_IMPORT_QML_PLUGIN(SkyfoldPlugin)
+
+using namespace skyfold;
+using namespace skyfold::test;
+using fake::Mode;
+using fake::Target;
+
+class TestForecast : public QObject
+{
+    Q_OBJECT
+
+    fake::FakeWeatherService service;
+    QPointingDevice *touch = nullptr;
+
+    static ForecastView::Look look(App &app) { return app.shell->home().forecastView()->look(); }
+
+    void waitForPicture(App &app)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(look(app), ForecastView::Look::Finished, 10000);
+    }
+
+    // Two fingers moving down by `step` px per event, spreading apart a
+    // little so that the pinch scale changes too.
+    void twoFingerSwipe(App &app, int step, int events, int spread = 2)
+    {
+        QQuickItem *viewer = app.item("forecastViewer");
+        QPoint a = centreOf(viewer) - QPoint(60, 150);
+        QPoint b = centreOf(viewer) + QPoint(60, -150);
+        QTest::touchEvent(app.window(), touch).press(0, a).press(1, b);
+        for (int i = 0; i < events; ++i) {
+            a += QPoint(-spread, step);
+            b += QPoint(spread, step);
+            QTest::qWait(8);
+            QTest::touchEvent(app.window(), touch).move(0, a).move(1, b);
+        }
+        QTest::touchEvent(app.window(), touch).release(0, a).release(1, b);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle("Material");
+        touch = QTest::createTouchDevice();
+        QVERIFY(service.listen() != 0);
+    }
+
+    void init() { service.reset(); }
+
+    void pictureUnderItsMask()
+    {
+        App app(service);
+        QVERIFY(app.load());
+        QVERIFY(app.item("waitingLook")->isVisible());
+        waitForPicture(app);
+        QVERIFY(!app.item("waitingLook")->isVisible());
+        QQuickItem *overlay = app.item("maskOverlay");
+        QCOMPARE(overlay->property("maskAsset").toString(), QStringLiteral("assets/images/mgram_mask_540.png"));
+        QCOMPARE(overlay->property("verticalAmendment").toDouble(), 5.5);
+        QTRY_VERIFY(overlay->property("maskReady").toBool());
+        QVERIFY(app.item("forecastPicture")->isVisible());
+    }
+
+    void swipes_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("spread");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("reload");
+        // About 1500 px/s and more, and about 800 px/s and less, with margins.
+        QTest::newRow("fast down") << 30 << 2 << ">>> Swipe Down (Reload) <<<" << true;
+        QTest::newRow("slow down") << 3 << 2 << ">>> Swipe Down <<<" << false;
+        QTest::newRow("up") << -30 << 2 << ">>> Swipe Down <<<" << false;
+        QTest::newRow("no scale change") << 30 << 0 << "" << false;
+    }
+
+    void swipes()
+    {
+        QFETCH(int, step);
+        QFETCH(int, spread);
+        QFETCH(QString, line);
+        QFETCH(bool, reload);
+        App app(service);
+        QVERIFY(app.load());
+        waitForPicture(app);
+        const int retrievals = app.shell->home().retrievalsStarted();
+        QStringList lines;
+        LogTap tap([&](const QString &l) {
+            if (l.startsWith(">>>"))
+                lines << l;
+        });
+        twoFingerSwipe(app, step, 10, spread);
+        QTRY_COMPARE(lines, line.isEmpty() ? QStringList{} : QStringList{line});
+        QCOMPARE(app.shell->home().retrievalsStarted(), retrievals + (reload ? 1 : 0));
+    }
+
+    void oneFingerOnlyPans()
+    {
+        App app(service);
+        QVERIFY(app.load());
+        waitForPicture(app);
+        const int retrievals = app.shell->home().retrievalsStarted();
+        QStringList lines;
+        LogTap tap([&](const QString &l) { lines << l; });
+        QPoint p = centreOf(app.item("forecastViewer"));
+        QTest::touchEvent(app.window(), touch).press(0, p);
+        for (int i = 0; i < 10; ++i) {
+            p += QPoint(0, 40);
+            QTest::qWait(8);
+            QTest::touchEvent(app.window(), touch).move(0, p);
+        }
+        QTest::touchEvent(app.window(), touch).release(0, p);
+        QTest::qWait(50);
+        QVERIFY(lines.filter(">>>").isEmpty());
+        QCOMPARE(app.shell->home().retrievalsStarted(), retrievals);
+    }
+
+    void doubleTapChangesNothing()
+    {
+        App app(service);
+        QVERIFY(app.load());
+        waitForPicture(app);
+        QQuickItem *viewer = app.item("forecastViewer");
+        const int retrievals = app.shell->home().retrievalsStarted();
+        QTest::mouseDClick(app.window(), Qt::LeftButton, {}, centreOf(viewer));
+        QTest::touchEvent(app.window(), touch).press(0, centreOf(viewer));
+        QTest::touchEvent(app.window(), touch).release(0, centreOf(viewer));
+        QTest::touchEvent(app.window(), touch).press(0, centreOf(viewer));
+        QTest::touchEvent(app.window(), touch).release(0, centreOf(viewer));
+        QTest::qWait(50);
+        QCOMPARE(viewer->property("zoom").toReal(), 1.0);
+        QCOMPARE(app.shell->home().retrievalsStarted(), retrievals);
+    }
+
+    // A pinch zooms (at most 5 times); any rebuild brings it back to none.
+    void rebuildResetsZoom()
+    {
+        App app(service);
+        QVERIFY(app.load());
+        waitForPicture(app);
+        QQuickItem *viewer = app.item("forecastViewer");
+        QPoint a = centreOf(viewer) - QPoint(20, 0);
+        QPoint b = centreOf(viewer) + QPoint(20, 0);
+        QTest::touchEvent(app.window(), touch).press(0, a).press(1, b);
+        for (int i = 0; i < 20; ++i) {
+            a -= QPoint(12, 0);
+            b += QPoint(12, 0);
+            QTest::qWait(5);
+            QTest::touchEvent(app.window(), touch).move(0, a).move(1, b);
+        }
+        QTest::touchEvent(app.window(), touch).release(0, a).release(1, b);
+        QTRY_VERIFY(viewer->property("zoom").toReal() > 2.0);
+        QVERIFY(viewer->property("zoom").toReal() <= 5.0);
+        QTest::mouseClick(app.window(), Qt::LeftButton, {}, centreOf(app.item("starButton")));
+        QTRY_COMPARE(viewer->property("zoom").toReal(), 1.0);
+    }
+
+    void ctrlWheelZooms()
+    {
+        App app(service);
+        QVERIFY(app.load());
+        waitForPicture(app);
+        QQuickItem *viewer = app.item("forecastViewer");
+        const QPoint p = centreOf(viewer);
+        QWheelEvent wheel(p, app.window()->mapToGlobal(p), QPoint(), QPoint(0, 480), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(app.window(), &wheel);
+        QTRY_VERIFY(viewer->property("zoom").toReal() > 1.5);
+    }
+
+    void earlierResultsStayWhileReloading()
+    {
+        App app(service);
+        QVERIFY(app.load());
+        waitForPicture(app);
+        const QString shown = app.shell->home().forecastView()->pictureSource();
+        service.setMode(Target::Picture, Mode::Hang);
+        app.shell->home().reload();
+        QTest::qWait(100);
+        QCOMPARE(look(app), ForecastView::Look::Finished);
+        QCOMPARE(app.shell->home().forecastView()->pictureSource(), shown);
+
+        // After an error the mark stays until the next retrieval finishes.
+        service.setMode(Target::Picture, Mode::Garbage);
+        app.shell->home().reload();
+        QTRY_COMPARE(look(app), ForecastView::Look::Error);
+        QVERIFY(app.item("errorMark")->isVisible());
+        service.setMode(Target::Picture, Mode::Hang);
+        app.shell->home().reload();
+        QTest::qWait(100);
+        QCOMPARE(look(app), ForecastView::Look::Error);
+        service.setMode(Target::Picture, Mode::Ok);
+        app.shell->home().reload();
+        waitForPicture(app);
+    }
+};
+
+QTEST_MAIN(TestForecast)
+#include "tst_forecast.moc"

@@ -1,0 +1,139 @@
+#include "app/global.h"
+#include "app/log.h"
+#include "forecast/forecastview.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace skyfold;
+
+class TestForecastView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void maskChoice_data()
+    {
+        QTest::addColumn<qint64>("width");
+        QTest::addColumn<QString>("mask");
+        QTest::newRow("540") << qint64(540) << "assets/images/mgram_mask_540.png";
+        QTest::newRow("630") << qint64(630) << "assets/images/mgram_mask_630.png";
+        QTest::newRow("600") << qint64(600) << "assets/images/transp_mask.png";
+        QTest::newRow("0") << qint64(0) << "assets/images/transp_mask.png";
+    }
+
+    void maskChoice()
+    {
+        QFETCH(qint64, width);
+        QFETCH(QString, mask);
+        QCOMPARE(ForecastView::maskFor(width), mask);
+    }
+
+    // The finished look logs its amendment and mask at every build.
+    void finishedLookLines_data()
+    {
+        QTest::addColumn<bool>("adsRemoved");
+        QTest::addColumn<qint64>("width");
+        QTest::addColumn<qint64>("height");
+        QTest::addColumn<QString>("amendmentLine");
+        QTest::addColumn<double>("amendment");
+        QTest::newRow("cropped") << true << qint64(540) << qint64(660) << "-> verticalAmendment = 0.0" << 0.0;
+        QTest::newRow("with band") << false << qint64(540) << qint64(660) << "-> verticalAmendment = 5.5" << 5.5;
+        QTest::newRow("630x700") << false << qint64(630) << qint64(700)
+                                 << "-> verticalAmendment = 5.833333333333333" << 700 / 120.0;
+        QTest::newRow("no picture size") << false << qint64(0) << qint64(0) << "-> verticalAmendment = 0.0" << 0.0;
+    }
+
+    void finishedLookLines()
+    {
+        QFETCH(bool, adsRemoved);
+        QFETCH(qint64, width);
+        QFETCH(qint64, height);
+        QFETCH(QString, amendmentLine);
+        QFETCH(double, amendment);
+        AppState state(nullptr);
+        state.setAdsRemoved(adsRemoved);
+        state.setImageWidth(width);
+        state.setImageHeight(height);
+        state.setRemoteSettings({});
+        ForecastView view(state);
+        QStringList lines;
+        LogTap tap([&](const QString &l) { lines << l; });
+        view.showPicture(QImage(4, 4, QImage::Format_RGB32));
+        QCOMPARE(view.look(), ForecastView::Look::Finished);
+        QCOMPARE(lines, (QStringList{amendmentLine, "-> Mask: " + ForecastView::maskFor(width)}));
+        QCOMPARE(view.verticalAmendment(), amendment);
+        lines.clear();
+        view.rebuild(); // a rebuild builds the finished look again
+        QCOMPARE(lines.size(), 2);
+    }
+
+    // Waiting only until the first result; afterwards the last result stays
+    // until the next one arrives.
+    void looksFollowResults()
+    {
+        AppState state(nullptr);
+        ForecastView view(state);
+        QCOMPARE(view.look(), ForecastView::Look::Waiting);
+        view.showPicture(QImage(4, 4, QImage::Format_RGB32));
+        QCOMPARE(view.look(), ForecastView::Look::Waiting); // no remote settings yet
+        state.setRemoteSettings({});
+        QCOMPARE(view.look(), ForecastView::Look::Finished);
+        const int zoom = view.zoomSerial();
+        view.rebuild(); // a reload under way keeps the earlier picture
+        QCOMPARE(view.look(), ForecastView::Look::Finished);
+        QCOMPARE(view.zoomSerial(), zoom + 1);
+        view.showError();
+        QCOMPARE(view.look(), ForecastView::Look::Error);
+        view.rebuild();
+        QCOMPARE(view.look(), ForecastView::Look::Error);
+        const QString before = view.pictureSource();
+        view.showPicture(QImage(8, 8, QImage::Format_RGB32));
+        QCOMPARE(view.look(), ForecastView::Look::Finished);
+        QVERIFY(view.pictureSource() != before);
+    }
+
+    void swipeReports_data()
+    {
+        QTest::addColumn<QList<int>>("pointers");
+        QTest::addColumn<double>("velocityY");
+        QTest::addColumn<double>("scaleVelocity");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("reload");
+        QTest::newRow("two fingers down fast") << QList<int>{2} << 1500.0 << 0.2 << ">>> Swipe Down (Reload) <<<" << true;
+        QTest::newRow("two fingers down slow") << QList<int>{2} << 800.0 << 0.2 << ">>> Swipe Down <<<" << false;
+        QTest::newRow("exactly 1000") << QList<int>{2} << 1000.0 << 0.2 << ">>> Swipe Down <<<" << false;
+        QTest::newRow("two fingers up") << QList<int>{2} << -1500.0 << -0.3 << ">>> Swipe Down <<<" << false;
+        QTest::newRow("scale velocity 0") << QList<int>{2} << 1500.0 << 0.0 << "" << false;
+        QTest::newRow("one finger fast") << QList<int>{1} << 3000.0 << 0.0 << "" << false;
+        QTest::newRow("one finger then two") << QList<int>{1, 2} << 1500.0 << 0.1 << ">>> Swipe Down (Reload) <<<" << true;
+    }
+
+    void swipeReports()
+    {
+        QFETCH(QList<int>, pointers);
+        QFETCH(double, velocityY);
+        QFETCH(double, scaleVelocity);
+        QFETCH(QString, line);
+        QFETCH(bool, reload);
+        AppState state(nullptr);
+        ForecastView view(state);
+        QSignalSpy reloads(&view, &ForecastView::reloadRequested);
+        QStringList lines;
+        LogTap tap([&](const QString &l) { lines << l; });
+        view.interactionStarted(pointers.first());
+        for (int count : pointers.mid(1))
+            view.interactionUpdated(count);
+        view.interactionEnded(0, velocityY, scaleVelocity);
+        QCOMPARE(lines, line.isEmpty() ? QStringList{} : QStringList{line});
+        QCOMPARE(reloads.count(), reload ? 1 : 0);
+        // The flag is cleared at the end of every gesture.
+        lines.clear();
+        view.interactionStarted(1);
+        view.interactionEnded(0, 1500, 0.5);
+        QVERIFY(lines.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestForecastView)
+#include "tst_forecastview.moc"

@@ -1,0 +1,420 @@
+#include "app/global.h"
+#include "app/log.h"
+#include "home/catalogue.h"
+#include "home/preferences.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using namespace skyfold;
+
+namespace {
+
+// The file as Qt wrote it, key by key (unquoted), read past QSettings'
+// in-process cache.
+QHash<QString, QString> fileValues(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QHash<QString, QString> values;
+    for (const QByteArray &raw : file.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw);
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        QString value = line.mid(eq + 1);
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+            value = value.mid(1, value.size() - 2);
+        values.insert(line.left(eq), value);
+    }
+    return values;
+}
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat info{};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+bool waitLoaded(Preferences &prefs)
+{
+    QSignalSpy spy(&prefs, &Preferences::loaded);
+    return prefs.loadFinished() || spy.wait(5000);
+}
+
+// The child process of persistsAcrossProcesses: loads, sets the values given
+// on its command line, saves and exits once the save has reached the file.
+int writeChild(const QStringList &args)
+{
+    AppState state(nullptr);
+    Preferences prefs(state, args.at(2));
+    prefs._loadPreferences();
+    if (!waitLoaded(prefs))
+        return 2;
+    state.setCityId(args.at(3).toLongLong());
+    state.setCityName(args.at(4));
+    state.setCityRow(args.at(5));
+    state.setCityCol(args.at(6));
+    state.setAdsRemoved(args.at(7) == QLatin1String("true"));
+    state.setFavorites({12, 7});
+    QSignalSpy saved(&prefs, &Preferences::saved);
+    prefs._savePreferences();
+    const bool ok = saved.wait(5000) && saved.first().first().toBool();
+    flushLog();
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+class TestPreferences : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList lines;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<LogTap> m_tap;
+
+    QString path(const char *name = "skyfold.conf") const { return m_dir->filePath(QLatin1String(name)); }
+
+    QStringList warnings() const
+    {
+        QStringList result;
+        for (const QString &line : lines) {
+            if (line.startsWith(QLatin1String("-> WARNING: ")))
+                result << line;
+        }
+        return result;
+    }
+
+    QString lineStartingWith(const QString &prefix) const
+    {
+        for (const QString &line : lines) {
+            if (line.startsWith(prefix))
+                return line;
+        }
+        return QString();
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        lines.clear();
+        m_tap = std::make_unique<LogTap>([this](const QString &line) { lines << line; });
+    }
+
+    void cleanup() { m_tap.reset(); }
+
+    void load_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // "<dir>" puts a directory there
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("city");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("col");
+        QTest::addColumn<bool>("adv");
+        QTest::addColumn<QList<qint64>>("favorites");
+        QTest::addColumn<QString>("logLine"); // empty: not compared
+        QTest::addColumn<QStringList>("warnedAbout");
+
+        const QString kal = QStringLiteral("Калининград (РФ)");
+        const QString none = QStringLiteral("-> _loadPreferences(): null, null, null, null, null, []");
+        const QStringList noWarning;
+
+        QTest::newRow("empty store") << QByteArray() << qint64(1) << kal << "339" << "241" << false
+                                     << QList<qint64>{} << none << noWarning;
+        QTest::newRow("only favorites")
+            << QByteArray("[General]\nfavorites=\"[3,5]\"\n") << qint64(1) << kal << "339" << "241"
+            << false << QList<qint64>{3, 5}
+            << "-> _loadPreferences(): null, null, null, null, null, [3, 5]" << noWarning;
+        QTest::newRow("all six") << QByteArray("[General]\nid=12\ncity=Омск\nrow=100\ncol=200\nadv=true\n"
+                                               "favorites=\"[12,7]\"\n")
+                                 << qint64(12) << "Омск" << "100" << "200" << true
+                                 << QList<qint64>{12, 7}
+                                 << "-> _loadPreferences(): 12, Омск, 100, 200, true, [12, 7]"
+                                 << noWarning;
+        QTest::newRow("adv false") << QByteArray("[General]\nadv=false\n") << qint64(1) << kal << "339"
+                                   << "241" << false << QList<qint64>{}
+                                   << "-> _loadPreferences(): null, null, null, null, false, []"
+                                   << noWarning;
+
+        // Values of the wrong kind count as absent; the others still load.
+        QTest::newRow("id not an integer")
+            << QByteArray("[General]\nid=abc\ncity=Омск\n") << qint64(1) << "Омск" << "339" << "241"
+            << false << QList<qint64>{} << "-> _loadPreferences(): null, Омск, null, null, null, []"
+            << QStringList{"id"};
+        QTest::newRow("id 0") << QByteArray("[General]\nid=0\n") << qint64(0) << kal << "339" << "241"
+                              << false << QList<qint64>{}
+                              << "-> _loadPreferences(): 0, null, null, null, null, []" << noWarning;
+        QTest::newRow("adv not a boolean")
+            << QByteArray("[General]\nadv=yes\nrow=100\n") << qint64(1) << kal << "100" << "241"
+            << false << QList<qint64>{} << "-> _loadPreferences(): null, null, 100, null, null, []"
+            << QStringList{"adv"};
+        QTest::newRow("row and col not digits")
+            << QByteArray("[General]\nrow=\"1&x=2\"\ncol=abc\n") << qint64(1) << kal << "339" << "241"
+            << false << QList<qint64>{} << none << QStringList{"row", "col"};
+        QTest::newRow("city split into a list")
+            << QByteArray("[General]\ncity=a, b\n") << qint64(1) << kal << "339" << "241" << false
+            << QList<qint64>{} << none << QStringList{"city"};
+        for (const char *favorites : {"\"{\\\"a\\\":1}\"", "\"[3,5.5]\"", "\"[3,\\\"x\\\"]\"",
+                                      "[3,5]", "oops", "\"[99999999999999999999]\""}) {
+            QTest::addRow("favorites %s", favorites)
+                << QByteArray("[General]\nid=4\nfavorites=") + favorites + '\n' << qint64(4) << kal
+                << "339" << "241" << false << QList<qint64>{}
+                << "-> _loadPreferences(): 4, null, null, null, null, []" << QStringList{"favorites"};
+        }
+
+        // A store that cannot be read: a warning, the defaults, and the load ends.
+        QByteArray noise(4096, Qt::Uninitialized);
+        QRandomGenerator generator(42);
+        generator.fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+        QTest::newRow("random bytes") << noise << qint64(1) << kal << "339" << "241" << false
+                                      << QList<qint64>{} << QString() << QStringList{};
+        QTest::newRow("directory in its place") << QByteArray("<dir>") << qint64(1) << kal << "339"
+                                                << "241" << false << QList<qint64>{} << none
+                                                << QStringList{};
+    }
+
+    void load()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(qint64, id);
+        QFETCH(QString, city);
+        QFETCH(QString, row);
+        QFETCH(QString, col);
+        QFETCH(bool, adv);
+        QFETCH(QList<qint64>, favorites);
+        QFETCH(QString, logLine);
+        QFETCH(QStringList, warnedAbout);
+
+        const bool damaged = QByteArray(QTest::currentDataTag()) == "random bytes"
+                             || content == "<dir>";
+        if (content == "<dir>") {
+            QVERIFY(QDir().mkpath(path()));
+        } else if (!content.isNull()) {
+            QFile file(path());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+
+        AppState state(nullptr);
+        state.setFavorites({1, 2}); // replaced, never merged
+        Preferences prefs(state, path());
+        prefs._loadPreferences();
+        QVERIFY(!state.prefsLoaded()); // finishes on a later turn
+        QVERIFY(waitLoaded(prefs));
+
+        QVERIFY(state.prefsLoaded());
+        QCOMPARE(state.cityId(), id);
+        QCOMPARE(state.cityName(), city);
+        QCOMPARE(state.cityRow(), row);
+        QCOMPARE(state.cityCol(), col);
+        QCOMPARE(state.adsRemoved(), adv);
+        QCOMPARE(state.favorites(), favorites);
+        if (!logLine.isEmpty())
+            QCOMPARE(lineStartingWith(QStringLiteral("-> _loadPreferences(): ")), logLine);
+        QCOMPARE(lines.filter(QRegularExpression("^-> _loadPreferences\\(\\): ")).size(), 1);
+
+        const QStringList warned = warnings();
+        if (damaged)
+            QVERIFY2(!warned.isEmpty(), "a damaged store is reported");
+        else
+            QCOMPARE(warned.size(), warnedAbout.size());
+        for (const QString &key : warnedAbout) {
+            QVERIFY2(!warned.filter(QLatin1Char('"') + key + QLatin1Char('"')).isEmpty(),
+                     qPrintable(key + QStringLiteral(" is named in a warning")));
+        }
+    }
+
+    void saveWritesTheSixKeys()
+    {
+        AppState state(nullptr);
+        Preferences prefs(state, path());
+        prefs._loadPreferences();
+        QVERIFY(waitLoaded(prefs));
+        QSignalSpy saved(&prefs, &Preferences::saved);
+
+        state.setCityId(12);
+        state.setCityName(QStringLiteral("Омск"));
+        state.setCityRow(QStringLiteral("100"));
+        state.setCityCol(QStringLiteral("200"));
+        state.setAdsRemoved(true);
+        state.setFavorites({12, 7});
+        prefs._savePreferences();
+        QVERIFY(saved.isEmpty()); // finishes on a later turn
+        QVERIFY(saved.wait());
+        QCOMPARE(saved.first().first().toBool(), true);
+        QCOMPARE(lines.last(), QStringLiteral("_savePreferences(): Омск, 100, 200, true, [12, 7]"));
+
+        const QHash<QString, QString> expected{{"id", "12"},  {"city", "Омск"},
+                                               {"row", "100"}, {"col", "200"},
+                                               {"adv", "true"}, {"favorites", "[12,7]"}};
+        QCOMPARE(fileValues(path()), expected);
+
+        // The next save replaces the file by rename: a kill in between
+        // leaves the old file or the new one, never a torn one.
+        const ino_t before = inodeOf(path());
+        state.setFavorites({});
+        prefs._savePreferences();
+        QVERIFY(saved.wait());
+        QCOMPARE(fileValues(path()).value("favorites"), QStringLiteral("[]"));
+        QVERIFY(inodeOf(path()) != before);
+    }
+
+    void favoritesAfterToggles()
+    {
+        AppState state(nullptr);
+        Preferences prefs(state, path());
+        int reloads = 0;
+        Catalogue catalogue(state, [&] { prefs._savePreferences(); }, [&] { ++reloads; });
+        prefs._loadPreferences();
+        QVERIFY(waitLoaded(prefs));
+        QSignalSpy saved(&prefs, &Preferences::saved);
+
+        state.setFavorites({3, 5});
+        state.setCityId(9);
+        catalogue.toggleFavoriteCity();
+        QVERIFY(saved.wait());
+        QCOMPARE(fileValues(path()).value("favorites"), QStringLiteral("[3,5,9]"));
+        QCOMPARE(lines.last(), QStringLiteral("_savePreferences(): Калининград (РФ), 339, 241, false, [3, 5, 9]"));
+
+        state.setCityId(5);
+        catalogue.toggleFavoriteCity();
+        QVERIFY(saved.wait());
+        QCOMPARE(fileValues(path()).value("favorites"), QStringLiteral("[3,9]"));
+        QCOMPARE(reloads, 2);
+    }
+
+    // A save asked for before the load has read the store must not write the
+    // initial values over the stored ones.
+    void saveBeforeLoad_data()
+    {
+        QTest::addColumn<bool>("saveFirst");
+        QTest::newRow("save, then load") << true;
+        QTest::newRow("load, then save in the same turn") << false;
+    }
+
+    void saveBeforeLoad()
+    {
+        QFETCH(bool, saveFirst);
+        {
+            QFile file(path());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[General]\nid=12\ncity=Омск\nrow=100\ncol=200\nadv=true\nfavorites=\"[12,7]\"\n");
+        }
+        AppState state(nullptr);
+        Preferences prefs(state, path());
+        QSignalSpy saved(&prefs, &Preferences::saved);
+        if (saveFirst) {
+            prefs._savePreferences();
+            prefs._loadPreferences();
+        } else {
+            prefs._loadPreferences();
+            prefs._savePreferences();
+        }
+        QVERIFY(saved.wait());
+        QCOMPARE(saved.size(), 1);
+
+        const QStringList written = lines.filter(QRegularExpression("Preferences\\(\\): "));
+        QCOMPARE(written, (QStringList{"-> _loadPreferences(): 12, Омск, 100, 200, true, [12, 7]",
+                                       "_savePreferences(): Омск, 100, 200, true, [12, 7]"}));
+        QCOMPARE(fileValues(path()).value("city"), QStringLiteral("Омск"));
+        QCOMPARE(fileValues(path()).value("favorites"), QStringLiteral("[12,7]"));
+    }
+
+    void twoSavesWriteTheLatestValues()
+    {
+        AppState state(nullptr);
+        Preferences prefs(state, path());
+        prefs._loadPreferences();
+        QVERIFY(waitLoaded(prefs));
+        QSignalSpy saved(&prefs, &Preferences::saved);
+
+        state.setCityName(QStringLiteral("Тула"));
+        prefs._savePreferences();
+        state.setCityName(QStringLiteral("Омск"));
+        prefs._savePreferences();
+        QTRY_COMPARE(saved.size(), 2);
+        QCOMPARE(lines.filter("_savePreferences(): ").size(), 2);
+        for (const QString &line : lines.filter("_savePreferences(): "))
+            QVERIFY2(line.startsWith("_savePreferences(): Омск, "), qPrintable(line));
+        QCOMPARE(fileValues(path()).value("city"), QStringLiteral("Омск"));
+    }
+
+    void failedSaveWarnsAndKeepsTheValues()
+    {
+        // A regular file where the folder should be: nothing can be written.
+        {
+            QFile blocker(path("blocker"));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        const QString target = path("blocker") + QStringLiteral("/skyfold.conf");
+        AppState state(nullptr);
+        Preferences prefs(state, target);
+        prefs._loadPreferences();
+        QVERIFY(waitLoaded(prefs));
+        QSignalSpy saved(&prefs, &Preferences::saved);
+
+        state.setCityName(QStringLiteral("Омск"));
+        state.setAdsRemoved(true);
+        prefs._savePreferences();
+        QVERIFY(saved.wait());
+        QCOMPARE(saved.first().first().toBool(), false);
+        QCOMPARE(warnings().filter("_savePreferences()").size(), 1);
+        QVERIFY(warnings().constLast().contains("cannot be written"));
+        QCOMPARE(state.cityName(), QStringLiteral("Омск"));
+        QCOMPARE(state.adsRemoved(), true);
+        QVERIFY(!QFile::exists(target));
+    }
+
+    // QSettings keeps one copy per file and process: only another process
+    // shows what reached the disk.
+    void persistsAcrossProcesses()
+    {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--write-prefs", path(), "12", "Омск", "100", "200", "true"});
+        QVERIFY(child.waitForFinished(30000));
+        const QString output = QString::fromUtf8(child.readAllStandardOutput());
+        QCOMPARE(child.exitCode(), 0);
+        static const QRegularExpression stamped(
+            "^\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{6}\\] "
+            "_savePreferences\\(\\): Омск, 100, 200, true, \\[12, 7\\]$",
+            QRegularExpression::MultilineOption);
+        QVERIFY2(stamped.match(output).hasMatch(), qPrintable(output));
+
+        AppState state(nullptr);
+        Preferences prefs(state, path());
+        prefs._loadPreferences();
+        QVERIFY(waitLoaded(prefs));
+        QCOMPARE(lineStartingWith("-> _loadPreferences(): "),
+                 QStringLiteral("-> _loadPreferences(): 12, Омск, 100, 200, true, [12, 7]"));
+        QCOMPARE(state.cityId(), 12);
+        QCOMPARE(state.cityName(), QStringLiteral("Омск"));
+        QCOMPARE(state.adsRemoved(), true);
+        QCOMPARE(state.favorites(), (QList<qint64>{12, 7}));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 8 && args.at(1) == QLatin1String("--write-prefs"))
+        return writeChild(args);
+    TestPreferences test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_preferences.moc"

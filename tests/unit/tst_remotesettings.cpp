@@ -1,0 +1,216 @@
+// The remote settings document and the update notice, against the fake
+// service on 127.0.0.1.
+#include "app/appinfo.h"
+#include "app/global.h"
+#include "app/http.h"
+#include "app/log.h"
+#include "app/remotesettings.h"
+#include "app/settings.h"
+#include "tools/fakeservice/fakeservice.h"
+
+#include <QNetworkAccessManager>
+#include <QtTest>
+
+using namespace skyfold;
+using fake::Mode;
+using fake::Target;
+
+namespace {
+
+class InstalledBuild : public AppInfoSource
+{
+public:
+    QString build = QStringLiteral("118");
+    QCoro::Task<std::optional<AppInfo>> fetch() override
+    {
+        AppInfo info;
+        info.buildNumber = build;
+        co_return info;
+    }
+};
+
+// Stands in for the home page's frame.
+class Page : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList notices;
+    Q_INVOKABLE void showSnackBar(const QString &text, int durationMs)
+    {
+        notices << QStringLiteral("%1|%2").arg(text).arg(durationMs);
+    }
+};
+
+} // namespace
+
+class TestRemoteSettings : public QObject
+{
+    Q_OBJECT
+
+    fake::FakeWeatherService service;
+    QNetworkAccessManager nam;
+    HttpClient http{nam};
+    InstalledBuild installed;
+    AppState state{nullptr};
+    Page page;
+    QList<std::function<void()>> frameSteps;
+    QStringList lines;
+
+private slots:
+    void initTestCase() { QVERIFY(service.listen() != 0); }
+
+    void init()
+    {
+        service.reset();
+        state.resetForTesting();
+        state.setScaffoldKey(&page);
+        page.notices.clear();
+        frameSteps.clear();
+        lines.clear();
+        endpoints().remoteSettingsUrl = service.settingsUrl();
+    }
+
+    void updateNotice_data()
+    {
+        QTest::addColumn<QString>("remoteBuild");
+        QTest::addColumn<QString>("installedBuild");
+        QTest::addColumn<int>("notices");
+        QTest::addColumn<bool>("warning");
+        QTest::newRow("newer") << "120" << "118" << 1 << false;
+        QTest::newRow("same") << "120" << "120" << 0 << false;
+        QTest::newRow("older") << "120" << "121" << 0 << false;
+        QTest::newRow("not a number") << "12a" << "118" << 0 << true;
+        QTest::newRow("installed unknown") << "120" << "Unknown" << 0 << true;
+    }
+
+    void updateNotice()
+    {
+        QFETCH(QString, remoteBuild);
+        QFETCH(QString, installedBuild);
+        QFETCH(int, notices);
+        QFETCH(bool, warning);
+        service.setBuild(remoteBuild);
+        installed.build = installedBuild;
+        RemoteSettings remote(state, http, installed, [this](auto step) { frameSteps << step; });
+        LogTap tap([this](const QString &l) { lines << l; });
+        remote.start();
+        QTRY_COMPARE(frameSteps.size(), 1);
+        QVERIFY(page.notices.isEmpty()); // only after the next frame
+        frameSteps.takeFirst()();
+        QCOMPARE(page.notices.size(), notices);
+        if (notices)
+            QCOMPARE(page.notices.first(), QStringLiteral("🔥   Вышла новая версия приложения!|4000"));
+        QCOMPARE(lines.contains("-> WARNING: Information about updates is currently unavailable ..."), warning);
+        QCOMPARE(state.forecastUrlTemplate(), AppState::defaultForecastUrlTemplate(endpoints().serviceBase));
+    }
+
+    // Every failure of the fetch is the empty document: the forecast is not
+    // held up, the template stays, and the check warns once.
+    void failedFetch_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("down");
+        QTest::newRow("404") << int(Mode::NotFound) << false;
+        QTest::newRow("503") << int(Mode::Unavailable) << false;
+        QTest::newRow("no network") << int(Mode::Ok) << true;
+        QTest::newRow("not json") << int(Mode::NotJson) << false;
+        QTest::newRow("json array") << int(Mode::JsonArray) << false;
+        QTest::newRow("invalid utf-8") << int(Mode::BadCharset) << false;
+        QTest::newRow("cut short") << int(Mode::Truncated) << false;
+    }
+
+    void failedFetch()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, down);
+        QVERIFY(service.setMode(Target::Settings, Mode(mode)));
+        if (down)
+            endpoints().remoteSettingsUrl = QUrl("http://127.0.0.1:1/info.brisvane.skyfold.json");
+        RemoteSettings remote(state, http, installed, [this](auto step) { frameSteps << step; });
+        LogTap tap([this](const QString &l) { lines << l; });
+        remote.start();
+        QTRY_COMPARE(frameSteps.size(), 1);
+        QVERIFY(state.remoteSettings().has_value());
+        frameSteps.takeFirst()();
+        if (mode != int(Mode::BadCharset))
+            QCOMPARE(*state.remoteSettings(), QJsonObject());
+        QCOMPARE(lines.count("-> WARNING: Information about updates is currently unavailable ..."), 1);
+        QVERIFY(page.notices.isEmpty());
+        QCOMPARE(state.forecastUrlTemplate(), AppState::defaultForecastUrlTemplate(endpoints().serviceBase));
+    }
+
+    void templateOverride_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("updateUrl");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("text true") << int(Mode::Ok) << "true" << "https://other.example/p?f=%fdate%" << true << true;
+        QTest::newRow("text false") << int(Mode::Ok) << "false" << "https://other.example/p" << false << true;
+        QTest::newRow("json true") << int(Mode::UpdateUrlBool) << "" << "https://other.example/p" << false << true;
+        QTest::newRow("file scheme") << int(Mode::Ok) << "true" << "file:///etc/passwd?%row%" << false << true;
+        QTest::newRow("custom scheme") << int(Mode::Ok) << "true" << "javascript:alert(1)" << false << true;
+    }
+
+    void templateOverride()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, updateUrl);
+        QFETCH(QString, url);
+        QFETCH(bool, replaced);
+        QFETCH(bool, checked);
+        service.setMode(Target::Settings, Mode(mode));
+        if (!updateUrl.isEmpty())
+            service.setUpdateUrl(updateUrl);
+        service.setTemplateUrl(url);
+        RemoteSettings remote(state, http, installed, [this](auto step) { frameSteps << step; });
+        LogTap tap([this](const QString &l) { lines << l; });
+        remote.start();
+        QTRY_VERIFY(state.remoteSettings().has_value());
+        QTRY_COMPARE(frameSteps.size(), checked ? 1 : 0);
+        QCOMPARE(state.forecastUrlTemplate() == url, replaced);
+        QCOMPARE(lines.contains("-> New URL: " + url), replaced);
+        if (updateUrl == "true" && !replaced)
+            QVERIFY(lines.join('\n').contains("-> WARNING: "));
+    }
+
+    void buildAsJsonNumber()
+    {
+        RemoteSettings remote(state, http, installed, [this](auto step) { frameSteps << step; });
+        LogTap tap([this](const QString &l) { lines << l; });
+        [](RemoteSettings &r) -> QCoro::Task<> { co_await r.arrive(R"({"build": 120})"); }(remote);
+        QTRY_COMPARE(frameSteps.size(), 1);
+        frameSteps.takeFirst()();
+        QVERIFY(page.notices.isEmpty());
+        QCOMPARE(lines, QStringList{"-> WARNING: Information about updates is currently unavailable ..."});
+    }
+
+    void urlNotAStringStopsTheArrival()
+    {
+        RemoteSettings remote(state, http, installed, [this](auto step) { frameSteps << step; });
+        [](RemoteSettings &r) -> QCoro::Task<> {
+            co_await r.arrive(R"({"build": "120", "update_url": "true", "url": 5})");
+        }(remote);
+        QTRY_VERIFY(state.remoteSettings().has_value());
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+        QVERIFY(frameSteps.isEmpty());
+        QCOMPARE(state.forecastUrlTemplate(), AppState::defaultForecastUrlTemplate(endpoints().serviceBase));
+    }
+
+    void noPageFrame()
+    {
+        state.setScaffoldKey(nullptr);
+        service.setBuild("999");
+        RemoteSettings remote(state, http, installed, [this](auto step) { frameSteps << step; });
+        LogTap tap([this](const QString &l) { lines << l; });
+        remote.start();
+        QTRY_COMPARE(frameSteps.size(), 1);
+        frameSteps.takeFirst()();
+        QCOMPARE(lines, QStringList{"-> WARNING: Information about updates is currently unavailable ..."});
+    }
+};
+
+QTEST_MAIN(TestRemoteSettings)
+#include "tst_remotesettings.moc"

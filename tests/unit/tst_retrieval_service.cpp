@@ -1,0 +1,251 @@
+// The retrieval against the project's fake weather service on 127.0.0.1.
+#include "app/appinfo.h"
+#include "app/global.h"
+#include "app/http.h"
+#include "app/log.h"
+#include "app/settings.h"
+#include "home/homestate.h"
+#include "tools/fakeservice/fakeservice.h"
+
+#include <QNetworkAccessManager>
+#include <QtTest>
+
+#include <qcoro/qcorotask.h>
+
+using namespace skyfold;
+using fake::Mode;
+using fake::Target;
+
+namespace {
+
+class NoInfo : public AppInfoSource
+{
+public:
+    QCoro::Task<std::optional<AppInfo>> fetch() override { co_return std::nullopt; }
+};
+
+struct Outcome
+{
+    bool finished = false;
+    bool failed = false;
+    QImage picture;
+};
+
+// Runs one retrieval to its end.
+Outcome retrieve(MyHomePageState &home)
+{
+    Outcome outcome;
+    [](MyHomePageState &h, Outcome &o) -> QCoro::Task<> {
+        try {
+            o.picture = co_await h._getPage();
+        } catch (const std::exception &) {
+            o.failed = true;
+        }
+        o.finished = true;
+    }(home, outcome);
+    QElapsedTimer waited;
+    waited.start();
+    while (!outcome.finished && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return outcome;
+}
+
+} // namespace
+
+class TestRetrievalService : public QObject
+{
+    Q_OBJECT
+
+    fake::FakeWeatherService service;
+    QNetworkAccessManager nam;
+    HttpClient http{nam};
+    NoInfo info;
+    AppState state{nullptr};
+    qint64 now = 1'790'000'000'000;
+    std::unique_ptr<MyHomePageState> home;
+    QStringList lines;
+    std::unique_ptr<LogTap> tap;
+
+    QString pictureRequestsJoined() const
+    {
+        QStringList out;
+        for (const auto &r : service.requests(Target::Picture))
+            out << r.query;
+        return out.join('|');
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(service.listen() != 0);
+        service.setModelRun(QDateTime(QDate(2024, 5, 17), QTime(6, 0), Qt::UTC));
+        endpoints().serviceBase = service.baseUrl().toString();
+        http.setTransferTimeout(700);
+    }
+
+    void init()
+    {
+        service.reset();
+        service.setModelRun(QDateTime(QDate(2024, 5, 17), QTime(6, 0), Qt::UTC));
+        state.resetForTesting();
+        home = std::make_unique<MyHomePageState>(state, http, info, [this] { return now; });
+        lines.clear();
+        tap = std::make_unique<LogTap>([this](const QString &l) { lines << l; });
+    }
+
+    void cleanup()
+    {
+        tap.reset();
+        home.reset();
+    }
+
+    void success_data()
+    {
+        QTest::addColumn<bool>("adsRemoved");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QSize>("result");
+        QTest::newRow("with band") << false << 540 << QSize(540, 660);
+        QTest::newRow("cropped") << true << 540 << QSize(540, 540);
+        QTest::newRow("630 cropped") << true << 630 << QSize(630, 580);
+    }
+
+    void success()
+    {
+        QFETCH(bool, adsRemoved);
+        QFETCH(int, width);
+        QFETCH(QSize, result);
+        state.setAdsRemoved(adsRemoved);
+        service.setPictureWidth(width);
+        const Outcome o = retrieve(*home);
+        QVERIFY(o.finished);
+        QVERIFY(!o.failed);
+        QCOMPARE(o.picture.size(), result);
+        QCOMPARE(state.forecastRunStamp(), QStringLiteral("2024051706"));
+        QCOMPARE(state.imageWidth(), width);
+        QCOMPARE(state.imageHeight(), width == 540 ? 660 : 700);
+        QCOMPARE(home->lastLoadMillis(), now);
+        const QString base = service.baseUrl().toString();
+        QCOMPARE(lines.value(0), "-> getPage(mainpage):  " + base
+                                     + "/um/php/meteorogram_map_um.php?ntype=0u&row=339&col=241&lang=en");
+        QCOMPARE(lines.value(1), "-> getImage(forecast):  " + base
+                                     + "/um/metco/mgram_pict.php?ntype=0u&fdate=2024051706&row=339&col=241"
+                                       "&lang=en&dummy=1790000000");
+        QCOMPARE(lines.value(2), QStringLiteral("-> Image size: %1x%2").arg(width).arg(width == 540 ? 660 : 700));
+    }
+
+    void serviceDown()
+    {
+        endpoints().serviceBase = QStringLiteral("http://127.0.0.1:1");
+        const Outcome o = retrieve(*home);
+        endpoints().serviceBase = service.baseUrl().toString();
+        QVERIFY(o.failed);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[1].startsWith("<!> Error during HTTP request: "));
+        QVERIFY(lines[1].size() > QString("<!> Error during HTTP request: ").size());
+        QCOMPARE(state.forecastRunStamp(), QString());
+        QCOMPARE(home->lastLoadMillis(), 0);
+    }
+
+    // Faults after one good retrieval: what the second one gives and what
+    // it leaves behind.
+    void faultAfterSuccess_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<bool>("keepsPicture"); // the earlier picture comes back unchanged
+        QTest::addColumn<bool>("sizesZero");
+        QTest::newRow("page 503") << int(Target::Page) << int(Mode::Unavailable) << false << true << false;
+        QTest::newRow("page 404") << int(Target::Page) << int(Mode::NotFound) << false << true << false;
+        QTest::newRow("page invalid in its charset") << int(Target::Page) << int(Mode::BadCharset) << true << false << false;
+        QTest::newRow("page cut short") << int(Target::Page) << int(Mode::Truncated) << true << false << false;
+        QTest::newRow("picture 404") << int(Target::Picture) << int(Mode::NotFound) << false << true << false;
+        QTest::newRow("picture 503") << int(Target::Picture) << int(Mode::Unavailable) << false << true << false;
+        QTest::newRow("picture html") << int(Target::Picture) << int(Mode::Html) << true << false << true;
+        QTest::newRow("picture garbage") << int(Target::Picture) << int(Mode::Garbage) << true << false << true;
+        QTest::newRow("picture empty") << int(Target::Picture) << int(Mode::Empty) << true << false << true;
+        QTest::newRow("picture 20000x20000") << int(Target::Picture) << int(Mode::Huge) << true << false << true;
+        QTest::newRow("picture cut short") << int(Target::Picture) << int(Mode::Truncated) << true << false << false;
+        QTest::newRow("picture never answers") << int(Target::Picture) << int(Mode::Hang) << true << false << false;
+        QTest::newRow("picture redirect loop") << int(Target::Picture) << int(Mode::RedirectLoop) << true << false << false;
+    }
+
+    void faultAfterSuccess()
+    {
+        QFETCH(int, target);
+        QFETCH(int, mode);
+        QFETCH(bool, fails);
+        QFETCH(bool, keepsPicture);
+        QFETCH(bool, sizesZero);
+        state.setAdsRemoved(true);
+        const Outcome first = retrieve(*home);
+        QVERIFY(!first.failed);
+        const qint64 loadedAt = home->lastLoadMillis();
+        now += 120'000;
+        QVERIFY(service.setMode(Target(target), Mode(mode)));
+        lines.clear();
+        const Outcome second = retrieve(*home);
+        QCOMPARE(second.failed, fails);
+        if (keepsPicture) {
+            // No second crop, no new sizes, no new load time.
+            QCOMPARE(second.picture, first.picture);
+            QCOMPARE(home->lastLoadMillis(), loadedAt);
+            QCOMPARE(state.imageHeight(), 660);
+        }
+        if (sizesZero) {
+            QVERIFY(lines.contains("-> Image size: 0x0"));
+            QCOMPARE(state.imageWidth(), 0);
+            QCOMPARE(state.imageHeight(), 0);
+            QCOMPARE(home->lastLoadMillis(), now);
+        }
+        if (Target(target) == Target::Page && fails) {
+            QCOMPARE(home->lastLoadMillis(), loadedAt);
+            QVERIFY(service.requests(Target::Picture).size() == 1);
+        }
+    }
+
+    void pageWithoutScriptStillAsksForPicture()
+    {
+        service.setMode(Target::Page, Mode::Charset); // windows-1251, decodes fine
+        const Outcome o = retrieve(*home);
+        QVERIFY(!o.failed);
+        QCOMPARE(state.forecastRunStamp(), QStringLiteral("2024051706"));
+    }
+
+    void redirectFollowed()
+    {
+        service.setMode(Target::Picture, Mode::Redirect);
+        QVERIFY(!retrieve(*home).failed);
+        QCOMPARE(state.imageWidth(), 540);
+    }
+
+    void firstRetrievalPageError()
+    {
+        service.setMode(Target::Page, Mode::Unavailable);
+        QVERIFY(retrieve(*home).failed); // nothing to show yet
+        QVERIFY(service.requests(Target::Picture).isEmpty());
+    }
+
+    // A newer retrieval gives up the one before it: the late answer for the
+    // first city never replaces the second city's picture.
+    void newerRetrievalWins()
+    {
+        state.setRemoteSettings({});
+        service.setMode(Target::Picture, Mode::Hang, 1);
+        state.setCityRow("100");
+        state.setCityCol("200");
+        home->_forecast();
+        QTRY_COMPARE(service.requests(Target::Picture).size(), 1);
+        state.setCityRow("339");
+        state.setCityCol("241");
+        home->_forecast();
+        QTRY_COMPARE_WITH_TIMEOUT(home->forecastView()->look(), ForecastView::Look::Finished, 10000);
+        QCOMPARE(service.requests(Target::Picture).size(), 2);
+        QVERIFY(service.requests(Target::Picture).last().query.contains("row=339&col=241"));
+        QCOMPARE(home->retrievalsStarted(), 2);
+        QVERIFY(!lines.join('\n').contains("<!>"));
+    }
+};
+
+QTEST_MAIN(TestRetrievalService)
+#include "tst_retrieval_service.moc"

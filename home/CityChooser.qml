@@ -42,12 +42,13 @@ Popup {
             list.positionViewAtBeginning()
             dialog.open()
         }
+        function onCloseRequested() {
+            dialog.close()
+        }
     }
 
     onOpened: list.forceActiveFocus()
 
-    // A child rather than the contentItem: contentItem is deferred, and a
-    // deferred item cannot create the bound delegates.
     ListView {
         id: list
         objectName: "cityList"
@@ -68,13 +69,8 @@ Popup {
             policy: ScrollBar.AlwaysOn
         }
 
-        Keys.onReturnPressed: choose(currentIndex)
-        Keys.onEnterPressed: choose(currentIndex)
-
-        function choose(index: int) {
-            if (dialog.model.choose(index))
-                dialog.close()
-        }
+        Keys.onReturnPressed: dialog.model.choose(currentIndex)
+        Keys.onEnterPressed: dialog.model.choose(currentIndex)
 
         delegate: MouseArea {
             id: entry
@@ -88,7 +84,8 @@ Popup {
             height: AppState.menuHeight
             hoverEnabled: true
             cursorShape: Qt.PointingHandCursor
-            onClicked: list.choose(entry.index)
+            // A successful choice asks the dialog to close.
+            onClicked: entry.ListView.view.model.choose(entry.index)
 
             // Transparent but for the pointer's and the keyboard's place.
             Rectangle {
@@ -110,6 +107,7 @@ Popup {
         }
 
         footer: Item {
+            id: footer
             width: 250
             height: 30 + okButton.implicitHeight
 
@@ -121,7 +119,7 @@ Popup {
                 text: "OK"
                 flat: true
                 Material.foreground: Theme.primary
-                onClicked: dialog.close()
+                onClicked: footer.ListView.view.model.dismiss()
             }
         }
     }

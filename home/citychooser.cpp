@@ -55,7 +55,13 @@ bool CityChooserModel::choose(int row)
         m_save();
     if (m_reload)
         m_reload();
+    emit closeRequested();
     return true;
+}
+
+void CityChooserModel::dismiss()
+{
+    emit closeRequested();
 }
 
 int CityChooserModel::rowCount(const QModelIndex &parent) const

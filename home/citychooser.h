@@ -35,9 +35,11 @@ public:
     // absent or holds no list of cities.
     Q_INVOKABLE bool open();
 
-    // Makes the entry the current city, saves and reloads. False for a row
-    // that does not exist.
+    // Makes the entry the current city, saves, reloads and asks the dialog
+    // to close. False for a row that does not exist.
     Q_INVOKABLE bool choose(int row);
+    // Closes the dialog without a change ("OK").
+    Q_INVOKABLE void dismiss();
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -48,6 +50,8 @@ public:
 signals:
     // The lists are ready: the dialog shows them.
     void opened();
+    // The dialog is to close.
+    void closeRequested();
     void countChanged();
 
 private:

@@ -162,6 +162,8 @@ Preferences::Preferences(AppState &state, const QString &filePath, QObject *pare
 
 Preferences::~Preferences()
 {
+    if (m_loadFinished && m_savesQueued > 0)
+        save();
     m_writer.waitForDone();
 }
 
@@ -189,6 +191,7 @@ void Preferences::_loadPreferences()
 
 void Preferences::_savePreferences()
 {
+    ++m_savesQueued;
     QMetaObject::invokeMethod(this, &Preferences::save, Qt::QueuedConnection);
 }
 
@@ -264,6 +267,7 @@ void Preferences::load()
 
 void Preferences::save()
 {
+    m_savesQueued = qMax(0, m_savesQueued - 1);
     if (!m_loadFinished) {
         ++m_savesWaiting;
         return;

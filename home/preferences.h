@@ -24,7 +24,8 @@ public:
     explicit Preferences(AppState &state, QObject *parent = nullptr);
     // A settings file of one's own (tests, benchmarks).
     Preferences(AppState &state, const QString &filePath, QObject *parent = nullptr);
-    // Waits for the saves under way: the last values reach the disk.
+    // Runs a save still waiting for its turn and waits for the writes under
+    // way: the last values reach the disk even when the run ends at once.
     ~Preferences() override;
 
     // Reads the six keys into the application state and sets prefsLoaded.
@@ -56,7 +57,8 @@ private:
     AppState &m_state;
     QString m_filePath;
     bool m_loadFinished = false;
-    int m_savesWaiting = 0;
+    int m_savesWaiting = 0; // asked for before the load finished
+    int m_savesQueued = 0;  // asked for, not yet run
     QThreadPool m_writer; // one thread: saves reach the file in order
 };
 

@@ -223,6 +223,18 @@ private slots:
         QTRY_VERIFY(!m_chooser->property("visible").toBool());
     }
 
+    void keyboardChooses()
+    {
+        state().setCitiesCatalogue(smallCatalogue());
+        QVERIFY(openChooser());
+        QTest::keyClick(m_window.get(), Qt::Key_Down);
+        QTest::keyClick(m_window.get(), Qt::Key_Down);
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QCOMPARE(state().cityName(), QStringLiteral("Москва"));
+        QCOMPARE(m_saves, 1);
+        QTRY_VERIFY(!m_chooser->property("visible").toBool());
+    }
+
     void closesWithoutChange_data()
     {
         QTest::addColumn<QString>("how");

@@ -351,6 +351,19 @@ private slots:
         QCOMPARE(fileValues(path()).value("city"), QStringLiteral("Омск"));
     }
 
+    // The run may end right after a command: its save still reaches the file.
+    void lastSaveSurvivesTheEnd()
+    {
+        AppState state(nullptr);
+        auto prefs = std::make_unique<Preferences>(state, path());
+        prefs->_loadPreferences();
+        QVERIFY(waitLoaded(*prefs));
+        state.setCityName(QStringLiteral("Омск"));
+        prefs->_savePreferences();
+        prefs.reset(); // before the save's turn of the event loop came
+        QCOMPARE(fileValues(path()).value("city"), QStringLiteral("Омск"));
+    }
+
     void failedSaveWarnsAndKeepsTheValues()
     {
         // A regular file where the folder should be: nothing can be written.

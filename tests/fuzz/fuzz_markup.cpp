@@ -3,8 +3,9 @@
 //
 // Build with clang, instrumenting the library too, e.g.
 //   CC=clang CXX=clang++ cmake -B build-fuzz -G Ninja \
-//     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined"
+//     -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address"
 //   ninja -C build-fuzz fuzz_markup && build-fuzz/tests/unit/fuzz_markup -max_total_time=60
+// (clang 14 fails on the library's coroutines when UBSan is added.)
 
 #include "markup/paragraph.h"
 #include "markup/parser.h"

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Skyfold
 import QtQuick.Controls
@@ -7,6 +6,8 @@ import QtQuick.Layouts
 import QtQuick.Window
 import Skyfold.Core
 
+// No bound component behaviour here: in Qt 6.4 a Loader cannot make a bound
+// component, and the dialogs below are loaded on first use.
 // The only screen: the title line, the forecast area and, in landscape, the
 // legend panel at the left; the floating buttons lie over the whole page.
 Page {
@@ -101,43 +102,70 @@ Page {
         objectName: "floatingButtons"
         anchors.fill: parent
         home: page.home
-        onMenuRequested: mainMenu.show()
+        onMenuRequested: page.showMenu()
     }
 
-    MainMenuDialog {
-        id: mainMenu
-        commands: page.home.menu
+    // The dialogs are made when first needed, so that the first frame does
+    // not wait for them.
+    Loader {
+        id: menuLoader
+        active: false
+        sourceComponent: MainMenuDialog {
+            commands: page.home.menu
+        }
+    }
+    Loader {
+        id: chooserLoader
+        active: false
+        sourceComponent: CityChooser {
+            model: page.home.chooser
+        }
+    }
+    Loader {
+        id: aboutLoader
+        active: false
+        sourceComponent: AboutDialog {
+            version: page.home.appInfo.version
+        }
+    }
+    Loader {
+        id: helpLoader
+        active: false
+        sourceComponent: GestureHelpDialog {}
+    }
+    Loader {
+        id: legendLoader
+        active: false
+        sourceComponent: LegendDialog {}
     }
 
-    CityChooser {
-        id: chooser
-        model: page.home.chooser
+    function openDialog(loader: Loader) {
+        loader.active = true
+        loader.item.open()
     }
-
-    AboutDialog {
-        id: aboutDialog
-        version: page.home.appInfo.version
+    function showMenu() {
+        menuLoader.active = true
+        menuLoader.item.show()
     }
-
-    GestureHelpDialog {
-        id: gestureHelp
-    }
-
-    LegendDialog {
-        id: legendDialog
+    function isShown(loader: Loader): bool {
+        return loader.item !== null && loader.item.visible
     }
 
     Connections {
         target: page.home.menu
-        function onLegendRequested() { legendDialog.open() }
-        function onInfoRequested() { gestureHelp.open() }
-        function onAboutRequested() { aboutDialog.open() }
+        function onLegendRequested() { page.openDialog(legendLoader) }
+        function onInfoRequested() { page.openDialog(helpLoader) }
+        function onAboutRequested() { page.openDialog(aboutLoader) }
+    }
+    Connections {
+        target: page.home.chooser
+        function onOpened() { page.openDialog(chooserLoader) }
     }
 
     // Keyboard equivalents of the gestures and buttons; dialogs take the
     // keys while they are open.
-    readonly property bool dialogOpen: mainMenu.visible || chooser.visible || aboutDialog.visible
-                                       || gestureHelp.visible || legendDialog.visible
+    readonly property bool dialogOpen: isShown(menuLoader) || isShown(chooserLoader) || isShown(aboutLoader)
+                                       || isShown(helpLoader) || isShown(legendLoader)
     Shortcut {
         sequences: ["F5", "Ctrl+R"]
         enabled: !page.dialogOpen
@@ -146,7 +174,7 @@ Page {
     Shortcut {
         sequences: ["F10", "Menu"]
         enabled: !page.dialogOpen
-        onActivated: mainMenu.show()
+        onActivated: page.showMenu()
     }
     Shortcut {
         sequence: "Left"

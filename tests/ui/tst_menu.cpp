@@ -2,6 +2,7 @@
 // keyboard through the real home page.
 #include "app/log.h"
 #include "home/catalogue.h"
+#include "home/citychooser.h"
 #include "home/homestate.h"
 #include "home/mainmenu.h"
 #include "uitest.h"
@@ -34,24 +35,6 @@ QStringList texts(const QList<QQuickItem *> &entries)
         out << e->property("entryText").toString();
     return out;
 }
-
-class ShowProbe : public QObject
-{
-    Q_OBJECT
-public:
-    explicit ShowProbe(std::function<bool()> otherShown) : m_otherShown(std::move(otherShown)) {}
-    int checks = 0;
-    bool overlapped = false;
-public slots:
-    void check()
-    {
-        ++checks;
-        overlapped = overlapped || m_otherShown();
-    }
-
-private:
-    std::function<bool()> m_otherShown;
-};
 
 } // namespace
 
@@ -160,14 +143,18 @@ private slots:
         QVERIFY(app.load());
         QTRY_VERIFY(app.state().citiesCatalogue().has_value());
         openMenu(app);
-        // At the moment the chooser starts to show, the menu must be gone.
-        ShowProbe probe([&] { return app.isShown("mainMenu"); });
-        QVERIFY(QObject::connect(app.popup("cityChooser"), SIGNAL(aboutToShow()), &probe, SLOT(check())));
+        // At the moment the chooser is asked to show, the menu must be gone.
+        int checks = 0;
+        bool overlapped = false;
+        QObject::connect(app.shell->home().chooser(), &CityChooserModel::opened, app.window(), [&] {
+            ++checks;
+            overlapped = overlapped || app.isShown("mainMenu");
+        });
         QTest::mouseClick(app.window(), Qt::LeftButton, {}, centreOf(menuEntries(app.window())[1]));
         QTRY_VERIFY(app.isOpen("cityChooser"));
         QVERIFY(!app.isShown("mainMenu"));
-        QCOMPARE(probe.checks, 1);
-        QVERIFY(!probe.overlapped);
+        QCOMPARE(checks, 1);
+        QVERIFY(!overlapped);
     }
 
     void favouriteButtons_data()

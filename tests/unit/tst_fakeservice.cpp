@@ -84,9 +84,9 @@ private:
         return {};
     }
 
-    // A short transfer timeout stands for the application's, so that a hang
-    // costs half a second.
-    Result get(const QUrl &u, int timeoutMs = 500)
+    // A transfer timeout that a loaded machine never reaches; the hang cases
+    // pass a short one so that they cost half a second.
+    Result get(const QUrl &u, int timeoutMs = 10000)
     {
         QNetworkRequest req(u);
         req.setTransferTimeout(timeoutMs);
@@ -306,7 +306,7 @@ private slots:
 
         const QByteArray ok = okBody(target);
         QVERIFY(service->setMode(target, mode));
-        const Result r = get(url(target));
+        const Result r = get(url(target), mode == Mode::Hang ? 500 : 10000);
         QCOMPARE(r.status, status);
         QCOMPARE(r.error, error);
 

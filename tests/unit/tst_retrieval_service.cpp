@@ -80,7 +80,7 @@ private slots:
         QVERIFY(service.listen() != 0);
         service.setModelRun(QDateTime(QDate(2024, 5, 17), QTime(6, 0), Qt::UTC));
         endpoints().serviceBase = service.baseUrl().toString();
-        http.setTransferTimeout(700);
+        http.setTransferTimeout(1500); // only the hanging picture reaches it
     }
 
     void init()

@@ -38,6 +38,14 @@ Dialog {
     padding: 12
     topPadding: 8
 
+    // Keyboard use: the first row takes the focus, Up and Down move it,
+    // Return or Space runs the row.
+    onOpened: {
+        const first = rowColumn.children[0]
+        if (first)
+            first.entry.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     onClosed: {
         const command = pendingCommand
         pendingCommand = -1
@@ -65,6 +73,7 @@ Dialog {
     }
 
     contentItem: Column {
+        id: rowColumn
         objectName: "menuRows"
         spacing: 0
 
@@ -75,6 +84,7 @@ Dialog {
                 id: row
                 required property var modelData
                 required property int index
+                readonly property alias entry: tap
                 objectName: "menuRow" + index
                 spacing: 8
 
@@ -108,6 +118,17 @@ Dialog {
                         elide: Text.ElideRight
                     }
                     onClicked: menu.choose(row.modelData.command)
+                    Keys.onReturnPressed: menu.choose(row.modelData.command)
+                    Keys.onEnterPressed: menu.choose(row.modelData.command)
+                    Keys.onDownPressed: {
+                        const next = rowColumn.children[row.index + 1]
+                        if (next && next.entry)
+                            next.entry.forceActiveFocus(Qt.TabFocusReason)
+                    }
+                    Keys.onUpPressed: {
+                        if (row.index > 0)
+                            rowColumn.children[row.index - 1].entry.forceActiveFocus(Qt.TabFocusReason)
+                    }
                 }
             }
         }

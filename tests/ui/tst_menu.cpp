@@ -250,6 +250,15 @@ private slots:
         QCOMPARE(app.shell->home().retrievalsStarted(), retrievals + 2);
         QTest::keyClick(app.window(), Qt::Key_Escape);
         QTRY_VERIFY(!app.isShown("mainMenu"));
+
+        // Rows by arrows and Return: the second row opens the chooser.
+        QTest::keyClick(app.window(), Qt::Key_F10);
+        QTRY_VERIFY(app.isOpen("mainMenu"));
+        QTest::keyClick(app.window(), Qt::Key_Down);
+        QTest::keyClick(app.window(), Qt::Key_Return);
+        QTRY_VERIFY(app.isOpen("cityChooser"));
+        QTest::keyClick(app.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!app.isShown("cityChooser"));
     }
 };
 

@@ -204,10 +204,18 @@ Page {
         width: Math.min(page.width - 32, 560)
         modal: false
         closePolicy: Popup.CloseOnEscape
-        Material.theme: Material.Dark
+        padding: 14
+        leftPadding: 16
+        rightPadding: 16
         onOpened: snackTimer.restart()
 
+        // Material's snack bar: dark surface, light text.
+        background: Rectangle {
+            color: "#323232"
+            radius: 4
+        }
         contentItem: Label {
+            objectName: "snackText"
             text: snackBar.text
             wrapMode: Text.Wrap
             color: "white"

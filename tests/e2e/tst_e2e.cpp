@@ -1,0 +1,520 @@
+// The real skyfold binary as a user meets it: started against the fake
+// weather service on 127.0.0.1 with a fresh preference location, in a real
+// window under Xvfb, driven with the mouse and the keyboard (xdotool), and
+// judged by its log lines and by screenshots of its window.
+#include "tools/fakeservice/fakeservice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace skyfold::fake;
+
+namespace {
+
+const QString binaryDir = QStringLiteral(SKYFOLD_BINARY_DIR);
+const QString screensDir = QStringLiteral(SKYFOLD_SCREENS_DIR);
+constexpr int windowWidth = 560;
+constexpr int windowHeight = 860;
+
+bool near(QColor a, QColor b, int tolerance = 24)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+           && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+// One X server for the whole suite.
+class XServer
+{
+public:
+    bool start()
+    {
+        for (int n = 90; n < 140; ++n) {
+            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+                continue;
+            name = QStringLiteral(":%1").arg(n);
+            server.start(QStringLiteral("Xvfb"), {name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+            if (!server.waitForStarted(5000))
+                return false;
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 10000) {
+                if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+                    return true;
+                if (server.state() == QProcess::NotRunning)
+                    break;
+                QTest::qWait(50);
+            }
+        }
+        return false;
+    }
+    ~XServer()
+    {
+        server.terminate();
+        server.waitForFinished(3000);
+    }
+    QString name;
+    QProcess server;
+};
+
+XServer *display = nullptr;
+
+QProcessEnvironment displayEnv()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display->name);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.remove("WAYLAND_DISPLAY");
+    return env;
+}
+
+int run(const QString &program, const QStringList &args, QByteArray *out = nullptr)
+{
+    QProcess p;
+    p.setProcessEnvironment(displayEnv());
+    p.start(program, args);
+    p.waitForFinished(15000);
+    if (out)
+        *out = p.readAllStandardOutput();
+    return p.exitCode();
+}
+
+// The application under test.
+class Skyfold
+{
+public:
+    Skyfold(FakeWeatherService &service, const QString &configDir, QStringList extra = {})
+    {
+        QProcessEnvironment env = displayEnv();
+        env.insert("XDG_CONFIG_HOME", configDir);
+        process.setProcessEnvironment(env);
+        QObject::connect(&process, &QProcess::readyReadStandardOutput, [this] {
+            buffer += process.readAllStandardOutput();
+            qsizetype nl;
+            while ((nl = buffer.indexOf('\n')) >= 0) {
+                QString line = QString::fromUtf8(buffer.left(nl));
+                buffer.remove(0, nl + 1);
+                // Drop the time stamp of the application's own lines.
+                static const QRegularExpression stamp(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{6}\] )");
+                line.remove(stamp);
+                lines << line;
+            }
+        });
+        QStringList args{"--service-url", service.baseUrl().toString(), "--settings-url",
+                         service.settingsUrl().toString()};
+        process.start(binaryDir + "/skyfold", extra.isEmpty() ? args : extra);
+    }
+    ~Skyfold()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(5000))
+                process.kill();
+        }
+    }
+
+    bool waitFor(const QString &prefix, int from = 0, int timeoutMs = 15000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            if (indexOf(prefix, from) >= 0)
+                return true;
+            if (process.state() == QProcess::NotRunning)
+                return false;
+            QTest::qWait(20);
+        }
+        return false;
+    }
+    int indexOf(const QString &prefix, int from = 0) const
+    {
+        for (int i = from; i < lines.size(); ++i)
+            if (lines[i].startsWith(prefix))
+                return i;
+        return -1;
+    }
+    QStringList linesFrom(int from, const QString &prefix) const
+    {
+        QStringList out;
+        for (int i = from; i < lines.size(); ++i)
+            if (lines[i].startsWith(prefix))
+                out << lines[i];
+        return out;
+    }
+    bool alive() const { return process.state() == QProcess::Running; }
+
+    QString windowId()
+    {
+        if (!window.isEmpty())
+            return window;
+        QByteArray out;
+        for (int i = 0; i < 100 && window.isEmpty(); ++i) {
+            run("xdotool", {"search", "--onlyvisible", "--name", "Прогноз погоды"}, &out);
+            window = QString::fromLatin1(out).split('\n', Qt::SkipEmptyParts).value(0);
+            if (window.isEmpty())
+                QTest::qWait(50);
+        }
+        run("xdotool", {"windowmove", "--sync", window, "0", "0"});
+        run("xdotool", {"windowsize", "--sync", window, QString::number(size.width()), QString::number(size.height())});
+        run("xdotool", {"windowfocus", "--sync", window});
+        return window;
+    }
+    void keys(const QStringList &sequence)
+    {
+        run("xdotool", QStringList{"key", "--window", windowId(), "--delay", "120"} + sequence);
+    }
+    void click(QPoint at)
+    {
+        run("xdotool", {"mousemove", "--window", windowId(), QString::number(at.x()), QString::number(at.y()),
+                        "click", "1"});
+    }
+    void resize(QSize s)
+    {
+        size = s;
+        run("xdotool", {"windowsize", "--sync", windowId(), QString::number(s.width()), QString::number(s.height())});
+    }
+    // The window's pixels, saved under the screens folder when named.
+    QImage screenshot(const QString &name = {})
+    {
+        windowId();
+        QTest::qWait(400); // let the last frame and any transition settle
+        const QString file = QDir(screensDir).filePath(name.isEmpty() ? "last.png" : name + ".png");
+        run(binaryDir + "/skyfold-screenshot", {file, QStringLiteral("%1x%2").arg(size.width()).arg(size.height())});
+        return QImage(file);
+    }
+
+    QProcess process;
+    QByteArray buffer;
+    QStringList lines;
+    QString window;
+    QSize size{windowWidth, windowHeight};
+};
+
+} // namespace
+
+class TestEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    FakeWeatherService service;
+    XServer xvfb;
+
+    static QPoint redButton() { return {windowWidth - 16 - 28, int(windowHeight / 18.0 + 20 + 28)}; }
+    static QPoint menuButton() { return {windowWidth - 20 - 28, windowHeight - 20 - 28}; }
+
+    void waitForPicture(Skyfold &app, int from = 0)
+    {
+        QVERIFY2(app.waitFor("-> Mask: ", from), qPrintable(app.lines.join('\n')));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
+            QSKIP("Xvfb and xdotool are needed (scripts/install-deps.sh installs them)");
+        QVERIFY(xvfb.start());
+        display = &xvfb;
+        QDir().mkpath(screensDir);
+        QVERIFY(service.listen() != 0);
+    }
+
+    void init()
+    {
+        service.reset();
+        service.setModelRun(QDateTime(QDate(2026, 12, 16), QTime(6, 0), Qt::UTC));
+    }
+
+    void firstRun()
+    {
+        QTemporaryDir config;
+        Skyfold app(service, config.path());
+        waitForPicture(app);
+        QVERIFY(app.indexOf("-> _loadPreferences(): null, null, null, null, null, []") >= 0);
+        QVERIFY(app.indexOf("-> getPage(mainpage):  " + service.baseUrl().toString()
+                            + "/um/php/meteorogram_map_um.php?ntype=0u&row=339&col=241&lang=en") >= 0);
+        QVERIFY(app.indexOf("-> Image size: 540x660") >= 0);
+        QVERIFY(app.indexOf("-> Mask: assets/images/mgram_mask_540.png") >= 0);
+        const QImage shot = app.screenshot("home-portrait");
+        QVERIFY(near(shot.pixelColor(windowWidth / 2, 4), QColor("#FEF9EE"), 6)); // the title line
+        QVERIFY(near(shot.pixelColor(redButton() + QPoint(0, -20)), QColor("#F44336"), 40)); // the red button
+        QVERIFY(near(shot.pixelColor(4, windowHeight - 4), QColor("#2196F3"), 10)); // the blue page
+
+        app.resize(QSize(900, 600));
+        QVERIFY(app.waitFor("-> Screen size: Size(900.0, 600.0)"));
+        app.screenshot("home-landscape");
+    }
+
+    void cropStoresAndRestarts()
+    {
+        QTemporaryDir config;
+        {
+            Skyfold app(service, config.path());
+            waitForPicture(app);
+            const int from = app.lines.size();
+            app.click(redButton());
+            QVERIFY(app.waitFor("_savePreferences(): Калининград (РФ), 339, 241, true, []", from));
+            QVERIFY(app.waitFor("-> verticalAmendment = 0.0", from));
+            const QImage shot = app.screenshot("home-cropped");
+            QVERIFY(!near(shot.pixelColor(redButton() + QPoint(0, -20)), QColor("#F44336"), 40));
+            QSettings stored(config.filePath("skyfold/skyfold.conf"), QSettings::IniFormat);
+            QCOMPARE(stored.value("adv").toString(), QStringLiteral("true"));
+        }
+        Skyfold again(service, config.path());
+        QVERIFY(again.waitFor("-> _loadPreferences(): "));
+        QVERIFY(again.lines[again.indexOf("-> _loadPreferences(): ")].contains(", true, []"));
+        QVERIFY(again.waitFor("-> verticalAmendment = 0.0"));
+    }
+
+    // A city from the chooser, two favourites walked both ways, and all of
+    // it back after a restart.
+    void chooserFavouritesRestart()
+    {
+        QTemporaryDir config;
+        QString chosen;
+        {
+            Skyfold app(service, config.path());
+            waitForPicture(app);
+            app.keys({"ctrl+d"}); // Калининград becomes a favourite
+            QVERIFY(app.waitFor("_savePreferences(): Калининград (РФ), 339, 241, false, [1]"));
+            app.keys({"F10"});
+            QTest::qWait(500);
+            app.screenshot("menu");
+            int from = app.lines.size();
+            app.keys({"Down", "Return"});
+            QVERIFY(app.waitFor(" Other List<dynamic> [...] = ", from));
+            app.screenshot("chooser");
+            // The first city of the other list, in name order.
+            const QString entry = app.linesFrom(from, " Other List<dynamic> [...] = ").first();
+            static const QRegularExpression fields(R"(\{id: (\d+), name: (.+), row: (\d+), col: (\d+)\})");
+            const auto m = fields.match(entry);
+            QVERIFY2(m.hasMatch(), qPrintable(entry));
+            chosen = m.captured(2);
+            from = app.lines.size();
+            app.keys({"Down", "Down", "Return"}); // past the one favourite
+            QVERIFY(app.waitFor("_savePreferences(): " + chosen + ", " + m.captured(3) + ", " + m.captured(4), from));
+            QVERIFY(app.waitFor("-> getPage(mainpage):  " + service.baseUrl().toString()
+                                    + "/um/php/meteorogram_map_um.php?ntype=0u&row=" + m.captured(3) + "&col="
+                                    + m.captured(4) + "&lang=en",
+                                from));
+            waitForPicture(app, from);
+            app.keys({"ctrl+d"});
+            QVERIFY(app.waitFor("_savePreferences(): " + chosen, app.lines.size() - 1));
+            from = app.lines.size();
+            app.keys({"Right"});
+            QVERIFY(app.waitFor("-> Next favorite city: " + chosen + ", row: " + m.captured(3), from));
+            QVERIFY(app.waitFor("_savePreferences(): Калининград (РФ), 339, 241", from));
+            from = app.lines.size();
+            app.keys({"Left"});
+            QVERIFY(app.waitFor("-> Previous favorite city: Калининград (РФ), row: 339, col: 241", from));
+            QVERIFY(app.waitFor("_savePreferences(): " + chosen, from));
+            waitForPicture(app, from);
+            app.screenshot("favourites");
+        }
+        Skyfold again(service, config.path());
+        QVERIFY(again.waitFor("-> _loadPreferences(): "));
+        const QString loaded = again.lines[again.indexOf("-> _loadPreferences(): ")];
+        QVERIFY2(loaded.contains(chosen) && loaded.endsWith(", false, [1, " + loaded.section("[1, ", 1)),
+                 qPrintable(loaded));
+        QVERIFY(again.waitFor("-> getPage(mainpage):  "));
+    }
+
+    void dialogs()
+    {
+        QTemporaryDir config;
+        Skyfold app(service, config.path());
+        waitForPicture(app);
+        struct Case
+        {
+            int downs;
+            const char *screen;
+        };
+        for (const Case c : {Case{3, "legend"}, Case{5, "gesture-help"}, Case{9, "about"}}) {
+            app.keys({"F10"});
+            QTest::qWait(500); // as a person waits for the menu to appear
+            QStringList keys;
+            for (int i = 0; i < c.downs; ++i)
+                keys << "Down";
+            app.keys(keys << "Return");
+            const QImage shot = app.screenshot(c.screen);
+            // A modal dialog dims the page: the title line is no longer light.
+            QVERIFY2(shot.pixelColor(windowWidth / 2, 4).lightness() < 200, c.screen);
+            app.keys({"Escape"});
+            QTest::qWait(500);
+        }
+        QVERIFY(app.alive());
+    }
+
+    void waitingAndError()
+    {
+        QTemporaryDir config;
+        service.setMode(Target::Picture, Mode::Hang);
+        {
+            Skyfold app(service, config.path());
+            QVERIFY(app.waitFor("-> getImage(forecast):  "));
+            const QImage waiting = app.screenshot("waiting");
+            QVERIFY(app.alive());
+            QVERIFY(near(waiting.pixelColor(4, windowHeight - 4), QColor("#2196F3"), 10));
+        }
+        service.setMode(Target::Picture, Mode::Ok);
+        Skyfold down(service, config.path(), {"--service-url", "http://127.0.0.1:1", "--settings-url",
+                                              service.settingsUrl().toString()});
+        QVERIFY(down.waitFor("<!> Error during HTTP request: "));
+        const QImage error = down.screenshot("error");
+        // The red error mark in the middle of the forecast area.
+        bool red = false;
+        for (int dx = -20; dx <= 20 && !red; dx += 2)
+            for (int dy = -20; dy <= 20 && !red; dy += 2)
+                red = near(error.pixelColor(windowWidth / 2 + dx, windowHeight / 2 + 14 + dy), QColor("#F44336"), 40);
+        QVERIFY(red);
+        QVERIFY(down.alive());
+    }
+
+    void unavailableAfterSuccessKeepsThePicture()
+    {
+        QTemporaryDir config;
+        Skyfold app(service, config.path());
+        waitForPicture(app);
+        const QImage before = app.screenshot();
+        service.setMode(Target::Page, Mode::Unavailable);
+        const int from = app.lines.size();
+        app.keys({"F5"});
+        QVERIFY(app.waitFor("-> getPage(mainpage):  ", from));
+        QTest::qWait(500);
+        QCOMPARE(app.indexOf("-> getImage(forecast):  ", from), -1);
+        const QImage after = app.screenshot();
+        QCOMPARE(after.pixelColor(200, 400), before.pixelColor(200, 400));
+        QCOMPARE(after.pixelColor(300, 600), before.pixelColor(300, 600));
+    }
+
+    void newerBuildShowsTheNotice()
+    {
+        QTemporaryDir config;
+        service.setBuild("9999");
+        Skyfold app(service, config.path());
+        waitForPicture(app);
+        const QImage shot = app.screenshot("update-notice");
+        // The dark snack bar near the bottom of the page.
+        bool dark = false;
+        for (int y = windowHeight - 120; y < windowHeight - 16 && !dark; y += 4)
+            dark = shot.pixelColor(windowWidth / 3, y).lightness() < 90;
+        QVERIFY(dark);
+        QCOMPARE(app.indexOf("-> WARNING: Information about updates"), -1);
+    }
+
+    void settingsReplaceTheTemplate()
+    {
+        QTemporaryDir config;
+        const QString replaced = service.baseUrl().toString()
+                                 + "/um/metco/mgram_pict.php?ntype=%ntype%&fdate=%fdate%&row=%row%&col=%col%"
+                                   "&lang=%lang%&dummy=%dummy%&via=settings";
+        service.setUpdateUrl("true");
+        service.setTemplateUrl(replaced);
+        Skyfold app(service, config.path());
+        QVERIFY(app.waitFor("-> New URL: " + replaced));
+        const int from = app.lines.size();
+        app.keys({"F5"});
+        QVERIFY(app.waitFor("-> getImage(forecast):  ", from));
+        QVERIFY(app.lines[app.indexOf("-> getImage(forecast):  ", from)].contains("&via=settings"));
+    }
+
+    // Hostile answers and damaged files: no crash, no hang, a clear log line.
+    void robustness_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("expect");
+        QTest::newRow("20000x20000 PNG") << int(Target::Picture) << int(Mode::Huge) << "-> Image size: 0x0";
+        QTest::newRow("truncated PNG") << int(Target::Picture) << int(Mode::Truncated) << "-> getImage(forecast):  ";
+        QTest::newRow("zero-byte picture") << int(Target::Picture) << int(Mode::Empty) << "-> Image size: 0x0";
+        QTest::newRow("10 MB service page") << int(Target::Page) << int(Mode::Big) << "-> getImage(forecast):  ";
+        QTest::newRow("page in windows-1251") << int(Target::Page) << int(Mode::Charset) << "-> Mask: ";
+        QTest::newRow("10 MB settings") << int(Target::Settings) << int(Mode::Big) << "-> Mask: ";
+        QTest::newRow("redirect loop") << int(Target::Picture) << int(Mode::RedirectLoop) << "-> getImage(forecast):  ";
+        QTest::newRow("one byte per second") << int(Target::Picture) << int(Mode::Slow) << "-> getImage(forecast):  ";
+    }
+
+    void robustness()
+    {
+        QFETCH(int, target);
+        QFETCH(int, mode);
+        QFETCH(QString, expect);
+        QVERIFY(service.setMode(Target(target), Mode(mode)));
+        QTemporaryDir config;
+        Skyfold app(service, config.path());
+        QVERIFY2(app.waitFor(expect), qPrintable(app.lines.join('\n')));
+        // The window still answers: the menu opens and closes.
+        app.keys({"F10"});
+        app.keys({"Escape"});
+        QTest::qWait(300);
+        QVERIFY(app.alive());
+    }
+
+    void damagedPreferences_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("readOnly");
+        QByteArray noise(4096, 0);
+        for (int i = 0; i < noise.size(); ++i)
+            noise[i] = char((i * 7919 + 13) % 256);
+        QTest::newRow("random bytes") << noise << false;
+        QTest::newRow("unwritable location") << QByteArray() << true;
+    }
+
+    void damagedPreferences()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, readOnly);
+        QTemporaryDir config;
+        if (readOnly) {
+            // File modes do not bind root (CI runs as root): a file where the
+            // settings folder belongs makes every save fail for anyone.
+            QFile blocker(config.filePath("skyfold"));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        } else {
+            QDir(config.path()).mkpath("skyfold");
+            QFile f(config.filePath("skyfold/skyfold.conf"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        Skyfold app(service, config.path());
+        QVERIFY(app.waitFor("-> _loadPreferences(): "));
+        waitForPicture(app);
+        const int from = app.lines.size();
+        app.keys({"ctrl+d"});
+        QVERIFY(app.waitFor("_savePreferences(): ", from));
+        if (readOnly)
+            QVERIFY2(app.waitFor("-> WARNING: ", from), qPrintable(app.lines.join('\n')));
+        else
+            QVERIFY(app.indexOf("-> WARNING: ") >= 0); // the damage was reported at the load
+        QTest::qWait(300);
+        QVERIFY(app.alive());
+    }
+
+    // Killed right after a command: the file holds the old or the new values.
+    void killedDuringSave()
+    {
+        QTemporaryDir config;
+        for (int round = 0; round < 5; ++round) {
+            Skyfold app(service, config.path());
+            waitForPicture(app);
+            app.keys({"ctrl+d"});
+            QVERIFY(app.waitFor("_savePreferences(): "));
+            ::kill(pid_t(app.process.processId()), SIGKILL);
+            app.process.waitForFinished(3000);
+            QSettings stored(config.filePath("skyfold/skyfold.conf"), QSettings::IniFormat);
+            QCOMPARE(stored.status(), QSettings::NoError);
+            const QString favourites = stored.value("favorites", "[]").toString();
+            QVERIFY2(favourites == "[]" || favourites == "[1]", qPrintable(favourites));
+        }
+    }
+};
+
+QTEST_MAIN(TestEndToEnd)
+#include "tst_e2e.moc"

@@ -4,6 +4,7 @@
 #include "app/shell.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setOrganizationName(QStringLiteral("skyfold"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Прогноз погоды"));
     QGuiApplication::setDesktopFileName(QStringLiteral("info.brisvane.skyfold"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icons/skyfold.png")));
 
     const skyfold::CommandLine command =
         skyfold::parseCommandLine(QGuiApplication::arguments(), skyfold::defaultEndpoints());

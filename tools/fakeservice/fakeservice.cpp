@@ -558,6 +558,10 @@ RequestRecord FakeWeatherService::record(
 void FakeWeatherService::serve(
     Target target, const QHttpServerRequest &request, QHttpServerResponder &&responder)
 {
+    // The responder writes headers and body apart; without this, Nagle and
+    // the client's delayed acknowledgement add 40 ms to every answer.
+    if (QTcpSocket *socket = qobject_cast<QTcpSocket *>(responder.socket()))
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     const bool redirected = request.query().hasQueryItem(QLatin1String(redirectedKey));
     const Mode mode = redirected ? Mode::Ok : consumeMode(target);
     record(request, targetName(target), mode);

@@ -1,0 +1,93 @@
+// One whole retrieval (service page, picture download, decode, crop, PNG)
+// against the fake weather service on 127.0.0.1, and the resident memory
+// after 100 of them.
+#include "app/appinfo.h"
+#include "app/global.h"
+#include "app/http.h"
+#include "app/settings.h"
+#include "home/homestate.h"
+#include "tools/fakeservice/fakeservice.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QNetworkAccessManager>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace skyfold;
+
+namespace {
+
+class NoInfo : public AppInfoSource
+{
+public:
+    QCoro::Task<std::optional<AppInfo>> fetch() override { co_return std::nullopt; }
+};
+
+double rssMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// Runs one retrieval to its end; false when it failed.
+bool retrieve(MyHomePageState &home)
+{
+    bool done = false, ok = false;
+    [](MyHomePageState &h, bool &d, bool &o) -> QCoro::Task<> {
+        try {
+            co_await h._getPage();
+            o = true;
+        } catch (const std::exception &) {
+        }
+        d = true;
+    }(home, done, ok);
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    fake::FakeWeatherService service;
+    if (!service.listen())
+        return 1;
+    endpoints().serviceBase = service.baseUrl().toString();
+    AppState state(nullptr);
+    state.setForecastUrlTemplate(AppState::defaultForecastUrlTemplate(endpoints().serviceBase));
+    state.setAdsRemoved(true);
+    QNetworkAccessManager nam;
+    HttpClient http(nam);
+    NoInfo info;
+    MyHomePageState home(state, http, info, systemClock());
+
+    if (!retrieve(home)) // warms the service's picture cache
+        return 1;
+    const double afterFirst = rssMb();
+    QList<double> times;
+    for (int i = 0; i < 100; ++i) {
+        QElapsedTimer t;
+        t.start();
+        if (!retrieve(home))
+            return 1;
+        times << t.nsecsElapsed() / 1e6;
+    }
+    const double afterHundred = rssMb();
+    std::sort(times.begin(), times.end());
+    std::printf("one retrieval against the fake service: median %.1f ms (target 30 ms), p90 %.1f ms\n",
+                times[50], times[90]);
+    std::printf("resident memory: %.1f MB after the first retrieval, %.1f MB after 100 more "
+                "(growth %.1f MB, target under 5 MB)\n",
+                afterFirst, afterHundred, afterHundred - afterFirst);
+    return 0;
+}

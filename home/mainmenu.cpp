@@ -46,9 +46,9 @@ QList<MenuRow> MainMenu::rowList() const
     QList<MenuRow> rows;
     if (!m_state.adsRemoved())
         rows << makeRow(0xe92b, true, QStringLiteral("Убрать рекламу"), palette::red, RemoveAds);
-    for (const RowSpec &spec : fixedRows) {
-        rows << makeRow(spec.glyph, spec.outlined, QString::fromUtf8(spec.text), palette::blue, spec.command);
-        if (spec.command == SelectCity) {
+    for (const RowSpec &fixed : fixedRows) {
+        rows << makeRow(fixed.glyph, fixed.outlined, QString::fromUtf8(fixed.text), palette::blue, fixed.command);
+        if (fixed.command == SelectCity) {
             const bool favourite = m_state.isFavorieCity(m_state.cityId());
             rows << makeRow(0xe83a, false,
                             favourite ? QStringLiteral(" Удалить город из избранного")

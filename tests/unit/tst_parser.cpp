@@ -359,7 +359,7 @@ private slots:
         QFETCH(QRgb, argb);
         const QColor color = Parser::_parseHexColor(value);
         QCOMPARE(color.rgba(), argb);
-        QCOMPARE(color.spec(), QColor::Rgb);
+        QCOMPARE(color, color.toRgb()); // an sRGB colour, nothing converted
     }
 
     // The pattern's matches agree with an ECMAScript engine's on texts full

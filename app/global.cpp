@@ -59,24 +59,24 @@ void AppState::resetForTesting()
     m_sceenSize.reset();
 }
 
-#define SKYFOLD_SETTER(Setter, member, signal)                                                    \
+#define SKYFOLD_SETTER(member, signal)                                                    \
     if (member == value)                                                                           \
         return;                                                                                    \
     member = value;                                                                                \
     emit signal();
 
-void AppState::setCityId(qint64 value) { SKYFOLD_SETTER(setCityId, m_cityId, cityIdChanged) }
-void AppState::setCityName(const QString &value) { SKYFOLD_SETTER(setCityName, m_cityName, cityNameChanged) }
-void AppState::setCityRow(const QString &value) { SKYFOLD_SETTER(setCityRow, m_cityRow, cityRowChanged) }
-void AppState::setCityCol(const QString &value) { SKYFOLD_SETTER(setCityCol, m_cityCol, cityColChanged) }
-void AppState::setAdsRemoved(bool value) { SKYFOLD_SETTER(setAdsRemoved, m_adsRemoved, adsRemovedChanged) }
-void AppState::setForecastUrlTemplate(const QString &value) { SKYFOLD_SETTER(x, m_forecastUrlTemplate, forecastUrlTemplateChanged) }
-void AppState::setForecastRunStamp(const QString &value) { SKYFOLD_SETTER(x, m_forecastRunStamp, forecastRunStampChanged) }
-void AppState::setCacheBuster(const QString &value) { SKYFOLD_SETTER(x, m_cacheBuster, cacheBusterChanged) }
-void AppState::setImageWidth(qint64 value) { SKYFOLD_SETTER(x, m_imageWidth, imageWidthChanged) }
-void AppState::setImageHeight(qint64 value) { SKYFOLD_SETTER(x, m_imageHeight, imageHeightChanged) }
-void AppState::setPrefsLoaded(bool value) { SKYFOLD_SETTER(x, m_prefsLoaded, prefsLoadedChanged) }
-void AppState::setPackageInfoLoaded(bool value) { SKYFOLD_SETTER(x, m_packageInfoLoaded, packageInfoLoadedChanged) }
+void AppState::setCityId(qint64 value) { SKYFOLD_SETTER(m_cityId, cityIdChanged) }
+void AppState::setCityName(const QString &value) { SKYFOLD_SETTER(m_cityName, cityNameChanged) }
+void AppState::setCityRow(const QString &value) { SKYFOLD_SETTER(m_cityRow, cityRowChanged) }
+void AppState::setCityCol(const QString &value) { SKYFOLD_SETTER(m_cityCol, cityColChanged) }
+void AppState::setAdsRemoved(bool value) { SKYFOLD_SETTER(m_adsRemoved, adsRemovedChanged) }
+void AppState::setForecastUrlTemplate(const QString &value) { SKYFOLD_SETTER(m_forecastUrlTemplate, forecastUrlTemplateChanged) }
+void AppState::setForecastRunStamp(const QString &value) { SKYFOLD_SETTER(m_forecastRunStamp, forecastRunStampChanged) }
+void AppState::setCacheBuster(const QString &value) { SKYFOLD_SETTER(m_cacheBuster, cacheBusterChanged) }
+void AppState::setImageWidth(qint64 value) { SKYFOLD_SETTER(m_imageWidth, imageWidthChanged) }
+void AppState::setImageHeight(qint64 value) { SKYFOLD_SETTER(m_imageHeight, imageHeightChanged) }
+void AppState::setPrefsLoaded(bool value) { SKYFOLD_SETTER(m_prefsLoaded, prefsLoadedChanged) }
+void AppState::setPackageInfoLoaded(bool value) { SKYFOLD_SETTER(m_packageInfoLoaded, packageInfoLoadedChanged) }
 
 #undef SKYFOLD_SETTER
 

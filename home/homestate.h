@@ -112,8 +112,6 @@ signals:
     void appInfoChanged();
     void rebuilt();
     void lastLoadMillisChanged();
-    // A new retrieval for the then current city was started.
-    void forecastRequested();
 
 private:
     QCoro::Task<> _initPackageInfo();

@@ -138,7 +138,6 @@ void MyHomePageState::_forecast()
         m_retrieval->cancel();
     m_retrieval = std::make_shared<CancelToken>();
     ++m_retrievalsStarted;
-    emit forecastRequested();
     runRetrieval(m_retrieval);
 }
 

@@ -54,7 +54,9 @@ CommandLine parseCommandLine(const QStringList &arguments, const Endpoints &defa
     }
     if (parser.isSet(help)) {
         result.action = CommandLine::Action::Help;
-        result.message = parser.helpText();
+        // Parsed before any application object exists, so name the program here.
+        result.message = parser.helpText().replace(QLatin1String("<executable_name>"),
+                                                   QLatin1String("skyfold"));
         return result;
     }
     if (parser.isSet(version)) {

@@ -16,15 +16,13 @@ Q_IMPORT_QML_PLUGIN(SkyfoldPlugin)
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("skyfold"));
-    QGuiApplication::setOrganizationName(QStringLiteral("skyfold"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Прогноз погоды"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("info.brisvane.skyfold"));
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icons/skyfold.png")));
-
+    // The command line is read before the toolkit starts, so that --help,
+    // --version and a bad value need no display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     const skyfold::CommandLine command =
-        skyfold::parseCommandLine(QGuiApplication::arguments(), skyfold::defaultEndpoints());
+        skyfold::parseCommandLine(arguments, skyfold::defaultEndpoints());
     switch (command.action) {
     case skyfold::CommandLine::Action::Help:
     case skyfold::CommandLine::Action::Version:
@@ -37,6 +35,13 @@ int main(int argc, char *argv[])
         break;
     }
     skyfold::endpoints() = command.endpoints;
+
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("skyfold"));
+    QGuiApplication::setOrganizationName(QStringLiteral("skyfold"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Прогноз погоды"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("info.brisvane.skyfold"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icons/skyfold.png")));
 
     QQuickStyle::setStyle(QStringLiteral("Material"));
     skyfold::Shell shell;

@@ -231,6 +231,39 @@ private slots:
         service.setModelRun(QDateTime(QDate(2026, 12, 16), QTime(6, 0), Qt::UTC));
     }
 
+    // --help, --version and a bad value need no display.
+    void commandLineWithoutDisplay_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("stdoutStart");
+        QTest::addColumn<int>("stderrLines");
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "skyfold " << 0;
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: skyfold [options]" << 0;
+        QTest::newRow("bad service url") << QStringList{"--service-url", "file:///etc"} << 2 << "" << 1;
+    }
+
+    void commandLineWithoutDisplay()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, stdoutStart);
+        QFETCH(int, stderrLines);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+        p.setProcessEnvironment(env);
+        p.start(binaryDir + "/skyfold", args);
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), code);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(stdoutStart.isEmpty() ? out.isEmpty() : out.startsWith(stdoutStart), qPrintable(out));
+        QCOMPARE(QString::fromUtf8(p.readAllStandardError()).count('\n'), stderrLines);
+    }
+
     void firstRun()
     {
         QTemporaryDir config;

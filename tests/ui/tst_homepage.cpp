@@ -130,11 +130,17 @@ private slots:
         QVERIFY(app.load(QSize(800, 600)));
         QQuickItem *panel = app.item("legendPanel");
         QTRY_VERIFY(panel->isVisible());
-        const QPoint p = centreOf(panel);
-        QWheelEvent wheel(p, app.window()->mapToGlobal(p), QPoint(), QPoint(0, 2400), Qt::NoButton,
-                          Qt::ControlModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(app.window(), &wheel);
-        QTRY_COMPARE(panel->property("zoom").toReal(), 2.0); // at most twice
+        QTRY_COMPARE(panel->width(), 200.0);
+        // A late layout pass resets the zoom as any size change does, so the
+        // wheel turns until the zoom holds.
+        for (int i = 0; i < 40 && panel->property("zoom").toReal() != 2.0; ++i) {
+            const QPoint p = centreOf(panel);
+            QWheelEvent wheel(p, app.window()->mapToGlobal(p), QPoint(), QPoint(0, 2400), Qt::NoButton,
+                              Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(app.window(), &wheel);
+            QTest::qWait(50);
+        }
+        QCOMPARE(panel->property("zoom").toReal(), 2.0); // at most twice
         app.shell->home().reload();
         QTRY_COMPARE(panel->property("zoom").toReal(), 1.0);
     }

@@ -337,8 +337,9 @@ private slots:
                                     + m.captured(4) + "&lang=en",
                                 from));
             waitForPicture(app, from);
+            from = app.lines.size();
             app.keys({"ctrl+d"});
-            QVERIFY(app.waitFor("_savePreferences(): " + chosen, app.lines.size() - 1));
+            QVERIFY(app.waitFor("_savePreferences(): " + chosen, from));
             from = app.lines.size();
             app.keys({"Right"});
             QVERIFY(app.waitFor("-> Next favorite city: " + chosen + ", row: " + m.captured(3), from));

@@ -60,7 +60,9 @@ class TestFakeService : public QObject
 
 private:
     std::unique_ptr<FakeWeatherService> service;
-    QNetworkAccessManager nam;
+    // A fresh client per case: a request that an earlier case left behind
+    // (the manager retries a closed connection) must not reach the next one.
+    std::unique_ptr<QNetworkAccessManager> nam;
     const QDateTime run = QDateTime(QDate(2026, 10, 9), QTime(12, 0), QTimeZone::utc());
 
     QUrl url(Target target, int row = 406, int col = 250) const
@@ -91,7 +93,7 @@ private:
         QNetworkRequest req(u);
         req.setTransferTimeout(timeoutMs);
         req.setMaximumRedirectsAllowed(5);
-        std::unique_ptr<QNetworkReply> reply(nam.get(req));
+        std::unique_ptr<QNetworkReply> reply(nam->get(req));
         Result r;
         QSignalSpy finished(reply.get(), &QNetworkReply::finished);
         if (!finished.wait(30000))
@@ -120,6 +122,7 @@ private:
 private slots:
     void init()
     {
+        nam = std::make_unique<QNetworkAccessManager>();
         service = std::make_unique<FakeWeatherService>();
         service->setModelRun(run);
         service->setSlowInterval(1);
@@ -394,7 +397,10 @@ private slots:
         QVERIFY(!log.isEmpty());
         QCOMPARE(log.first().mode, modeName(mode));
         if (mode == Mode::Redirect) {
-            QCOMPARE(log.size(), 2);
+            const auto followed = std::count_if(log.begin(), log.end(), [](const RequestRecord &r) {
+                return r.query.contains(QStringLiteral("fake-redirected=1"));
+            });
+            QCOMPARE(followed, 1);
             QCOMPARE(log.last().mode, QStringLiteral("ok"));
         }
         if (mode == Mode::RedirectLoop)
@@ -409,7 +415,7 @@ private slots:
         QVERIFY(service->setMode(Target::Settings, Mode::Slow));
         const QByteArray ok = okBody(Target::Settings);
         QNetworkRequest req(url(Target::Settings));
-        std::unique_ptr<QNetworkReply> reply(nam.get(req));
+        std::unique_ptr<QNetworkReply> reply(nam->get(req));
         QSignalSpy readyRead(reply.get(), &QNetworkReply::readyRead);
         QVERIFY(readyRead.wait(5000));
         QCOMPARE(

@@ -75,6 +75,14 @@ std::optional<CityEntry> cityEntry(const QJsonValue &value)
     return CityEntry{*id, name.toString(), row.toString(), col.toString()};
 }
 
+void makeCurrentCity(AppState &state, const CityEntry &entry)
+{
+    state.setCityName(entry.name);
+    state.setCityRow(entry.row);
+    state.setCityCol(entry.col);
+    state.setCityId(entry.id);
+}
+
 QList<QJsonObject> filterCities(const QJsonArray &cities, const QList<qint64> &favorites,
                                 bool wantFavorites)
 {
@@ -275,10 +283,7 @@ bool Catalogue::showFavorite(bool forward)
                               : QStringLiteral("-> Previous favorite city: "))
                      + m_state.cityName() + QStringLiteral(", row: ") + m_state.cityRow()
                      + QStringLiteral(", col: ") + m_state.cityCol());
-        m_state.setCityName(entry->name);
-        m_state.setCityRow(entry->row);
-        m_state.setCityCol(entry->col);
-        m_state.setCityId(entry->id);
+        makeCurrentCity(m_state, *entry);
         if (m_save)
             m_save();
         if (m_reload)

@@ -30,6 +30,9 @@ std::optional<qint64> jsonInteger(const QJsonValue &value);
 // "name", "row", "col" has another JSON type.
 std::optional<CityEntry> cityEntry(const QJsonValue &value);
 
+// Makes the entry the current city: name, row, column, then id.
+void makeCurrentCity(AppState &state, const CityEntry &entry);
+
 // The well-formed entries of the catalogue list whose id is (or, with
 // wantFavorites false, is not) in favorites, in the list's order. Entries
 // that could not be shown or chosen are left out of both lists.

@@ -47,10 +47,7 @@ bool CityChooserModel::choose(int row)
     const std::optional<CityEntry> entry = cityEntry(m_entries.at(row));
     if (!entry)
         return false;
-    m_state.setCityName(entry->name);
-    m_state.setCityRow(entry->row);
-    m_state.setCityCol(entry->col);
-    m_state.setCityId(entry->id);
+    makeCurrentCity(m_state, *entry);
     if (m_save)
         m_save();
     if (m_reload)

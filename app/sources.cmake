@@ -1,6 +1,7 @@
 list(APPEND CORE_SOURCES
     app/appinfo.cpp app/appinfo.h
     app/clock.h
+    app/result.h
     app/cmdline.cpp app/cmdline.h
     app/global.cpp app/global.h
     app/http.cpp app/http.h

@@ -9,8 +9,8 @@ packages=(
     qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
     qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-templates
     qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qttest
-    qcoro-qt6-dev libqrencode-dev libpng-dev zlib1g-dev
-    libgl1-mesa-dri fonts-dejavu-core fonts-noto-color-emoji xvfb xauth xdotool
+    qcoro-qt6-dev libexpected-dev libqrencode-dev libpng-dev zlib1g-dev
+    libgl1-mesa-dri fonts-dejavu-core fonts-noto-color-emoji tzdata xvfb xauth xdotool
 )
 
 missing=()

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "app/result.h"
+
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace skyfold::point {
+
+// The hourly series of one meteogram answer of the service's point API, in
+// the order the answer lists them. The comments give the key and the unit.
+enum class Series {
+    AirTemperature,       // airtmp_point, °C
+    AirTemperatureMax,    // airtmp_max
+    AirTemperatureMin,    // airtmp_min
+    GroundTemperatureMax, // grdtmp_max
+    GroundTemperatureMin, // grdtmp_min
+    DewPoint,             // dwptmp_point
+    FeelsLike,            // wchill_point
+    FeelsLikeMax,         // wchill_max
+    FeelsLikeMin,         // wchill_min
+    Precipitation,        // pcpttl_aver, mm in the hour
+    PrecipitationProbability, // pcpttlprob_point, 0..100 %
+    PrecipitationMax,     // pcpttl_max, mm
+    PrecipitationType,    // pcpttl_type_max: 0 none, 1 rain, 2 snow, 3 sleet
+    Storm,                // storm_max, > 0: a storm is possible
+    Flash,                // flash_max, lightning intensity
+    Humidity,             // realhum_aver, 0..100 %
+    TerrainPressure,      // trpres_point, Pa
+    SeaLevelPressure,     // slpres_point, Pa (hPa × 100)
+    WindDirection,        // wind10_dr_deg_true_prev_point, degrees the wind blows from
+    WindSpeed,            // wind10_sd_true_prev_point, m/s
+    WindGust,             // wind_gust_max, m/s
+    Visibility,           // visibl_min, m
+    CloudBase01,          // cldbse01, km, cover > 0.1 okta
+    CloudBase25,          // cldbse25, km, > 2.5 oktas
+    CloudBase45,          // cldbse45, km, > 4.5 oktas
+    CloudBase65,          // cldbse65, km, > 6.5 oktas
+    CloudBase79,          // cldbse79, km, > 7.9 oktas
+    CloudTop,             // cldtop, km
+    CloudVeryLow,         // cldvlow_aver, 0..1
+    CloudLow,             // cldlow_aver, 0..1
+    CloudMid,             // cldmed_aver, 0..1
+    CloudHigh,            // cldhigh_aver, 0..1
+    CloudTotal,           // cldtot_aver, 0..1
+    Fog,                  // fog_max, 0..1
+};
+inline constexpr int seriesCount = 34;
+
+// The key of the series in the answer ("airtmp_point").
+QString seriesKey(Series series);
+
+// One series: value i holds for firstTimestamp + i * interval (unix seconds).
+// A missing value (the service's fill value below -1e6, or a bare nan) is NaN.
+struct TimeSeries
+{
+    QList<double> values;
+    qint64 firstTimestamp = 0;
+    int interval = 3600;
+    QString unit;
+
+    qint64 timeAt(qsizetype i) const { return firstTimestamp + qint64(i) * interval; }
+};
+
+// The model cell that answered, as the answer names it.
+struct AnswerPoint
+{
+    double lat = 0;
+    double lon = 0;
+    QString model; // "um4", "gfs"
+    QString grid;  // "P5"
+    int row = 0;
+    int col = 0;
+};
+
+struct PointForecast
+{
+    // Absent where the answer has no such key or holds null for it.
+    std::array<std::optional<TimeSeries>, seriesCount> series;
+    QDateTime fstart; // the run's start, UTC
+    std::optional<AnswerPoint> point;
+
+    const TimeSeries *get(Series s) const
+    {
+        const auto &entry = series[size_t(s)];
+        return entry ? &*entry : nullptr;
+    }
+    // At least one series with at least one value that is not missing.
+    bool hasData() const;
+};
+
+// GET /meteorograms/available: the runs of the model (unix seconds, UTC),
+// oldest first. A body that is not the expected JSON is a failure.
+Result<QList<qint64>> parseRuns(QByteArrayView body, const QString &model = QStringLiteral("um4_60"));
+
+// POST /meteorograms/um4_60: the series. Bare nan tokens stand for missing
+// values; anything else that is not the expected JSON is a failure.
+Result<PointForecast> parsePointForecast(QByteArrayView body);
+
+} // namespace skyfold::point

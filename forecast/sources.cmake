@@ -1,5 +1,6 @@
 list(APPEND CORE_SOURCES
     forecast/imageex.cpp forecast/imageex.h
+    forecast/forecastpicture.h
     forecast/forecastview.cpp forecast/forecastview.h
     forecast/grid.h
     forecast/pointforecast.h

@@ -1,9 +1,12 @@
 #include "app/log.h"
 #include "app/startup.h"
+#include "forecast/forecastview.h"
 #include "home/homestate.h"
 #include "uitest.h"
 
 #include <QQuickStyle>
+#include <algorithm>
+#include <QSettings>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Skyfold_CorePlugin)
@@ -36,6 +39,8 @@ private slots:
         QVERIFY(service.listen() != 0);
     }
 
+    void init() { service.reset(); }
+
     void startsHiddenAndTitled()
     {
         App app(service);
@@ -56,6 +61,62 @@ private slots:
         QCOMPARE(title->property("text").toString(), QStringLiteral("Прогноз на 48 часов для г. Омск"));
         auto *line = qobject_cast<QQuickItem *>(app.item("titleLine"));
         QCOMPARE(line->property("color").value<QColor>(), QColor("#FEF9EE"));
+    }
+
+    // A stored id of 0 is repaired from the catalogue in the order start-up
+    // really delivers them: the catalogue first, the preferences after it.
+    void storedIdZeroIsLookedUp()
+    {
+        App app(service);
+        {
+            QSettings stored(app.dir.filePath("skyfold.conf"), QSettings::IniFormat);
+            stored.setValue("id", 0);
+            stored.setValue("city", "Варшава (Польша)");
+            stored.setValue("row", "406");
+            stored.setValue("col", "250");
+        }
+        QStringList lines;
+        LogTap tap([&](const QString &l) { lines << l; });
+        QVERIFY(app.load());
+        QTRY_VERIFY2(lines.contains("-> New ID is 46"), qPrintable(lines.join('\n')));
+        QCOMPARE(app.state().cityId(), 46);
+        const auto at = [&](const QString &prefix) {
+            for (int i = 0; i < lines.size(); ++i)
+                if (lines[i].startsWith(prefix))
+                    return i;
+            return -1;
+        };
+        QVERIFY(at("-> _loadPreferences(): 0, ") >= 0);
+        QVERIFY(at("-> WARNING: No ID preferences found...") > at("-> _loadPreferences(): "));
+        QCOMPARE(lines.count("-> New ID is 46"), 1);
+    }
+
+    // Settings that arrive after the first picture was asked for: the one
+    // on screen comes from the template they bring.
+    void lateTemplateIsUsed()
+    {
+        const QString replaced = service.baseUrl().toString()
+                                 + "/um/metco/mgram_pict.php?ntype=%ntype%&fdate=%fdate%&row=%row%&col=%col%"
+                                   "&lang=%lang%&dummy=%dummy%&via=settings";
+        service.setUpdateUrl("true");
+        service.setTemplateUrl(replaced);
+        service.setSlowInterval(2);
+        service.setMode(fake::Target::Settings, fake::Mode::Slow, 1);
+        App app(service);
+        QStringList lines;
+        LogTap tap([&](const QString &l) { lines << l; });
+        QVERIFY(app.load());
+        QTRY_VERIFY_WITH_TIMEOUT(lines.contains("-> New URL: " + replaced), 20000);
+        const int newUrl = int(lines.indexOf("-> New URL: " + replaced));
+        // The first picture was asked for with the old template.
+        QVERIFY(std::any_of(lines.begin(), lines.begin() + newUrl, [](const QString &l) {
+            return l.startsWith("-> getImage(forecast):  ") && !l.contains("&via=settings");
+        }));
+        QTRY_VERIFY(std::any_of(lines.begin() + newUrl, lines.end(), [](const QString &l) {
+            return l.startsWith("-> getImage(forecast):  ") && l.contains("&via=settings");
+        }));
+        QTRY_COMPARE(app.shell->home().forecastView()->look(), ForecastView::Look::Finished);
+        QVERIFY(service.requests(fake::Target::Picture).last().query.contains("via=settings"));
     }
 
     void forecastAreaNeedsBothGates_data()

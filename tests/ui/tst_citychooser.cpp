@@ -223,14 +223,27 @@ private slots:
         QTRY_VERIFY(!m_chooser->property("visible").toBool());
     }
 
+    // The first row is current from the first frame: keys typed at once,
+    // before the opening animation has ended, already act on the list.
+    void keyboardChooses_data()
+    {
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("Return at once") << 0 << "Абакан";
+        QTest::newRow("Down, Return") << 1 << "Москва";
+        QTest::newRow("Down, Down, Return") << 2 << "Омск";
+    }
+
     void keyboardChooses()
     {
+        QFETCH(int, downs);
+        QFETCH(QString, chosen);
         state().setCitiesCatalogue(smallCatalogue());
-        QVERIFY(openChooser());
-        QTest::keyClick(m_window.get(), Qt::Key_Down);
-        QTest::keyClick(m_window.get(), Qt::Key_Down);
+        QVERIFY(m_model->open());
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(m_window.get(), Qt::Key_Down);
         QTest::keyClick(m_window.get(), Qt::Key_Return);
-        QCOMPARE(state().cityName(), QStringLiteral("Москва"));
+        QCOMPARE(state().cityName(), chosen);
         QCOMPARE(m_saves, 1);
         QTRY_VERIFY(!m_chooser->property("visible").toBool());
     }

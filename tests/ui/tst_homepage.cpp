@@ -1,10 +1,15 @@
 #include "app/log.h"
 #include "app/startup.h"
 #include "forecast/forecastview.h"
+#include "home/catalogue.h"
+#include "home/citychooser.h"
 #include "home/homestate.h"
 #include "uitest.h"
 
 #include <QQuickStyle>
+#include <QJsonObject>
+#include <QJsonDocument>
+#include <QJsonArray>
 #include <algorithm>
 #include <QSettings>
 #include <QtQml/qqmlextensionplugin.h>
@@ -117,6 +122,44 @@ private slots:
         }));
         QTRY_COMPARE(app.shell->home().forecastView()->look(), ForecastView::Look::Finished);
         QVERIFY(service.requests(fake::Target::Picture).last().query.contains("via=settings"));
+    }
+
+    // Names from the preference file and the catalogue are shown as typed,
+    // never read as markup (which could fetch an address of its choosing).
+    void dataLabelsArePlainText()
+    {
+        const QString name = "<b>Злой</b><img src='" + service.baseUrl().toString() + "/evil.png'>";
+        service.setMode(fake::Target::Picture, fake::Mode::Hang);
+        App app(service);
+        {
+            QSettings stored(app.dir.filePath("skyfold.conf"), QSettings::IniFormat);
+            stored.setValue("city", name);
+        }
+        QVERIFY(app.load());
+        QTRY_COMPARE(app.state().cityName(), name);
+        // Shown as markup, the name would be one bold word and a picture.
+        const auto shownWhole = [](QQuickItem *label) {
+            return label && label->property("contentWidth").toReal() > 150;
+        };
+        QVERIFY(shownWhole(app.item("titleText")));
+        QQuickItem *waiting = app.item("waitingName");
+        QTRY_VERIFY(waiting && waiting->isVisible());
+        QVERIFY(shownWhole(waiting));
+        QTest::keyClick(app.window(), Qt::Key_F10);
+        QTRY_VERIFY(app.isOpen("mainMenu"));
+        QVERIFY(shownWhole(app.item("menuTitle")));
+        QTest::keyClick(app.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!app.isShown("mainMenu"));
+
+        app.shell->home().catalogue()->catalogueArrived(
+            QJsonDocument(QJsonObject{{"cities", QJsonArray{QJsonObject{
+                                                     {"id", 7}, {"name", name}, {"row", "1"}, {"col", "2"}}}}})
+                .toJson());
+        QVERIFY(app.shell->home().chooser()->open());
+        QTRY_VERIFY(app.isOpen("cityChooser"));
+        QVERIFY(shownWhole(visibleItems(app.window(), "cityName").value(0)));
+        for (const auto &request : service.requests())
+            QVERIFY2(!request.path.contains("evil"), qPrintable(request.path));
     }
 
     void forecastAreaNeedsBothGates_data()

@@ -157,6 +157,46 @@ private slots:
         QVERIFY(!overlapped);
     }
 
+    // The keyboard's mark appears only once the keyboard is used.
+    void rowMarkedOnlyByKeyboard()
+    {
+        App app(service);
+        QVERIFY(app.load());
+        QTRY_VERIFY(app.state().prefsLoaded());
+        const auto marked = [&app] {
+            QList<int> rows;
+            const QList<QQuickItem *> entries = menuEntries(app.window());
+            for (int i = 0; i < entries.size(); ++i)
+                if (entries[i]->property("highlighted").toBool())
+                    rows << i;
+            return rows;
+        };
+        openMenu(app);
+        QCOMPARE(marked(), QList<int>{});
+        QTest::keyClick(app.window(), Qt::Key_Down);
+        QCOMPARE(marked(), QList<int>{1});
+        QTest::keyClick(app.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!app.isShown("mainMenu"));
+        QTest::keyClick(app.window(), Qt::Key_F10);
+        QTRY_VERIFY(app.isShown("mainMenu"));
+        QCOMPARE(marked(), QList<int>{0});
+    }
+
+    // Keys typed as fast as they come: menu, chooser, then a shortcut the
+    // moment the chooser is gone.
+    void keysRightAfterDialogs()
+    {
+        App app(service);
+        QVERIFY(app.load());
+        QTRY_VERIFY(app.state().prefsLoaded() && app.state().citiesCatalogue().has_value());
+        for (const Qt::Key key : {Qt::Key_F10, Qt::Key_Down, Qt::Key_Return, Qt::Key_Down, Qt::Key_Return})
+            QTest::keyClick(app.window(), key);
+        QTest::keyClick(app.window(), Qt::Key_D, Qt::ControlModifier);
+        QVERIFY(app.state().cityId() != 1);
+        QCOMPARE(app.state().favorites(), QList<qint64>{app.state().cityId()});
+        QVERIFY(!app.isShown("cityChooser"));
+    }
+
     void favouriteButtons_data()
     {
         QTest::addColumn<QList<qint64>>("favorites");

@@ -831,6 +831,8 @@ private slots:
         const auto log = service->requests(Target::Points);
         QVERIFY(!log.isEmpty());
         QCOMPARE(log.first().target, QStringLiteral("points"));
+        if (route == PointRoute::Meteogram)
+            QCOMPARE(log.first().body, pointRequest(newest));
         // A mode that concerns the other route neither answers nor counts.
         QCOMPARE(log.first().mode, modeName(modeConcerns(mode, route) ? mode : Mode::Ok));
         QCOMPARE(service->mode(Target::Points), modeConcerns(mode, route) ? Mode::Ok : mode);

@@ -337,6 +337,7 @@ QJsonObject RequestRecord::toJson() const
         { QStringLiteral("query"), query },
         { QStringLiteral("target"), target },
         { QStringLiteral("mode"), mode },
+        { QStringLiteral("body"), QString::fromUtf8(body) },
     };
 }
 
@@ -600,6 +601,7 @@ RequestRecord FakeWeatherService::record(
     r.path = request.url().path();
     r.query = request.url().query(QUrl::FullyEncoded);
     r.target = target;
+    r.body = request.body();
     r.mode = modeName(mode);
     m_requests.append(r);
     emit requestReceived(r);

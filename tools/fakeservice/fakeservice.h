@@ -82,6 +82,7 @@ struct RequestRecord
     QString query; // as received, without "?"
     QString target; // "page", "picture", "settings", "points" or "other"
     QString mode; // the mode that answered it
+    QByteArray body; // what a POST sent, as the client wrote it
     QJsonObject toJson() const;
 };
 

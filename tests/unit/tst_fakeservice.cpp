@@ -688,6 +688,8 @@ private slots:
             }
         }
         QVERIFY(cloudBases > 0);
+        // The data are posted, never fetched.
+        QCOMPARE(get(pointUrl(PointRoute::Meteogram)).status, 405);
     }
 
     void pointFaults_data()
@@ -872,7 +874,6 @@ private slots:
             QVERIFY(!skyfold::point::parsePointForecast(r.body));
             QVERIFY(QJsonDocument::fromJson(r.body).object().contains(QStringLiteral("detail")));
         }
-        QCOMPARE(get(pointUrl(PointRoute::Meteogram)).status, 405);
     }
 };
 

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "forecast/grid.h"
@@ -104,8 +105,8 @@ private slots:
         QFETCH(QString, text);
         // A locale with a decimal comma must not leak into the request.
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
         QCOMPARE(skyfold::coordinateText(degrees), text);
-        QLocale::setDefault(QLocale::c());
     }
 };
 

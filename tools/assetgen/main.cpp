@@ -18,35 +18,12 @@
 #include <qrencode.h>
 
 #include "app/settings.h"
+#include "forecast/meteogramstyle.h"
 #include "meteogram/layout.h"
-#include "meteogram/style.h"
 
 using namespace skyfold::meteogram;
 
 namespace {
-
-// Panel names as the mask writes them over the picture and the legend
-// repeats them, so that a reader can match the two.
-QString caption(Panel panel)
-{
-    switch (panel) {
-    case Panel::Temperature:
-        return QStringLiteral("Температура");
-    case Panel::Precipitation:
-        return QStringLiteral("Осадки");
-    case Panel::Pressure:
-        return QStringLiteral("Давление");
-    case Panel::WindSpeed:
-        return QStringLiteral("Ветер");
-    case Panel::WindDirection:
-        return QStringLiteral("Направление ветра");
-    case Panel::CloudBaseVisibility:
-        return QStringLiteral("Высота облаков, видимость");
-    case Panel::CloudCoverFog:
-        return QStringLiteral("Облачность и туман");
-    }
-    return {};
-}
 
 QColor rgba(QRgb c)
 {

@@ -1,11 +1,11 @@
 list(APPEND CORE_SOURCES
     forecast/imageex.cpp forecast/imageex.h
     forecast/forecastview.cpp forecast/forecastview.h
-    forecast/grid.h
+    forecast/grid.cpp forecast/grid.h
     forecast/meteogramstyle.h
     forecast/meteogramdrawing.cpp forecast/meteogramdrawing.h
     forecast/placetime.cpp forecast/placetime.h
-    forecast/pointforecast.h
+    forecast/pointforecast.cpp forecast/pointforecast.h
 )
 list(APPEND UI_SOURCES
     forecast/blended.cpp forecast/blended.h

@@ -858,19 +858,30 @@ private:
         grid(pl, false);
         if (!dir)
             return;
-        // Every other hour, on the odd local hours so that no arrow sits on
-        // a six-hour line.
+        // As often as arrows fit (every other hour at 8 pixels an hour), on
+        // local hours off the six-hour lines.
         const QColor c = styleColor(Series::WindDirection);
         Trace &trace = pl.trace(Series::WindDirection);
         const double cy = pl.area.center().y();
         const double len = std::min(13.0, pl.area.height() - 8);
+        static constexpr std::pair<int, int> everyAndOffset[]
+            = { { 1, 0 }, { 2, 1 }, { 3, 1 }, { 6, 3 }, { 12, 3 }, { 24, 3 } };
+        auto [every, offset] = everyAndOffset[std::size(everyAndOffset) - 1];
+        for (const auto &[e, o] : everyAndOffset) {
+            if (e * m_out.hourWidth >= len + 3) {
+                every = e;
+                offset = o;
+                break;
+            }
+        }
         m_p->save();
         m_p->setPen(QPen(c, 1.5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
         for (qsizetype i = 0; i < dir->values.size(); ++i) {
             const double from = dir->values[i];
             if (!finite(from))
                 continue;
-            if (local(dir->timeAt(i)).time().hour() % 2 == 0)
+            const QTime at = local(dir->timeAt(i)).time();
+            if (at.minute() != 0 || at.hour() % every != offset)
                 continue;
             const double cx = x(dir->timeAt(i));
             if (cx - len / 2 < pl.area.left() + 1 || cx + len / 2 > pl.area.right() - 1)
@@ -1031,6 +1042,15 @@ private:
             dates.prepend(TimeLabel { first, dateText(first.date()), double(plotLeft) + 3, {} });
         placed.clear();
         m_p->setFont(dateFont);
+        // Days too narrow for the weekday (a long forecast) get the date only.
+        const int firstMidnight = first.time() != QTime(0, 0) ? 1 : 0;
+        for (qsizetype i = firstMidnight; i + 1 < dates.size(); ++i) {
+            if (dates[i].x + dm.horizontalAdvance(dates[i].text) + 6 > dates[i + 1].x) {
+                for (TimeLabel &d : dates)
+                    d.text = d.time.date().toString(QStringLiteral("dd.MM"));
+                break;
+            }
+        }
         for (qsizetype i = 0; i < dates.size(); ++i) {
             TimeLabel &d = dates[i];
             const QRectF box(d.x, row2, dm.horizontalAdvance(d.text), dm.height());

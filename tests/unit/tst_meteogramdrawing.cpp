@@ -1,6 +1,7 @@
 // Our drawing of the point forecast: the layout a reader relies on (seven
 // captioned panels, local hours, night shading), gaps where values are
 // missing, and the same layout at every pixel density.
+#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -168,6 +169,17 @@ bool covers(const Trace *t, double x)
         return false;
     return std::any_of(t->ranges.begin(), t->ranges.end(),
         [x](const XRange &r) { return r.from - 0.01 <= x && x <= r.to + 0.01; });
+}
+
+point::PointForecast recorded(const char *name)
+{
+    QFile file(QFINDTESTDATA(QStringLiteral("../fixtures/") + QLatin1String(name)));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", name);
+    const auto parsed = point::parsePointForecast(file.readAll());
+    if (!parsed)
+        qFatal("fixture %s does not parse", name);
+    return *parsed;
 }
 
 } // namespace
@@ -456,6 +468,67 @@ private slots:
         QVERIFY(!d.panels[0].trace(Series::Temperature)->ranges.isEmpty());
         QVERIFY(!d.panels[6].trace(Series::CloudTotal)->ranges.isEmpty());
         QCOMPARE(d.hourLabels.size(), 10);
+    }
+
+    // The recorded answers: the 60-hour model has every panel inked, its
+    // cloud bases break where the service wrote its fill value; the global
+    // model's 240 hours and fifteen null series fit the same picture.
+    void recordedAnswers()
+    {
+        const point::PointForecast um = recorded("um4_60_warszawa_2026-10-31.json");
+        const DrawnMeteogram d = drawMeteogram(um, warsaw());
+        QCOMPARE(d.hourWidth, 8.0);
+        QVERIFY2(d.headerDetails.contains(QStringLiteral("UTC+1")), qPrintable(d.headerDetails));
+        QCOMPARE(d.hourLabels.first().time,
+            QDateTime(QDate(2026, 10, 31), QTime(18, 0), d.axisStart.timeZone()));
+        QCOMPARE(d.dateLabels.first().text, QStringLiteral("сб 31.10"));
+        const std::pair<Panel, Series> main[] = {
+            { Panel::Temperature, Series::Temperature },
+            { Panel::Precipitation, Series::Rain },
+            { Panel::Pressure, Series::Pressure },
+            { Panel::WindSpeed, Series::WindGust },
+            { Panel::WindDirection, Series::WindDirection },
+            { Panel::CloudBaseVisibility, Series::CloudBase01 },
+            { Panel::CloudCoverFog, Series::CloudTotal },
+        };
+        for (const auto &[panel, series] : main) {
+            const Trace *t = d.panels[size_t(panel)].trace(series);
+            QVERIFY2(t && !t->ranges.isEmpty(), qPrintable(caption(panel)));
+        }
+        // One line from the first hour to the last.
+        const Trace *air = d.panels[0].trace(Series::Temperature);
+        QCOMPARE(air->ranges.size(), 1);
+        QCOMPARE(air->ranges.first().from, d.panels[0].plotRect.left() + 8.5);
+        QCOMPARE(air->ranges.first().to, d.panels[0].plotRect.right() + 0.5);
+        // cldbse79 has 25 missing of 60: dots only where a base is given.
+        const auto &bases = um.get(point::Series::CloudBase79)->values;
+        const Trace *dots = d.panels[5].trace(Series::CloudBase79);
+        QVERIFY(dots);
+        for (qsizetype i = 0; i < bases.size(); ++i) {
+            const double x = d.xAt(QDateTime::fromSecsSinceEpoch(
+                um.get(point::Series::CloudBase79)->timeAt(i), Qt::UTC));
+            QCOMPARE(covers(dots, x), std::isfinite(bases[i]));
+        }
+
+        const point::PointForecast gfs = recorded("achelminski_meteogram_gfs_warszawa.json");
+        const DrawnMeteogram g = drawMeteogram(gfs, warsaw());
+        QCOMPARE(g.hourWidth, 2.0);
+        // Days of 48 pixels are named by their date alone.
+        // (The run's own day, 17 hours wide, has no room before the next.)
+        QCOMPARE(g.dateLabels.size(), 10);
+        QCOMPARE(g.dateLabels.first().text, QStringLiteral("04.11"));
+        QCOMPARE(g.dateLabels.last().text, QStringLiteral("13.11"));
+        // Every 6 hours would crowd 2 pixels an hour: every 12 are left.
+        QCOMPARE(g.hourLabels.size(), 20);
+        const QList<XRange> arrows = g.panels[4].trace(Series::WindDirection)->ranges;
+        QVERIFY(arrows.size() > 10);
+        for (qsizetype i = 1; i < arrows.size(); ++i)
+            QVERIFY(arrows[i - 1].to < arrows[i].from);
+        QVERIFY(!g.panels[6].trace(Series::CloudVeryLow));
+        QVERIFY(!g.panels[5].trace(Series::CloudBase01));
+        QCOMPARE(g.panels[0].trace(Series::Temperature)->ranges.size(), 1);
+        for (qsizetype i = 1; i < g.hourLabels.size(); ++i)
+            QVERIFY(!g.hourLabels[i - 1].rect.intersects(g.hourLabels[i].rect));
     }
 
     // Nothing to show: the frame, axes, captions and hours, and no ink of

@@ -63,7 +63,9 @@ QColor styleColor(Series s)
 QPen stylePen(Series s)
 {
     const SeriesStyle st = seriesStyle(s);
-    QPen pen(rgba(st.color), st.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    // Round joins cost a curve at every hour; at these widths a mitre looks
+    // the same.
+    QPen pen(rgba(st.color), st.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     if (st.pen == Qt::DashLine) {
         pen.setCapStyle(Qt::FlatCap);
         pen.setDashPattern({ 3.0, 2.0 });
@@ -81,9 +83,11 @@ double valueAt(const TimeSeries *s, qsizetype i)
     return s->values[i];
 }
 
-bool finite(double v)
+// The service's fill value (about -3.3e8) stands for "none" where a parser
+// has not already made it NaN.
+bool present(double v)
 {
-    return std::isfinite(v);
+    return std::isfinite(v) && v > -1e6;
 }
 
 // Numbers as a Russian reader writes them: decimal comma, a real minus.
@@ -189,7 +193,7 @@ struct MinMax
         if (!s)
             return;
         for (double v : s->values) {
-            if (finite(v)) {
+            if (present(v)) {
                 lo = std::min(lo, v * scale);
                 hi = std::max(hi, v * scale);
             }
@@ -205,7 +209,7 @@ class Drawing
 public:
     Drawing(const PointForecast &f, const Place &place, qreal dpr, DrawnMeteogram &out)
         : m_f(f)
-        , m_place(place)
+        , m_place(withZone(place))
         , m_dpr(dpr)
         , m_out(out)
         , m_tickFont(font(10))
@@ -554,11 +558,11 @@ private:
         };
         for (qsizetype i = 0; i < s->values.size(); ++i) {
             double v = s->values[i] * scale;
-            if (!finite(v)) {
+            if (!present(v)) {
                 close(i);
                 continue;
             }
-            if (finite(clampHi))
+            if (present(clampHi))
                 v = std::min(v, clampHi);
             const QPointF pt(x(s->timeAt(i)), pl.y(ax, v));
             if (runStart < 0) {
@@ -614,7 +618,7 @@ private:
         for (qsizetype i = 0; i < hi->values.size(); ++i) {
             const double a = base ? base(i) : valueAt(lo, i);
             const double b = hi->values[i];
-            if (!finite(a) || !finite(b)) {
+            if (!present(a) || !present(b)) {
                 flush();
                 continue;
             }
@@ -680,11 +684,11 @@ private:
         for (qsizetype i = 0; i < any->values.size(); ++i) {
             const double a = valueAt(lo, i);
             const double b = valueAt(hi, i);
-            if (!finite(a) && !finite(b))
+            if (!present(a) && !present(b))
                 continue;
             const double cx = x(any->timeAt(i));
-            const double ya = pl.y(finite(a) ? a : b);
-            const double yb = pl.y(finite(b) ? b : a);
+            const double ya = pl.y(present(a) ? a : b);
+            const double yb = pl.y(present(b) ? b : a);
             vline(cx, std::min(ya, yb) - 0.5, std::max(ya, yb) + 0.5, c);
             hline(ya, cx - 1.5, cx + 1.5, c);
             hline(yb, cx - 1.5, cx + 1.5, c);
@@ -727,7 +731,7 @@ private:
         const double bottom = pl.area.bottom() - 1;
         const QColor over = styleColor(Series::Lightning);
         const auto bar = [&](qint64 t, double v, QColor c, Series traceAs) {
-            if (!finite(v) || v < 0.005)
+            if (!present(v) || v < 0.005)
                 return;
             const auto [l, r] = barEdges(t, interval);
             const double yv = std::max(top, std::min(pl.y(v), bottom - 1));
@@ -751,7 +755,7 @@ private:
             for (qsizetype i = 0; i < most->values.size(); ++i) {
                 const double v = most->values[i];
                 const double base = std::max(0.0, valueAt(mean, i));
-                if (!finite(v) || v < 0.005 || v <= base)
+                if (!present(v) || v < 0.005 || v <= base)
                     continue;
                 const auto [l, r] = barEdges(most->timeAt(i), interval);
                 const double cx = std::floor((l + r) / 2) + 0.5;
@@ -773,7 +777,7 @@ private:
             m_p->setPen(QPen(rgba(colors::markerOutline), 0.75));
             for (qsizetype i = 0; i < storm->values.size(); ++i) {
                 const double s = storm->values[i];
-                if (!finite(s) || s <= 0)
+                if (!present(s) || s <= 0)
                     continue;
                 const bool lightning = valueAt(flash, i) >= 10;
                 const Series st = lightning ? Series::Lightning : Series::Storm;
@@ -878,7 +882,7 @@ private:
         m_p->setPen(QPen(c, 1.5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
         for (qsizetype i = 0; i < dir->values.size(); ++i) {
             const double from = dir->values[i];
-            if (!finite(from))
+            if (!present(from))
                 continue;
             const QTime at = local(dir->timeAt(i)).time();
             if (at.minute() != 0 || at.hour() % every != offset)
@@ -924,30 +928,44 @@ private:
             { PS::CloudBase79, Series::CloudBase79 },
             { PS::CloudTop, Series::CloudTop },
         };
-        m_p->save();
-        m_p->setPen(QPen(rgba(colors::markerOutline), 0.75));
         for (const auto &[key, style] : bases) {
             const TimeSeries *s = m_f.get(key);
             if (!s)
                 continue;
             Trace &trace = pl.trace(style);
             const double r = style == Series::CloudTop ? 1.8 : 2.4;
-            m_p->setBrush(styleColor(style));
+            // Hundreds of dots: each shade is drawn once and copied.
+            const QImage dot = dotSprite(r, styleColor(style));
+            const double half = dot.width() / m_dpr / 2;
             for (qsizetype i = 0; i < s->values.size(); ++i) {
                 const double km = s->values[i];
                 // The service writes a large negative number for "none".
-                if (!finite(km) || km < 0 || km > heights.hi())
+                if (!present(km) || km < 0 || km > heights.hi())
                     continue;
                 const double cx = x(s->timeAt(i));
                 const double cy
                     = std::clamp(pl.y(km), pl.area.top() + r + 1, pl.area.bottom() - r - 1);
-                m_p->drawEllipse(QPointF(cx, cy), r, r);
+                m_p->drawImage(QPointF(snap(cx - half), snap(cy - half)), dot);
                 trace.ranges.append({ cx - r, cx + r });
             }
         }
-        m_p->restore();
         labels(pl, heights, false);
         labels(pl, visibility, true);
+    }
+
+    QImage dotSprite(double r, const QColor &fill) const
+    {
+        const int side = int(std::round((2 * r + 2.5) * m_dpr)) | 1;
+        QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        img.setDevicePixelRatio(m_dpr);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(rgba(colors::markerOutline), 0.75));
+        p.setBrush(fill);
+        const double c = side / m_dpr / 2;
+        p.drawEllipse(QPointF(c, c), r, r);
+        return img;
     }
 
     void cloudCover(DrawnPanel &panel)
@@ -977,7 +995,7 @@ private:
             const QColor c = styleColor(Series::Fog);
             for (qsizetype i = 0; i < fog->values.size(); ++i) {
                 const double v = fog->values[i];
-                if (!finite(v) || v < 0.01)
+                if (!present(v) || v < 0.01)
                     continue;
                 const double cx = x(fog->timeAt(i));
                 const double yv = pl.y(percent, std::min(v, 1.0) * 100);
@@ -1139,8 +1157,17 @@ private:
         hline(r.bottom() - 0.5, 0, width, rgba(colors::grid));
     }
 
+    // A place without a zone gets the one its name and location imply.
+    static Place withZone(const Place &place)
+    {
+        Place p = place;
+        if (!p.zone.isValid())
+            p.zone = zoneForPlace(p.name, p.location);
+        return p;
+    }
+
     const PointForecast &m_f;
-    const Place &m_place;
+    const Place m_place;
     const qreal m_dpr;
     DrawnMeteogram &m_out;
     QPainter *m_p = nullptr;
@@ -1172,7 +1199,7 @@ DrawnMeteogram drawMeteogram(
 {
     DrawnMeteogram out;
     const qreal dpr
-        = devicePixelRatio > 0 && std::isfinite(devicePixelRatio) ? devicePixelRatio : 1.0;
+        = std::isfinite(devicePixelRatio) ? std::clamp(devicePixelRatio, 0.5, 4.0) : 1.0;
     Drawing(forecast, place, dpr, out).run();
     return out;
 }

@@ -274,6 +274,12 @@ private slots:
             for (qsizetype i = 1; i < d->dateLabels.size(); ++i)
                 QVERIFY(d->dateLabels[i - 1].rect.right() < d->dateLabels[i].rect.left());
         }
+        // A place without a zone gets the one of its name.
+        Place unzoned = warsaw();
+        unzoned.zone = QTimeZone();
+        const DrawnMeteogram u = drawMeteogram(f, unzoned);
+        QCOMPARE(u.hourLabels.size(), w.hourLabels.size());
+        QCOMPARE(u.hourLabels.first().x, w.hourLabels.first().x);
         QCOMPARE(w.hourLabels.first().text, QStringLiteral("18"));
         QCOMPARE(m.hourLabels.first().text, QStringLiteral("18"));
         QCOMPARE(w.hourLabels.first().time.toUTC().time(), QTime(17, 0));
@@ -349,6 +355,8 @@ private slots:
                   QTest::newRow(tag) << int(s) << int(p) << int(style) << missing;
               };
         row("air temperature line", PS::AirTemperature, Panel::Temperature, Series::Temperature);
+        row("air temperature, fill value", PS::AirTemperature, Panel::Temperature,
+            Series::Temperature, -327276480.0);
         row("temperature band", PS::AirTemperatureMax, Panel::Temperature,
             Series::TemperatureRange);
         row("precipitation bars", PS::Precipitation, Panel::Precipitation, Series::Rain);

@@ -44,7 +44,9 @@ int main(int argc, char *argv[])
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icons/skyfold.png")));
 
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    skyfold::Shell shell;
+    skyfold::ShellOptions options;
+    options.source = command.source;
+    skyfold::Shell shell(options);
     QQmlApplicationEngine engine;
     if (!shell.load(engine))
         return 1;

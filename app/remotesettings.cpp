@@ -1,6 +1,7 @@
 #include "app/remotesettings.h"
 
 #include "app/appinfo.h"
+#include "app/forecastsource.h"
 #include "app/global.h"
 #include "app/http.h"
 #include "app/log.h"
@@ -73,6 +74,10 @@ QCoro::Task<> RemoteSettings::arrive(QString text)
     // A 200 answer that is not a JSON object counts as the empty document, so
     // that the forecast, which waits for the settings, is still shown.
     m_state.setRemoteSettings(document.isObject() ? document.object() : QJsonObject());
+    // A change of source rebuilds, so that the picture on screen comes from
+    // the new source.
+    if (m_sourceChoice)
+        m_sourceChoice->applySettingsValue(document.object().value(QLatin1String("source")));
 
     QPointer<RemoteSettings> self(this);
     const std::optional<AppInfo> info = co_await m_appInfo.fetch();

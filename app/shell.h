@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/forecastsource.h"
+
 #include <QObject>
 #include <QString>
 
@@ -22,6 +24,7 @@ struct ShellOptions
 {
     AppInfoSource *appInfoSource = nullptr; // default: the build's record
     QString preferencesFile;                // default: the standard location
+    std::optional<ForecastSource> source;   // --source; else the settings document, then the build
 };
 
 // Wires the core objects of one run and loads the QML shell. The entry point
@@ -46,6 +49,7 @@ public:
     MyHomePageState &home();
     Startup &startup();
     HttpClient &http();
+    SourceChoice &sourceChoice();
     QQuickWindow *window() const { return m_window; }
 
 private:

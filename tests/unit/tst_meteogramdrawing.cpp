@@ -539,6 +539,23 @@ private slots:
             QVERIFY(!g.hourLabels[i - 1].rect.intersects(g.hourLabels[i].rect));
     }
 
+    // An answer longer than any model's shows its first sixteen days, and
+    // nothing is drawn beyond the plot.
+    void longAnswer()
+    {
+        const DrawnMeteogram d = drawMeteogram(synthetic(1000), warsaw());
+        QCOMPARE(d.hourWidth, 480.0 / 384);
+        for (const DrawnPanel &p : d.panels) {
+            for (const Trace &t : p.traces) {
+                for (const XRange &r : t.ranges) {
+                    QVERIFY2(r.from >= p.plotRect.left() - 4 && r.to <= p.plotRect.right() + 4,
+                        qPrintable(
+                            QStringLiteral("%1: %2..%3").arg(p.caption).arg(r.from).arg(r.to)));
+                }
+            }
+        }
+    }
+
     // Nothing to show: the frame, axes, captions and hours, and no ink of
     // any series; without even a run time, no hours but still the panels.
     void allMissing()

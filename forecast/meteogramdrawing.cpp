@@ -315,7 +315,8 @@ private:
         if (!s || i < 0 || i >= s->values.size())
             return nan;
         const qint64 t = s->timeAt(i);
-        return t > m_start && t <= end() ? s->values[i] : nan;
+        const double v = s->values[i];
+        return t > m_start && t <= end() && present(v) ? v : nan;
     }
     qint64 end() const { return m_start + m_hours * 3600; }
 

@@ -364,6 +364,8 @@ private slots:
         row("wind line", PS::WindSpeed, Panel::WindSpeed, Series::WindMean);
         row("wind arrows", PS::WindDirection, Panel::WindDirection, Series::WindDirection);
         row("visibility line", PS::Visibility, Panel::CloudBaseVisibility, Series::Visibility);
+        row("visibility, fill value", PS::Visibility, Panel::CloudBaseVisibility,
+            Series::Visibility, -327276480.0);
         row("cloud base dots, fill value", PS::CloudBase79, Panel::CloudBaseVisibility,
             Series::CloudBase79, -327276480.0);
         row("low cloud area", PS::CloudLow, Panel::CloudCoverFog, Series::CloudLow);

@@ -3,6 +3,9 @@ list(APPEND CORE_SOURCES
     forecast/forecastpicture.h
     forecast/forecastview.cpp forecast/forecastview.h
     forecast/grid.cpp forecast/grid.h
+    forecast/meteogramstyle.h
+    forecast/meteogramdrawing.cpp forecast/meteogramdrawing.h
+    forecast/placetime.cpp forecast/placetime.h
     forecast/pointforecast.cpp forecast/pointforecast.h
 )
 list(APPEND UI_SOURCES

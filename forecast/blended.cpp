@@ -13,7 +13,8 @@ QRectF BlendModePainter::destination(QSizeF size, double verticalAmendment)
     return QRectF(QPointF(0, top), QPointF(size.width(), size.height()));
 }
 
-BlendModeWidget::BlendModeWidget(QQuickItem *parent) : QQuickItem(parent)
+BlendModeWidget::BlendModeWidget(QQuickItem *parent)
+    : QQuickItem(parent)
 {
     setFlag(ItemHasContents, true);
 }
@@ -40,7 +41,8 @@ void BlendModeWidget::setMaskAsset(const QString &path)
 
 void BlendModeWidget::setVerticalAmendment(double amendment)
 {
-    if (qFuzzyCompare(m_verticalAmendment, amendment) && (m_verticalAmendment == 0) == (amendment == 0))
+    if (qFuzzyCompare(m_verticalAmendment, amendment)
+        && (m_verticalAmendment == 0) == (amendment == 0))
         return;
     m_verticalAmendment = amendment;
     emit verticalAmendmentChanged();
@@ -130,7 +132,8 @@ QSGNode *BlendModeWidget::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         m_textureStale = false;
     }
     // Premultiplied pixels blended by the scene graph: source over.
-    const BlendModePainter painter(m_mask, QPainter::CompositionMode_SourceOver, m_verticalAmendment);
+    const BlendModePainter painter(
+        m_mask, QPainter::CompositionMode_SourceOver, m_verticalAmendment);
     node->setRect(painter.destination(size()));
     node->setSourceRect(QRectF(m_mask.rect()));
     node->setFiltering(smooth() ? QSGTexture::Linear : QSGTexture::Nearest);

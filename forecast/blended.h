@@ -14,9 +14,10 @@ class BlendModePainter
 {
 public:
     BlendModePainter(QImage image, QPainter::CompositionMode blendMode, double verticalAmendment)
-        : image(std::move(image)), blendMode(blendMode), verticalAmendment(verticalAmendment)
-    {
-    }
+        : image(std::move(image))
+        , blendMode(blendMode)
+        , verticalAmendment(verticalAmendment)
+    { }
 
     // The destination of the mask in a box of the given size.
     static QRectF destination(QSizeF size, double verticalAmendment);
@@ -36,7 +37,8 @@ class BlendModeWidget : public QQuickItem
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString maskAsset READ maskAsset WRITE setMaskAsset NOTIFY maskAssetChanged)
-    Q_PROPERTY(double verticalAmendment READ verticalAmendment WRITE setVerticalAmendment NOTIFY verticalAmendmentChanged)
+    Q_PROPERTY(double verticalAmendment READ verticalAmendment WRITE setVerticalAmendment NOTIFY
+            verticalAmendmentChanged)
     Q_PROPERTY(QQuickItem *child READ child WRITE setChild NOTIFY childChanged)
     Q_PROPERTY(bool maskReady READ maskReady NOTIFY maskReadyChanged)
     Q_PROPERTY(bool mipmap READ mipmap WRITE setMipmap NOTIFY mipmapChanged)

@@ -35,6 +35,7 @@ constexpr int panelGap = 6;
 constexpr int axisHeight = 36;
 constexpr std::array<int, panelCount> plotHeights = { 134, 96, 70, 80, 34, 96, 84 };
 constexpr int defaultHours = 60;
+constexpr qint64 maxHours = 16 * 24;
 
 constexpr int plotRight = plotLeft + plotWidth - 1;
 
@@ -74,13 +75,6 @@ QPen stylePen(Series s)
         pen.setDashPattern({ 1.0, 2.0 });
     }
     return pen;
-}
-
-double valueAt(const TimeSeries *s, qsizetype i)
-{
-    if (!s || i < 0 || i >= s->values.size())
-        return nan;
-    return s->values[i];
 }
 
 // The service's fill value (about -3.3e8) stands for "none" where a parser
@@ -287,6 +281,8 @@ private:
             start = m_f.fstart.toSecsSinceEpoch();
             end = start + defaultHours * 3600;
         }
+        // An answer far longer than any model's stays readable: its start.
+        end = std::min(end, start + maxHours * 3600);
         m_start = start;
         m_hours = std::max<qint64>(1, (end - start + 3599) / 3600);
         m_out.axisStart = QDateTime::fromSecsSinceEpoch(start, m_place.zone);
@@ -312,6 +308,16 @@ private:
     }
 
     bool hasTime() const { return m_out.axisStart.isValid(); }
+
+    // Value i of the series, NaN where it is missing or off the axis.
+    double at(const TimeSeries *s, qsizetype i) const
+    {
+        if (!s || i < 0 || i >= s->values.size())
+            return nan;
+        const qint64 t = s->timeAt(i);
+        const double v = s->values[i];
+        return t > m_start && t <= end() && present(v) ? v : nan;
+    }
     qint64 end() const { return m_start + m_hours * 3600; }
 
     // The centre of the pixel column of a moment.
@@ -458,23 +464,25 @@ private:
     {
         m_p->setFont(m_tickFont);
         m_p->setPen(rgba(colors::axisText));
-        const double h = m_tickMetrics.height();
+        // Digits are placed by their ink, the cap height, so that the end
+        // labels stay level with the plot's edges and neighbours can be close.
+        const double cap = m_tickMetrics.capHeight();
         QList<QRectF> placed;
         for (double v : axis.ticks) {
             const QString s = text ? text(v) : number(v, axis.decimals);
             if (s.isEmpty())
                 continue;
             const double w = m_tickMetrics.horizontalAdvance(s);
-            const double cy = std::clamp(
-                pl.y(axis, v), pl.area.top() + h / 2 - 1, pl.area.bottom() - h / 2 + 1);
-            const QRectF box = right ? QRectF(pl.area.right() + 3, cy - h / 2, w, h)
-                                     : QRectF(pl.area.left() - 3 - w, cy - h / 2, w, h);
+            const double cy
+                = std::clamp(pl.y(axis, v), pl.area.top() + cap / 2, pl.area.bottom() - cap / 2);
+            const QRectF ink = right ? QRectF(pl.area.right() + 3, cy - cap / 2, w, cap)
+                                     : QRectF(pl.area.left() - 3 - w, cy - cap / 2, w, cap);
             const bool clash = std::any_of(placed.begin(), placed.end(),
-                [&](const QRectF &o) { return o.adjusted(0, -1, 0, 1).intersects(box); });
+                [&](const QRectF &o) { return o.adjusted(0, -3, 0, 3).intersects(ink); });
             if (clash)
                 continue;
-            placed.append(box);
-            m_p->drawText(box, Qt::AlignCenter, s);
+            placed.append(ink);
+            m_p->drawText(QPointF(ink.left(), ink.bottom()), s);
         }
     }
 
@@ -557,7 +565,7 @@ private:
             runStart = -1;
         };
         for (qsizetype i = 0; i < s->values.size(); ++i) {
-            double v = s->values[i] * scale;
+            double v = at(s, i) * scale;
             if (!present(v)) {
                 close(i);
                 continue;
@@ -616,8 +624,8 @@ private:
         m_p->setPen(Qt::NoPen);
         m_p->setBrush(styleColor(style));
         for (qsizetype i = 0; i < hi->values.size(); ++i) {
-            const double a = base ? base(i) : valueAt(lo, i);
-            const double b = hi->values[i];
+            const double a = base ? base(i) : at(lo, i);
+            const double b = at(hi, i);
             if (!present(a) || !present(b)) {
                 flush();
                 continue;
@@ -682,8 +690,8 @@ private:
         Trace &trace = pl.trace(Series::GroundTemperature);
         const QColor c = styleColor(Series::GroundTemperature);
         for (qsizetype i = 0; i < any->values.size(); ++i) {
-            const double a = valueAt(lo, i);
-            const double b = valueAt(hi, i);
+            const double a = at(lo, i);
+            const double b = at(hi, i);
             if (!present(a) && !present(b))
                 continue;
             const double cx = x(any->timeAt(i));
@@ -724,7 +732,7 @@ private:
 
         const qint64 interval = mean ? mean->interval : most ? most->interval : 3600;
         const auto colour = [&](qsizetype i) {
-            const double code = valueAt(type, i);
+            const double code = at(type, i);
             return styleColor(code == 2 ? Series::Snow : code == 3 ? Series::Sleet : Series::Rain);
         };
         const double top = pl.area.top() + 1;
@@ -742,8 +750,8 @@ private:
         };
         if (mean) {
             for (qsizetype i = 0; i < mean->values.size(); ++i) {
-                const double code = valueAt(type, i);
-                bar(mean->timeAt(i), mean->values[i], colour(i),
+                const double code = at(type, i);
+                bar(mean->timeAt(i), at(mean, i), colour(i),
                     code == 2       ? Series::Snow
                         : code == 3 ? Series::Sleet
                                     : Series::Rain);
@@ -753,8 +761,8 @@ private:
         if (most) {
             Trace &trace = pl.trace(Series::PrecipitationMax);
             for (qsizetype i = 0; i < most->values.size(); ++i) {
-                const double v = most->values[i];
-                const double base = std::max(0.0, valueAt(mean, i));
+                const double v = at(most, i);
+                const double base = std::max(0.0, at(mean, i));
                 if (!present(v) || v < 0.005 || v <= base)
                     continue;
                 const auto [l, r] = barEdges(most->timeAt(i), interval);
@@ -776,10 +784,10 @@ private:
             m_p->save();
             m_p->setPen(QPen(rgba(colors::markerOutline), 0.75));
             for (qsizetype i = 0; i < storm->values.size(); ++i) {
-                const double s = storm->values[i];
+                const double s = at(storm, i);
                 if (!present(s) || s <= 0)
                     continue;
-                const bool lightning = valueAt(flash, i) >= 10;
+                const bool lightning = at(flash, i) >= 10;
                 const Series st = lightning ? Series::Lightning : Series::Storm;
                 const auto [l, r] = barEdges(storm->timeAt(i), storm->interval);
                 const double cx = (l + r) / 2;
@@ -881,7 +889,7 @@ private:
         m_p->save();
         m_p->setPen(QPen(c, 1.5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
         for (qsizetype i = 0; i < dir->values.size(); ++i) {
-            const double from = dir->values[i];
+            const double from = at(dir, i);
             if (!present(from))
                 continue;
             const QTime at = local(dir->timeAt(i)).time();
@@ -938,7 +946,7 @@ private:
             const QImage dot = dotSprite(r, styleColor(style));
             const double half = dot.width() / m_dpr / 2;
             for (qsizetype i = 0; i < s->values.size(); ++i) {
-                const double km = s->values[i];
+                const double km = at(s, i);
                 // The service writes a large negative number for "none".
                 if (!present(km) || km < 0 || km > heights.hi())
                     continue;
@@ -994,7 +1002,7 @@ private:
             Trace &trace = pl.trace(Series::Fog);
             const QColor c = styleColor(Series::Fog);
             for (qsizetype i = 0; i < fog->values.size(); ++i) {
-                const double v = fog->values[i];
+                const double v = at(fog, i);
                 if (!present(v) || v < 0.01)
                     continue;
                 const double cx = x(fog->timeAt(i));

@@ -47,9 +47,11 @@ private slots:
         QTest::addColumn<QSizeF>("size");
         QTest::addColumn<double>("amendment");
         QTest::addColumn<QRectF>("expected");
-        QTest::newRow("400x600 at 5.5") << QSizeF(400, 600) << 5.5 << QRectF(0, 600 / 5.5, 400, 600 - 600 / 5.5);
+        QTest::newRow("400x600 at 5.5")
+            << QSizeF(400, 600) << 5.5 << QRectF(0, 600 / 5.5, 400, 600 - 600 / 5.5);
         QTest::newRow("0 fills the box") << QSizeF(400, 600) << 0.0 << QRectF(0, 0, 400, 600);
-        QTest::newRow("negative fills the box") << QSizeF(400, 600) << -2.0 << QRectF(0, 0, 400, 600);
+        QTest::newRow("negative fills the box")
+            << QSizeF(400, 600) << -2.0 << QRectF(0, 0, 400, 600);
     }
 
     void destination()
@@ -86,9 +88,12 @@ private slots:
                     verticalAmendment: %1
                     Item {}
                 }
-            })").arg(amendment), QSize(400, 600));
+            })")
+                                       .arg(amendment),
+            QSize(400, 600));
         const QColor red(244, 67, 54);
-        for (const QPoint p : {QPoint(1, top + 2), QPoint(398, top + 2), QPoint(1, 598), QPoint(398, 598), QPoint(200, 400)})
+        for (const QPoint p : { QPoint(1, top + 2), QPoint(398, top + 2), QPoint(1, 598),
+                 QPoint(398, 598), QPoint(200, 400) })
             QCOMPARE(shot.pixelColor(p), red);
         if (top > 0)
             QCOMPARE(shot.pixelColor(200, top - 4), QColor(Qt::white));
@@ -110,7 +115,8 @@ private slots:
                         Image { anchors.fill: parent; source: "qrc:/fixtures/line-picture.png"; smooth: true }
                     }
                 }
-            })"), QSize(200, 160));
+            })"),
+            QSize(200, 160));
         // The picture's line lies left of x = 60, the mask's right of it.
         const auto darkest = [&shot](int from, int to) {
             int peak = 0;
@@ -121,7 +127,8 @@ private slots:
         const int picture = darkest(20, 60);
         const int mask = darkest(60, 110);
         QVERIFY2(picture > 100, qPrintable(QString::number(picture)));
-        QVERIFY2(qAbs(mask - picture) <= 40, qPrintable(QStringLiteral("mask %1, picture %2").arg(mask).arg(picture)));
+        QVERIFY2(qAbs(mask - picture) <= 40,
+            qPrintable(QStringLiteral("mask %1, picture %2").arg(mask).arg(picture)));
     }
 
     void childHiddenUntilMaskDecoded()
@@ -136,7 +143,8 @@ private slots:
                 width: 400; height: 600
                 maskAsset: "assets/images/leg_um_ru_cbase_256.png"
                 Rectangle { objectName: "child"; anchors.fill: parent; color: "green" }
-            })", QUrl());
+            })",
+            QUrl());
         std::unique_ptr<QObject> root(component.create());
         QVERIFY2(root, qPrintable(component.errorString()));
         auto *widget = qobject_cast<BlendModeWidget *>(root.get());

@@ -6,13 +6,13 @@
 #include "home/homestate.h"
 #include "uitest.h"
 
-#include <QQuickStyle>
-#include <QJsonObject>
-#include <QJsonDocument>
 #include <QJsonArray>
-#include <algorithm>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQuickStyle>
 #include <QSettings>
 #include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
 
 Q_IMPORT_QML_PLUGIN(Skyfold_CorePlugin)
 Q_IMPORT_QML_PLUGIN(SkyfoldPlugin)
@@ -60,10 +60,11 @@ private slots:
         QCOMPARE(app.shell->startup().myAppBuilds(), 1);
         QQuickItem *title = app.item("titleText");
         QCOMPARE(title->property("text").toString(),
-                 QStringLiteral("Прогноз на 48 часов для г. Калининград (РФ)"));
+            QStringLiteral("Прогноз на 48 часов для г. Калининград (РФ)"));
         QVERIFY(lines.contains(QStringLiteral("-> Screen size: Size(560.0, 860.0)")));
         app.state().setCityName("Омск");
-        QCOMPARE(title->property("text").toString(), QStringLiteral("Прогноз на 48 часов для г. Омск"));
+        QCOMPARE(
+            title->property("text").toString(), QStringLiteral("Прогноз на 48 часов для г. Омск"));
         auto *line = qobject_cast<QQuickItem *>(app.item("titleLine"));
         QCOMPARE(line->property("color").value<QColor>(), QColor("#FEF9EE"));
     }
@@ -101,8 +102,8 @@ private slots:
     void lateTemplateIsUsed()
     {
         const QString replaced = service.baseUrl().toString()
-                                 + "/um/metco/mgram_pict.php?ntype=%ntype%&fdate=%fdate%&row=%row%&col=%col%"
-                                   "&lang=%lang%&dummy=%dummy%&via=settings";
+            + "/um/metco/mgram_pict.php?ntype=%ntype%&fdate=%fdate%&row=%row%&col=%col%"
+              "&lang=%lang%&dummy=%dummy%&via=settings";
         service.setUpdateUrl("true");
         service.setTemplateUrl(replaced);
         service.setSlowInterval(2);
@@ -151,10 +152,10 @@ private slots:
         QTest::keyClick(app.window(), Qt::Key_Escape);
         QTRY_VERIFY(!app.isShown("mainMenu"));
 
-        app.shell->home().catalogue()->catalogueArrived(
-            QJsonDocument(QJsonObject{{"cities", QJsonArray{QJsonObject{
-                                                     {"id", 7}, {"name", name}, {"row", "1"}, {"col", "2"}}}}})
-                .toJson());
+        app.shell->home().catalogue()->catalogueArrived(QJsonDocument(
+            QJsonObject { { "cities",
+                QJsonArray { QJsonObject { { "id", 7 }, { "name", name }, { "row", "1" },
+                    { "col", "2" } } } } }).toJson());
         QVERIFY(app.shell->home().chooser()->open());
         QTRY_VERIFY(app.isOpen("cityChooser"));
         QVERIFY(shownWhole(visibleItems(app.window(), "cityName").value(0)));
@@ -177,7 +178,7 @@ private slots:
         QFETCH(bool, prefs);
         QFETCH(bool, info);
         NoInfo never;
-        App app(service, {.appInfoSource = &never, .preferencesFile = {}});
+        App app(service, { .appInfoSource = &never, .preferencesFile = {} });
         QVERIFY(app.load());
         QTRY_VERIFY(app.state().prefsLoaded());
         app.state().setPrefsLoaded(prefs); // a test may close the gate again
@@ -206,7 +207,8 @@ private slots:
         QTRY_COMPARE(panel->isVisible(), legend);
         if (legend)
             QTRY_COMPARE(panel->width(), size.width() / 4.0);
-        QTRY_COMPARE(app.item("mainColumn")->width(), legend ? size.width() * 0.75 : qreal(size.width()));
+        QTRY_COMPARE(
+            app.item("mainColumn")->width(), legend ? size.width() * 0.75 : qreal(size.width()));
     }
 
     void resizeMeasuresButFetchesNothing()
@@ -239,8 +241,8 @@ private slots:
         // wheel turns until the zoom holds.
         for (int i = 0; i < 40 && panel->property("zoom").toReal() != 2.0; ++i) {
             const QPoint p = centreOf(panel);
-            QWheelEvent wheel(p, app.window()->mapToGlobal(p), QPoint(), QPoint(0, 2400), Qt::NoButton,
-                              Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QWheelEvent wheel(p, app.window()->mapToGlobal(p), QPoint(), QPoint(0, 2400),
+                Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(app.window(), &wheel);
             QTest::qWait(50);
         }

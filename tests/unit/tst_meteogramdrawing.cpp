@@ -364,6 +364,8 @@ private slots:
         row("wind line", PS::WindSpeed, Panel::WindSpeed, Series::WindMean);
         row("wind arrows", PS::WindDirection, Panel::WindDirection, Series::WindDirection);
         row("visibility line", PS::Visibility, Panel::CloudBaseVisibility, Series::Visibility);
+        row("visibility, fill value", PS::Visibility, Panel::CloudBaseVisibility,
+            Series::Visibility, -327276480.0);
         row("cloud base dots, fill value", PS::CloudBase79, Panel::CloudBaseVisibility,
             Series::CloudBase79, -327276480.0);
         row("low cloud area", PS::CloudLow, Panel::CloudCoverFog, Series::CloudLow);
@@ -537,6 +539,23 @@ private slots:
         QCOMPARE(g.panels[0].trace(Series::Temperature)->ranges.size(), 1);
         for (qsizetype i = 1; i < g.hourLabels.size(); ++i)
             QVERIFY(!g.hourLabels[i - 1].rect.intersects(g.hourLabels[i].rect));
+    }
+
+    // An answer longer than any model's shows its first sixteen days, and
+    // nothing is drawn beyond the plot.
+    void longAnswer()
+    {
+        const DrawnMeteogram d = drawMeteogram(synthetic(1000), warsaw());
+        QCOMPARE(d.hourWidth, 480.0 / 384);
+        for (const DrawnPanel &p : d.panels) {
+            for (const Trace &t : p.traces) {
+                for (const XRange &r : t.ranges) {
+                    QVERIFY2(r.from >= p.plotRect.left() - 4 && r.to <= p.plotRect.right() + 4,
+                        qPrintable(
+                            QStringLiteral("%1: %2..%3").arg(p.caption).arg(r.from).arg(r.to)));
+                }
+            }
+        }
     }
 
     // Nothing to show: the frame, axes, captions and hours, and no ink of

@@ -31,6 +31,7 @@ public:
         std::optional<ForecastSource> commandLine = std::nullopt, QObject *parent = nullptr);
 
     ForecastSource current() const;
+    void setCommandLine(std::optional<ForecastSource> source) { m_commandLine = source; }
 
     // The settings document's "source" member (undefined when absent). A
     // value that names no source is logged and ignored; a change of the

@@ -44,9 +44,8 @@ int main(int argc, char *argv[])
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icons/skyfold.png")));
 
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    skyfold::ShellOptions options;
-    options.source = command.source;
-    skyfold::Shell shell(options);
+    skyfold::Shell shell;
+    shell.sourceChoice().setCommandLine(command.source);
     QQmlApplicationEngine engine;
     if (!shell.load(engine))
         return 1;

@@ -2,6 +2,7 @@
 
 #include "app/appinfo.h"
 #include "app/clock.h"
+#include "app/forecastsource.h"
 #include "app/global.h"
 #include "app/http.h"
 #include "app/log.h"
@@ -62,7 +63,7 @@ Shell::Shell(Options options, QObject *parent) : QObject(parent), m_parts(std::m
             afterNextFrame(std::move(step));
         });
     connect(p.remoteSettings.get(), &RemoteSettings::templateReplaced, home, &MyHomePageState::reload);
-    p.source = std::make_unique<SourceChoice>(builtForecastSource(), options.source);
+    p.source = std::make_unique<SourceChoice>(builtForecastSource());
     home->setSourceChoice(p.source.get());
     p.remoteSettings->setSourceChoice(p.source.get());
     connect(p.source.get(), &SourceChoice::changed, home, &MyHomePageState::reload);

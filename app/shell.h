@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/forecastsource.h"
-
 #include <QObject>
 #include <QString>
 
@@ -18,13 +16,13 @@ class AppInfoSource;
 class AppState;
 class HttpClient;
 class MyHomePageState;
+class SourceChoice;
 class Startup;
 
 struct ShellOptions
 {
     AppInfoSource *appInfoSource = nullptr; // default: the build's record
     QString preferencesFile;                // default: the standard location
-    std::optional<ForecastSource> source;   // --source; else the settings document, then the build
 };
 
 // Wires the core objects of one run and loads the QML shell. The entry point
@@ -49,6 +47,8 @@ public:
     MyHomePageState &home();
     Startup &startup();
     HttpClient &http();
+    // The choice of forecast source; the entry point gives it the command
+    // line's source before the window loads.
     SourceChoice &sourceChoice();
     QQuickWindow *window() const { return m_window; }
 

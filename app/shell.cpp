@@ -66,7 +66,10 @@ Shell::Shell(Options options, QObject *parent) : QObject(parent), m_parts(std::m
     p.source = std::make_unique<SourceChoice>(builtForecastSource());
     home->setSourceChoice(p.source.get());
     p.remoteSettings->setSourceChoice(p.source.get());
-    connect(p.source.get(), &SourceChoice::changed, home, &MyHomePageState::reload);
+    connect(p.source.get(), &SourceChoice::changed, home, [home] {
+        home->forecastView()->clearResult();
+        home->reload();
+    });
     p.startup = std::make_unique<Startup>([remote = p.remoteSettings.get()] { remote->start(); },
                                           [catalogue = p.catalogue.get()] { catalogue->startCatalogueRead(); });
     p.home->setStartup(p.startup.get());

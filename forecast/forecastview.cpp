@@ -47,6 +47,15 @@ void ForecastView::showError()
     refreshLook();
 }
 
+void ForecastView::clearResult()
+{
+    m_result = Result::None;
+    m_picture = {};
+    ++m_pictureSerial;
+    emit pictureChanged();
+    refreshLook();
+}
+
 void ForecastView::refreshLook()
 {
     Look look = Look::Waiting;

@@ -48,6 +48,9 @@ public:
     void rebuild();
     void showPicture(const ForecastPicture &picture);
     void showError();
+    // Forgets the shown result, so that the waiting look stands until the
+    // next retrieval finishes: a picture of another source is not shown.
+    void clearResult();
 
     // Mask choice and offset for a picture of the given downloaded size, as
     // the finished look uses them.

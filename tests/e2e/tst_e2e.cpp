@@ -681,6 +681,49 @@ private slots:
         QVERIFY(!app.grabUntil(showsErrorMark).isNull());
     }
 
+    // The settings document's "source": it switches the running application
+    // to our own meteogram, unless the command line names a source.
+    void sourceFromTheSettingsDocument_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<bool>("switches");
+        QTest::newRow("document decides") << QStringList {} << true;
+        QTest::newRow("command line stronger") << QStringList { "--source", "picture" } << false;
+    }
+
+    void sourceFromTheSettingsDocument()
+    {
+        QFETCH(QStringList, extra);
+        QFETCH(bool, switches);
+        QTemporaryDir config;
+        const QString base = service.baseUrl().toString();
+        service.setSource("point");
+        Skyfold app(service, config.path(),
+            QStringList { "--service-url", base, "--settings-url", service.settingsUrl().toString(),
+                "--points-url", base }
+                + extra);
+        QVERIFY2(app.waitFor(switches ? "-> Mask: assets/images/transp_mask.png"
+                                      : "-> Mask: assets/images/mgram_mask_540.png"),
+            qPrintable(app.lines.join('\n')));
+        QCOMPARE(app.indexOf("-> New source: point") >= 0, switches);
+        QCOMPARE(app.indexOf("-> getRuns(points):  ") >= 0, switches);
+        if (switches) {
+            // The rebuild after the change: the picture on screen is ours.
+            QVERIFY(app.indexOf("-> getRuns(points):  ") > app.indexOf("-> New source: point"));
+            // The service's picture, if it came first, was never shown.
+            QCOMPARE(app.indexOf("-> Mask: assets/images/mgram_mask_540.png"), -1);
+        }
+
+        // An unknown value is refused with one warning.
+        service.setSource("grid");
+        Skyfold other(service, config.path(),
+            { "--service-url", base, "--settings-url", service.settingsUrl().toString() });
+        waitForPicture(other);
+        QCOMPARE(other.linesFrom(0, "-> WARNING: Ignoring an unknown forecast source: "),
+            QStringList { "-> WARNING: Ignoring an unknown forecast source: \"grid\"" });
+        QCOMPARE(other.indexOf("-> getRuns(points):  "), -1);
+    }
+
     void newerBuildShowsTheNotice()
     {
         QTemporaryDir config;

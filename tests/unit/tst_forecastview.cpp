@@ -96,6 +96,13 @@ private slots:
         QCOMPARE(view.pictureSize(), QSize(560, 820));
         QCOMPARE(view.verticalAmendment(), 0.0);
         QCOMPARE(view.maskAsset(), QStringLiteral("assets/images/transp_mask.png"));
+
+        // A change of source forgets it: waiting until the next result.
+        view.clearResult();
+        QCOMPARE(view.look(), ForecastView::Look::Waiting);
+        QVERIFY(view.pictureSource().isEmpty());
+        view.showError();
+        QCOMPARE(view.look(), ForecastView::Look::Error);
     }
 
     // Waiting only until the first result; afterwards the last result stays

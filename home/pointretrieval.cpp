@@ -145,11 +145,12 @@ QCoro::Task<ForecastPicture> MyHomePageState::_getPoint(CancelToken *token)
         m_state.setImageHeight(size.height());
         setLastLoadMillis(m_clock());
     } catch (const PointFailure &) {
-        // The earlier picture stays on screen; without one the area shows
-        // the error mark.
+        // An earlier picture of ours stays on screen; without one (or with
+        // only a downloaded one, which may be the service's advertisement)
+        // the area shows the error mark.
         if (!self)
             throw HttpCancelled();
-        if (!m_forecastImage.hasImage())
+        if (!m_forecastImage.hasImage() || !m_forecastImage.isDrawn())
             throw;
     }
     co_return m_forecastImage.picture();

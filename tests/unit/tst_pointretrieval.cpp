@@ -254,6 +254,23 @@ private slots:
         QVERIFY(!lines.join('\n').contains("-> Image size"));
     }
 
+    // After a switch from the picture flow, a failure does not bring the
+    // downloaded picture back: it may be the service's advertisement.
+    void failureAfterADownloadedPicture()
+    {
+        endpoints().serviceBase = base();
+        state.setForecastUrlTemplate(AppState::defaultForecastUrlTemplate(base()));
+        bool downloaded = false;
+        [](MyHomePageState &h, bool &done) -> QCoro::Task<> {
+            co_await h._getPage();
+            done = true;
+        }(*home, downloaded);
+        QTRY_VERIFY(downloaded);
+        QVERIFY(home->forecastImage().hasImage());
+        service.setMode(Target::Points, Mode::Abroad);
+        QVERIFY(retrieve(*home).failed);
+    }
+
     // A city whose cell is not a number asks nothing of the service.
     void cityWithoutCell()
     {
@@ -272,6 +289,7 @@ private slots:
         SourceChoice choice(ForecastSource::Picture);
         home->setSourceChoice(&choice);
         endpoints().serviceBase = base();
+        state.setForecastUrlTemplate(AppState::defaultForecastUrlTemplate(base()));
         state.setPrefsLoaded(true);
         state.setPackageInfoLoaded(true);
         state.setRemoteSettings(QJsonObject());

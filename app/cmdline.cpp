@@ -56,7 +56,8 @@ CommandLine parseCommandLine(const QStringList &arguments, const Endpoints &defa
             .arg(QLatin1String(build::forecastSource)),
         QStringLiteral("SOURCE"));
     const QCommandLineOption points(QStringLiteral("points-url"),
-        QStringLiteral("Base address of the service's point API (default %1).")
+        QStringLiteral("Base address of the service's point API (default %1), which is "
+                       "reported to answer only from Polish addresses.")
             .arg(QLatin1String(build::pointsBase)),
         QStringLiteral("BASE"));
     parser.addOption(help);

@@ -435,6 +435,10 @@ QImage ImageEx::imageAsPng() const
 
 ForecastPicture ImageEx::picture() const
 {
+    // A picture we drew is already what its PNG would decode to; the round
+    // trip would only cost the user-interface thread time at 2x.
+    if (m_drawn)
+        return ForecastPicture{m_image->frames.first(), m_sourceSize, false, true};
     return ForecastPicture{imageAsPng(), m_sourceSize, m_cropped, m_drawn};
 }
 

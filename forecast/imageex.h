@@ -87,7 +87,8 @@ public:
     // logical pixel (per device pixel of a drawn picture's own ratio).
     // Throws NoPictureError.
     QImage imageAsPng() const;
-    // imageAsPng with the size and crop state it was made from.
+    // imageAsPng with the size and crop state it was made from; a drawn
+    // picture as it was drawn.
     ForecastPicture picture() const;
 
     const std::optional<QByteArray> &networkBytes() const { return m_networkBytes; }

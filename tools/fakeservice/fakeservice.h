@@ -44,6 +44,8 @@ enum class Mode {
     NotJson, // settings: 200 with text that is no JSON at all
     JsonArray, // settings: 200 with valid JSON that is not an object
     UpdateUrlBool, // settings: "update_url" is the JSON value true
+    GzipBomb, // 200, Content-Encoding gzip, a small body that inflates without end
+    UnknownCharset, // page: the normal page under a charset label no decoder knows
 };
 
 QString targetName(Target target);

@@ -130,7 +130,8 @@ QString describeNodes(const QList<Node> &nodes, const TextStyle &style)
                              + QLatin1Char('>') + flags(inner);
                 continue;
             }
-            inner.color = t.color;
+            if (!t.isPlain)
+                inner.color = t.color;
             break;
         }
         }
@@ -303,7 +304,13 @@ private slots:
         row("link in bold", "**[x](mailto:abc)**", "{<'x' -> mailto:abc>[b,u,#ff2196f3]}");
         row("web address", "см. [сайт](https://meteo.example/um/)",
             "'см. ' <'сайт' -> https://meteo.example/um/>[u,#ff2196f3]");
-        row("http inside a path", "[x](/go/http://a.example)", "<'x' -> /go/http://a.example>[u,#ff2196f3]");
+        row("http inside a path", "[x](/go/http://a.example)", "{'x'}");
+        row("upper-case scheme", "[x](HTTPS://a.example)", "<'x' -> HTTPS://a.example>[u,#ff2196f3]");
+        row("file scheme", "[**x**](file:///etc/passwd)", "{{'x'[b]}}");
+        row("javascript scheme", "[x](javascript:alert)", "{'x'}");
+        row("smb scheme", "a [x](smb://host/share) b", "'a ' {'x'} ' b'");
+        row("data scheme", "[x](data:text/html)", "{'x'}");
+        row("scheme-like colour", "[x](red:)", "{'x'}");
         row("bracket before a link", "[[x](mailto:a)](red)", "<'[x' -> mailto:a>[u,#ff2196f3] '](red)'");
         row("markup-like text stays text", "<b>&amp;</b>", "'<b>&amp;</b>'");
         row("astral characters", "_\U0001F600_", "{'\U0001F600'[u]}");

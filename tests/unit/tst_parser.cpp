@@ -1,5 +1,8 @@
 #include "../fakelauncher.h"
+#include "app/global.h"
 #include "app/links.h"
+#include "home/catalogue.h"
+#include "home/mainmenu.h"
 #include "app/log.h"
 #include "markup/constants.h"
 #include "markup/paragraph.h"
@@ -540,6 +543,24 @@ private slots:
         launcher.opened.clear();
         QVERIFY(failure(skyfold::_launchUrl(launcher, QStringLiteral("http://[x"))).startsWith(QStringLiteral("Invalid URI")));
         QVERIFY(launcher.opened.isEmpty());
+    }
+
+    // The menu's outside pages are opened over TLS only.
+    void menuPagesAreHttps()
+    {
+        FakeLauncher launcher;
+        Links::instance().setLauncher(&launcher);
+        AppState state(nullptr);
+        Catalogue catalogue(state, [] {}, [] {});
+        MainMenu menu(state, catalogue, [] {}, [] {});
+        for (const auto command : {MainMenu::OpenStore, MainMenu::OpenWebVersion, MainMenu::OpenDownloadPage})
+            menu.run(command);
+        Links::instance().setLauncher(nullptr);
+        QCOMPARE(launcher.opened.size(), 3);
+        for (const QUrl &url : std::as_const(launcher.opened)) {
+            QCOMPARE(url.scheme(), QStringLiteral("https"));
+            QVERIFY(!url.host().isEmpty());
+        }
     }
 
     // Nobody waits for a link task: its failure is written as an unhandled

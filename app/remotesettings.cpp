@@ -52,6 +52,8 @@ QCoro::Task<QString> RemoteSettings::loadJSONData()
         const HttpResponse response = co_await m_http.get(endpoints().remoteSettingsUrl);
         if (response.status == 200)
             co_return QString::fromUtf8(response.body);
+    } catch (const HttpCancelled &) {
+        throw; // the application is closing: nothing arrives
     } catch (const std::exception &) {
     }
     co_return QStringLiteral("{}");
@@ -60,7 +62,12 @@ QCoro::Task<QString> RemoteSettings::loadJSONData()
 void RemoteSettings::start()
 {
     [](QPointer<RemoteSettings> self) -> QCoro::Task<> {
-        const QString text = co_await self->loadJSONData();
+        QString text;
+        try {
+            text = co_await self->loadJSONData();
+        } catch (const HttpCancelled &) {
+            co_return;
+        }
         if (self)
             co_await self->arrive(text);
     }(this);

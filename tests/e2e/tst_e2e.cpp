@@ -467,7 +467,10 @@ private slots:
         QTest::newRow("20000x20000 PNG") << int(Target::Picture) << int(Mode::Huge) << "-> Image size: 0x0";
         QTest::newRow("truncated PNG") << int(Target::Picture) << int(Mode::Truncated) << "-> getImage(forecast):  ";
         QTest::newRow("zero-byte picture") << int(Target::Picture) << int(Mode::Empty) << "-> Image size: 0x0";
-        QTest::newRow("10 MB service page") << int(Target::Page) << int(Mode::Big) << "-> getImage(forecast):  ";
+        QTest::newRow("10 MB service page") << int(Target::Page) << int(Mode::Big)
+                                            << "<!> Error during HTTP request: Response body exceeds the size limit of 4 MiB";
+        QTest::newRow("gzip bomb page") << int(Target::Page) << int(Mode::GzipBomb) << "<!> Error during HTTP request: ";
+        QTest::newRow("gzip bomb settings") << int(Target::Settings) << int(Mode::GzipBomb) << "-> Mask: ";
         QTest::newRow("page in windows-1251") << int(Target::Page) << int(Mode::Charset) << "-> Mask: ";
         QTest::newRow("10 MB settings") << int(Target::Settings) << int(Mode::Big) << "-> Mask: ";
         QTest::newRow("redirect loop") << int(Target::Picture) << int(Mode::RedirectLoop) << "-> getImage(forecast):  ";

@@ -174,6 +174,7 @@ private slots:
         QTest::newRow("page never answers") << int(Target::Page) << int(Mode::Hang) << true << false << false;
         QTest::newRow("page trickles") << int(Target::Page) << int(Mode::Slow) << true << false << false;
         QTest::newRow("picture trickles") << int(Target::Picture) << int(Mode::Slow) << true << false << false;
+        QTest::newRow("page of 10 MB") << int(Target::Page) << int(Mode::Big) << true << false << false;
         QTest::newRow("page gzip bomb") << int(Target::Page) << int(Mode::GzipBomb) << true << false << false;
         QTest::newRow("picture gzip bomb") << int(Target::Picture) << int(Mode::GzipBomb) << true << false << false;
     }
@@ -221,6 +222,7 @@ private slots:
         const QString prefix = QStringLiteral("<!> Error during HTTP request: ");
         QTest::newRow("no data") << int(Mode::Hang) << prefix + "Transfer timed out after 1.5 s without data";
         QTest::newRow("trickle") << int(Mode::Slow) << prefix + "Request timed out after 5 s";
+        QTest::newRow("10 MB") << int(Mode::Big) << prefix + "Response body exceeds the size limit of 4 MiB";
         QTest::newRow("gzip bomb") << int(Mode::GzipBomb) << prefix; // Qt's own text follows
     }
 

@@ -40,7 +40,7 @@ std::optional<QString> decodeServicePage(const QByteArray &body, const QString &
     QStringDecoder decoder(
         declaredCharset(contentType).constData(), QStringConverter::Flag::Stateless);
     if (!decoder.isValid())
-        return std::nullopt;
+        decoder = QStringDecoder(QStringConverter::Latin1, QStringConverter::Flag::Stateless);
     QString text = decoder(body);
     if (decoder.hasError())
         return std::nullopt;

@@ -17,8 +17,9 @@ inline constexpr qint64 maxServicePageBytes = 4 * 1024 * 1024;
 // The charset parameter of a Content-Type header; ISO-8859-1 when absent.
 QByteArray declaredCharset(const QString &contentType);
 
-// The body as text in its declared character set; nothing when the set is
-// unknown or the bytes are not valid in it.
+// The body as text in its declared character set. A label the decoder does
+// not know is read as ISO-8859-1, as browsers do, in which every byte is
+// valid; nothing when the bytes are not valid in a known set.
 std::optional<QString> decodeServicePage(const QByteArray &body, const QString &contentType);
 
 // The digits of `name="..."` in a page that opens with the script tag.

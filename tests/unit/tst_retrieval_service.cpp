@@ -177,6 +177,7 @@ private slots:
         QTest::newRow("page of 10 MB") << int(Target::Page) << int(Mode::Big) << true << false << false;
         QTest::newRow("page gzip bomb") << int(Target::Page) << int(Mode::GzipBomb) << true << false << false;
         QTest::newRow("picture gzip bomb") << int(Target::Picture) << int(Mode::GzipBomb) << true << false << false;
+        QTest::newRow("page under an unknown charset") << int(Target::Page) << int(Mode::UnknownCharset) << false << false << false;
     }
 
     void faultAfterSuccess()
@@ -275,6 +276,14 @@ private slots:
         QVERIFY(!lines.join('\n').contains("<!>"));
         // Later requests are refused the same way.
         QVERIFY(retrieve(ownHome).failed);
+    }
+
+    void pageUnderUnknownCharsetIsRead()
+    {
+        QVERIFY(service.setMode(Target::Page, Mode::UnknownCharset));
+        const Outcome o = retrieve(*home);
+        QVERIFY(!o.failed);
+        QCOMPARE(state.forecastRunStamp(), QStringLiteral("2024051706"));
     }
 
     void pageWithoutScriptStillAsksForPicture()

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <stdexcept>
 
@@ -40,6 +41,22 @@ bool isWebTemplate(const QString &urlTemplate)
 
 } // namespace
 
+QString settingsDocumentText(int status, const QByteArray &body)
+{
+    if (status != 200)
+        return QStringLiteral("{}");
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8(body);
+    return utf8.hasError() ? QStringLiteral("{}") : text;
+}
+
+QJsonObject settingsFromText(const QString &text)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    return document.isObject() ? document.object() : QJsonObject();
+}
+
 RemoteSettings::RemoteSettings(AppState &state, HttpClient &http, AppInfoSource &appInfo,
                                AfterNextFrame afterNextFrame, QObject *parent)
     : QObject(parent), m_state(state), m_http(http), m_appInfo(appInfo), m_afterNextFrame(std::move(afterNextFrame))
@@ -49,9 +66,9 @@ RemoteSettings::RemoteSettings(AppState &state, HttpClient &http, AppInfoSource 
 QCoro::Task<QString> RemoteSettings::loadJSONData()
 {
     try {
-        const HttpResponse response = co_await m_http.get(endpoints().remoteSettingsUrl);
-        if (response.status == 200)
-            co_return QString::fromUtf8(response.body);
+        const HttpResponse response
+            = co_await m_http.get(endpoints().remoteSettingsUrl, nullptr, maxDocumentBytes);
+        co_return settingsDocumentText(response.status, response.body);
     } catch (const HttpCancelled &) {
         throw; // the application is closing: nothing arrives
     } catch (const std::exception &) {
@@ -75,11 +92,9 @@ void RemoteSettings::start()
 
 QCoro::Task<> RemoteSettings::arrive(QString text)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     // A 200 answer that is not a JSON object counts as the empty document, so
     // that the forecast, which waits for the settings, is still shown.
-    m_state.setRemoteSettings(document.isObject() ? document.object() : QJsonObject());
+    m_state.setRemoteSettings(settingsFromText(text));
 
     QPointer<RemoteSettings> self(this);
     const std::optional<AppInfo> info = co_await m_appInfo.fetch();

@@ -68,6 +68,7 @@ private slots:
     {
         service.reset();
         service.setSlowInterval(100); // well within the transfer timeout
+        installed.build = QStringLiteral("118");
         state.resetForTesting();
         state.setScaffoldKey(&page);
         page.notices.clear();
@@ -126,6 +127,7 @@ private slots:
         QTest::newRow("never answers") << int(Mode::Hang) << false;
         QTest::newRow("trickles past the deadline") << int(Mode::Slow) << false;
         QTest::newRow("gzip bomb") << int(Mode::GzipBomb) << false;
+        QTest::newRow("10 MB") << int(Mode::Big) << false;
     }
 
     void failedFetch()
@@ -140,9 +142,8 @@ private slots:
         remote.start();
         QTRY_COMPARE_WITH_TIMEOUT(frameSteps.size(), 1, 10000);
         QVERIFY(state.remoteSettings().has_value());
+        QCOMPARE(*state.remoteSettings(), QJsonObject());
         frameSteps.takeFirst()();
-        if (mode != int(Mode::BadCharset))
-            QCOMPARE(*state.remoteSettings(), QJsonObject());
         QCOMPARE(lines.count("-> WARNING: Information about updates is currently unavailable ..."), 1);
         QVERIFY(page.notices.isEmpty());
         QCOMPARE(state.forecastUrlTemplate(), AppState::defaultForecastUrlTemplate(endpoints().serviceBase));

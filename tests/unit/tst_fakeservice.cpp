@@ -33,7 +33,7 @@ struct Result
 enum class Expect {
     SameAsOk, // the body an ok answer carries
     UnknownLabel, // that body under a charset label no decoder knows
-    NotInflated, // the client gave up inflating: far less than the 256 MiB
+    NotInflated, // the client gave up inflating: far less than the 64 MiB
 
     Half, // the first half of it
     Empty,

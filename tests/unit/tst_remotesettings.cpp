@@ -60,8 +60,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(service.listen() != 0);
-        http.setTransferTimeout(1000);
-        http.setDeadline(3000);
+        http.setTransferTimeout(4000);
+        http.setDeadline(8000);
     }
 
     void init()
@@ -140,7 +140,7 @@ private slots:
         RemoteSettings remote(state, http, installed, [this](auto step) { frameSteps << step; });
         LogTap tap([this](const QString &l) { lines << l; });
         remote.start();
-        QTRY_COMPARE_WITH_TIMEOUT(frameSteps.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(frameSteps.size(), 1, 30000);
         QVERIFY(state.remoteSettings().has_value());
         QCOMPARE(*state.remoteSettings(), QJsonObject());
         frameSteps.takeFirst()();

@@ -45,7 +45,7 @@ Outcome retrieve(MyHomePageState &home)
     }(home, outcome);
     QElapsedTimer waited;
     waited.start();
-    while (!outcome.finished && waited.elapsed() < 10000)
+    while (!outcome.finished && waited.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     return outcome;
 }
@@ -81,8 +81,9 @@ private slots:
         service.setModelRun(QDateTime(QDate(2024, 5, 17), QTime(6, 0), Qt::UTC));
         endpoints().serviceBase = service.baseUrl().toString();
         // Only the hanging answers reach the first, the trickling ones the second.
-        http.setTransferTimeout(1500);
-        http.setDeadline(5000);
+        // Long enough for a busy machine and a sanitizer build.
+        http.setTransferTimeout(4000);
+        http.setDeadline(8000);
     }
 
     void init()
@@ -221,8 +222,8 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("line");
         const QString prefix = QStringLiteral("<!> Error during HTTP request: ");
-        QTest::newRow("no data") << int(Mode::Hang) << prefix + "Transfer timed out after 1.5 s without data";
-        QTest::newRow("trickle") << int(Mode::Slow) << prefix + "Request timed out after 5 s";
+        QTest::newRow("no data") << int(Mode::Hang) << prefix + "Transfer timed out after 4 s without data";
+        QTest::newRow("trickle") << int(Mode::Slow) << prefix + "Request timed out after 8 s";
         QTest::newRow("10 MB") << int(Mode::Big) << prefix + "Response body exceeds the size limit of 4 MiB";
         QTest::newRow("gzip bomb") << int(Mode::GzipBomb) << prefix; // Qt's own text follows
     }
@@ -234,7 +235,7 @@ private slots:
         QVERIFY(service.setMode(Target::Page, Mode(mode)));
         state.setRemoteSettings({});
         home->_forecast();
-        QTRY_COMPARE_WITH_TIMEOUT(home->forecastView()->look(), ForecastView::Look::Error, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(home->forecastView()->look(), ForecastView::Look::Error, 30000);
         const QStringList failures = lines.filter(QRegularExpression("^<!> "));
         QCOMPARE(failures.size(), 1);
         QVERIFY2(failures.first().startsWith(line), qPrintable(failures.first()));

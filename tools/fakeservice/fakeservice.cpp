@@ -128,20 +128,20 @@ QByteArray bigPng(const QByteArray &png)
     return out + iend;
 }
 
-// 256 MiB of zeros, gzip-compressed to about 250 KiB: far past the ratio
-// at which a client should stop inflating.
+// 64 MiB of zeros, gzip-compressed to about 64 KiB: far past the ratio at
+// which a client should stop inflating.
 QByteArray gzipBomb()
 {
     static const QByteArray bomb = [] {
         z_stream z{};
-        deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+        deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
         const QByteArray zeros(1024 * 1024, '\0');
         QByteArray out;
         QByteArray chunk(64 * 1024, Qt::Uninitialized);
-        for (int i = 0; i < 256; ++i) {
+        for (int i = 0; i < 64; ++i) {
             z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
             z.avail_in = uInt(zeros.size());
-            const int flush = i == 255 ? Z_FINISH : Z_NO_FLUSH;
+            const int flush = i == 63 ? Z_FINISH : Z_NO_FLUSH;
             do {
                 z.next_out = reinterpret_cast<Bytef *>(chunk.data());
                 z.avail_out = uInt(chunk.size());

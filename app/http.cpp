@@ -3,10 +3,64 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 #include <qcoro/qcoronetworkreply.h>
 
 namespace skyfold {
+
+namespace {
+
+QString seconds(int ms)
+{
+    return QString::number(ms / 1000.0) + QStringLiteral(" s");
+}
+
+QString sizeText(qint64 bytes)
+{
+    constexpr qint64 mib = 1024 * 1024;
+    return bytes % mib == 0 ? QStringLiteral("%1 MiB").arg(bytes / mib)
+                            : QStringLiteral("%1 bytes").arg(bytes);
+}
+
+// The error Qt sets on a reply for its HTTP status alone (as
+// QNetworkReplyHttpImpl maps them); such a reply is an answer, not a failure.
+QNetworkReply::NetworkError statusError(int status)
+{
+    switch (status) {
+    case 400:
+    case 418:
+        return QNetworkReply::ProtocolInvalidOperationError;
+    case 401:
+        return QNetworkReply::AuthenticationRequiredError;
+    case 403:
+        return QNetworkReply::ContentAccessDenied;
+    case 404:
+        return QNetworkReply::ContentNotFoundError;
+    case 405:
+        return QNetworkReply::ContentOperationNotPermittedError;
+    case 407:
+        return QNetworkReply::ProxyAuthenticationRequiredError;
+    case 409:
+        return QNetworkReply::ContentConflictError;
+    case 410:
+        return QNetworkReply::ContentGoneError;
+    case 500:
+        return QNetworkReply::InternalServerError;
+    case 501:
+        return QNetworkReply::OperationNotImplementedError;
+    case 503:
+        return QNetworkReply::ServiceUnavailableError;
+    default:
+        if (status > 500)
+            return QNetworkReply::UnknownServerError;
+        if (status >= 400)
+            return QNetworkReply::UnknownContentError;
+        return QNetworkReply::NoError;
+    }
+}
+
+} // namespace
 
 void CancelToken::cancel()
 {
@@ -15,25 +69,38 @@ void CancelToken::cancel()
         m_reply->abort();
 }
 
-QCoro::Task<HttpResponse> HttpClient::get(QUrl url, CancelToken *token)
+void HttpClient::shutdown()
 {
-    return send(std::move(url), std::nullopt, token);
+    m_shutDown = true;
+    // Aborting finishes a reply at once, which resumes its coroutine; each
+    // takes itself out of the set.
+    const QList<QPointer<QNetworkReply>> pending = m_pending;
+    for (const QPointer<QNetworkReply> &reply : pending) {
+        if (reply)
+            reply->abort();
+    }
 }
 
-QCoro::Task<HttpResponse> HttpClient::postJson(QUrl url, QByteArray body, CancelToken *token)
+QCoro::Task<HttpResponse> HttpClient::get(QUrl url, CancelToken *token, qint64 maxBytes)
 {
-    return send(std::move(url), std::move(body), token);
+    return send(std::move(url), std::nullopt, token, maxBytes);
+}
+
+QCoro::Task<HttpResponse> HttpClient::postJson(QUrl url, QByteArray body, CancelToken *token, qint64 maxBytes)
+{
+    return send(std::move(url), std::move(body), token, maxBytes);
 }
 
 QCoro::Task<HttpResponse> HttpClient::send(
-    QUrl url, std::optional<QByteArray> body, CancelToken *token)
+    QUrl url, std::optional<QByteArray> body, CancelToken *token, qint64 maxBytes)
 {
     if (!url.isValid() || url.isRelative())
         throw HttpError(("Invalid URL: " + url.toString()).toStdString());
-    if (token && token->isCancelled())
+    if (m_shutDown || (token && token->isCancelled()))
         throw HttpCancelled();
 
     QNetworkRequest request(url);
+    // Restarts with every byte; the deadline below bounds the whole request.
     request.setTransferTimeout(m_transferTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -42,40 +109,60 @@ QCoro::Task<HttpResponse> HttpClient::send(
     // The reply stays a child of the manager: a manager that goes away takes
     // its replies with it instead of leaving them to call into it.
     if (body)
-        request.setHeader(
-            QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     QNetworkReply *reply = body ? m_nam.post(request, *body) : m_nam.get(request);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
         reply, [](QNetworkReply *r) { r->deleteLater(); });
     if (token)
         token->m_reply = reply;
+    m_pending.append(reply);
 
     bool tooLarge = false;
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [reply, &tooLarge](qint64 received, qint64) {
-                         if (received > maxBodyBytes && !tooLarge) {
+                     [reply, maxBytes, &tooLarge](qint64 received, qint64 total) {
+                         if ((received > maxBytes || total > maxBytes) && !tooLarge) {
                              tooLarge = true;
                              reply->abort();
                          }
                      });
 
+    // A server that trickles a byte now and then never lets the transfer
+    // timeout run out. Lives in this frame, so it cannot fire after it.
+    bool pastDeadline = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply, [reply, &pastDeadline] {
+        pastDeadline = true;
+        reply->abort();
+    });
+    deadline.start(m_deadlineMs);
+
     co_await reply;
 
-    if (token && token->isCancelled())
+    deadline.stop();
+    m_pending.removeAll(reply);
+
+    if (m_shutDown || (token && token->isCancelled()))
         throw HttpCancelled();
     if (tooLarge)
-        throw HttpError("Response body exceeds the size limit");
+        throw HttpError(
+            ("Response body exceeds the size limit of " + sizeText(maxBytes)).toStdString());
+    if (pastDeadline)
+        throw HttpError(("Request timed out after " + seconds(m_deadlineMs)).toStdString());
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const auto error = reply->error();
-    // A transport failure after the headers (a body that stops half way, a
-    // timeout) leaves a status behind but is still a failed request.
-    const bool transportFailed = error != QNetworkReply::NoError
-                                 && (error < QNetworkReply::ContentAccessDenied
-                                     || error > QNetworkReply::UnknownContentError)
-                                 && (error < QNetworkReply::InternalServerError
-                                     || error > QNetworkReply::UnknownServerError);
-    if (!status.isValid() || transportFailed)
+    // Nothing else here aborts a reply: a cancellation is the transfer
+    // timeout, which Qt reports as if the request had been given up.
+    if (error == QNetworkReply::OperationCanceledError)
+        throw HttpError(
+            ("Transfer timed out after " + seconds(m_transferTimeoutMs) + " without data")
+                .toStdString());
+    // Any error but the one that an error status itself brings is a failed
+    // request, even with a status: a body that stops half way, or one that
+    // does not decompress (whose raw bytes Qt would hand over as the body).
+    if (!status.isValid()
+        || (error != QNetworkReply::NoError && error != statusError(status.toInt())))
         throw HttpError(reply->errorString().toStdString());
 
     HttpResponse response;

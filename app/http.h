@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -23,7 +24,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The request was given up because a newer one replaced it.
+// The request was given up because a newer one replaced it, or because the
+// application is closing.
 class HttpCancelled : public HttpError
 {
 public:
@@ -51,34 +53,51 @@ private:
     QPointer<QNetworkReply> m_reply;
 };
 
-// Every request of the application is built and judged here: one transfer
-// timeout, redirects only to addresses no less safe, a cap on the body size.
+// Every request of the application is built and judged here: a timeout when
+// no data comes, an overall deadline, redirects only to addresses no less
+// safe, a cap on the body size.
 class HttpClient
 {
 public:
     static constexpr int transferTimeoutMs = 30000;
+    static constexpr int deadlineMs = 60000;
     static constexpr int maxRedirects = 5;
     static constexpr qint64 maxBodyBytes = 64 * 1024 * 1024;
 
     explicit HttpClient(QNetworkAccessManager &nam) : m_nam(nam) {}
+    ~HttpClient() { shutdown(); }
+    HttpClient(const HttpClient &) = delete;
+    HttpClient &operator=(const HttpClient &) = delete;
 
     // GET without extra headers. Any answer with an HTTP status is returned,
-    // whatever the status; everything else throws HttpError.
-    QCoro::Task<HttpResponse> get(QUrl url, CancelToken *token = nullptr);
-    // POST of a JSON body, judged as GET is.
-    QCoro::Task<HttpResponse> postJson(QUrl url, QByteArray body, CancelToken *token = nullptr);
+    // whatever the status; everything else throws HttpError. A body larger
+    // than maxBytes is a failed request.
+    QCoro::Task<HttpResponse> get(QUrl url, CancelToken *token = nullptr, qint64 maxBytes = maxBodyBytes);
+    // POST of a JSON body, with the limits and judging of GET.
+    QCoro::Task<HttpResponse> postJson(QUrl url, QByteArray body, CancelToken *token = nullptr,
+                                       qint64 maxBytes = maxBodyBytes);
+
+    // Gives up every request under way, each of whose coroutines then ends
+    // with HttpCancelled, and refuses new ones. Called while the objects
+    // those coroutines use still exist.
+    void shutdown();
 
     QNetworkAccessManager &manager() { return m_nam; }
-    // Tests shorten it to see a hanging answer end.
+    // Tests shorten them to see a hanging or trickling answer end.
     void setTransferTimeout(int ms) { m_transferTimeoutMs = ms; }
+    void setDeadline(int ms) { m_deadlineMs = ms; }
 
 private:
-    // The one path of every request: limits, redirects and the judging of
-    // the reply. A body makes it a POST.
-    QCoro::Task<HttpResponse> send(QUrl url, std::optional<QByteArray> body, CancelToken *token);
+    // The one path of every request: limits, redirects, the deadline and the
+    // judging of the reply. A body makes it a POST.
+    QCoro::Task<HttpResponse> send(QUrl url, std::optional<QByteArray> body, CancelToken *token,
+                                   qint64 maxBytes);
 
     QNetworkAccessManager &m_nam;
     int m_transferTimeoutMs = transferTimeoutMs;
+    int m_deadlineMs = deadlineMs;
+    bool m_shutDown = false;
+    QList<QPointer<QNetworkReply>> m_pending;
 };
 
 } // namespace skyfold

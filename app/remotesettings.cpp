@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <stdexcept>
 
@@ -41,6 +42,22 @@ bool isWebTemplate(const QString &urlTemplate)
 
 } // namespace
 
+QString settingsDocumentText(int status, const QByteArray &body)
+{
+    if (status != 200)
+        return QStringLiteral("{}");
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8(body);
+    return utf8.hasError() ? QStringLiteral("{}") : text;
+}
+
+QJsonObject settingsFromText(const QString &text)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    return document.isObject() ? document.object() : QJsonObject();
+}
+
 RemoteSettings::RemoteSettings(AppState &state, HttpClient &http, AppInfoSource &appInfo,
                                AfterNextFrame afterNextFrame, QObject *parent)
     : QObject(parent), m_state(state), m_http(http), m_appInfo(appInfo), m_afterNextFrame(std::move(afterNextFrame))
@@ -50,9 +67,11 @@ RemoteSettings::RemoteSettings(AppState &state, HttpClient &http, AppInfoSource 
 QCoro::Task<QString> RemoteSettings::loadJSONData()
 {
     try {
-        const HttpResponse response = co_await m_http.get(endpoints().remoteSettingsUrl);
-        if (response.status == 200)
-            co_return QString::fromUtf8(response.body);
+        const HttpResponse response
+            = co_await m_http.get(endpoints().remoteSettingsUrl, nullptr, maxDocumentBytes);
+        co_return settingsDocumentText(response.status, response.body);
+    } catch (const HttpCancelled &) {
+        throw; // the application is closing: nothing arrives
     } catch (const std::exception &) {
     }
     co_return QStringLiteral("{}");
@@ -61,7 +80,12 @@ QCoro::Task<QString> RemoteSettings::loadJSONData()
 void RemoteSettings::start()
 {
     [](QPointer<RemoteSettings> self) -> QCoro::Task<> {
-        const QString text = co_await self->loadJSONData();
+        QString text;
+        try {
+            text = co_await self->loadJSONData();
+        } catch (const HttpCancelled &) {
+            co_return;
+        }
         if (self)
             co_await self->arrive(text);
     }(this);
@@ -69,15 +93,14 @@ void RemoteSettings::start()
 
 QCoro::Task<> RemoteSettings::arrive(QString text)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     // A 200 answer that is not a JSON object counts as the empty document, so
     // that the forecast, which waits for the settings, is still shown.
+    const QJsonObject settings = settingsFromText(text);
     // A change of source rebuilds before the document lets the forecast
     // show, so that a picture of the old source is never shown.
     if (m_sourceChoice)
-        m_sourceChoice->applySettingsValue(document.object().value(QLatin1String("source")));
-    m_state.setRemoteSettings(document.isObject() ? document.object() : QJsonObject());
+        m_sourceChoice->applySettingsValue(settings.value(QLatin1String("source")));
+    m_state.setRemoteSettings(settings);
 
     QPointer<RemoteSettings> self(this);
     const std::optional<AppInfo> info = co_await m_appInfo.fetch();

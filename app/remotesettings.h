@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -15,6 +17,12 @@ class AppState;
 class HttpClient;
 class SourceChoice;
 
+// The document's text from an answer: the body of a 200 answer when it is
+// valid UTF-8, "{}" for anything else.
+QString settingsDocumentText(int status, const QByteArray &body);
+// The settings the text holds: the empty object when it is not a JSON object.
+QJsonObject settingsFromText(const QString &text);
+
 // The settings document fetched at every start: it may replace the picture
 // address template for this run and tells the newest build of the application.
 class RemoteSettings : public QObject
@@ -26,6 +34,8 @@ public:
     using AfterNextFrame = std::function<void(std::function<void()>)>;
 
     static constexpr int noticeMs = 4000;
+    // The real document is a few hundred bytes; a larger one is a failed fetch.
+    static constexpr qint64 maxDocumentBytes = 1024 * 1024;
     static const QString noticeText;
 
     RemoteSettings(AppState &state, HttpClient &http, AppInfoSource &appInfo,

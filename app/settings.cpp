@@ -18,12 +18,12 @@ QUrl Endpoints::storePage() const
 
 QUrl Endpoints::webVersionMenu() const
 {
-    return QUrl(QStringLiteral("http://") + QLatin1String(build::webHost));
+    return QUrl(QStringLiteral("https://") + QLatin1String(build::webHost));
 }
 
 QUrl Endpoints::downloadPageMenu() const
 {
-    return QUrl(QStringLiteral("http://%1/skyfold").arg(QLatin1String(build::downloadHost)));
+    return QUrl(QStringLiteral("https://%1/skyfold").arg(QLatin1String(build::downloadHost)));
 }
 
 QString Endpoints::webVersionAbout() const

@@ -17,8 +17,8 @@ struct Endpoints
 
     QString servicePageTemplate() const;
     QUrl storePage() const;          // app store catalogue page
-    QUrl webVersionMenu() const;     // http, site root without slash
-    QUrl downloadPageMenu() const;   // http, "/skyfold"
+    QUrl webVersionMenu() const;     // https, site root without slash
+    QUrl downloadPageMenu() const;   // https, "/skyfold"
     QString webVersionAbout() const; // https, "/"
     QString downloadPageAbout() const; // https, "/skyfold/"
     QString contactEmail() const;

@@ -75,7 +75,12 @@ Shell::Shell(Options options, QObject *parent) : QObject(parent), m_parts(std::m
     p.home->setStartup(p.startup.get());
 }
 
-Shell::~Shell() = default;
+Shell::~Shell()
+{
+    // Requests still under way end now, while everything their coroutines
+    // use still exists; otherwise their frames would wait forever.
+    m_parts->http.shutdown();
+}
 
 void Shell::registerFonts()
 {

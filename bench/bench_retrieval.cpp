@@ -1,20 +1,25 @@
 // One whole retrieval (service page, picture download, decode, crop, PNG)
 // against the fake weather service on 127.0.0.1, and the resident memory
-// after 100 of them; then one whole retrieval from the point API (run list,
-// POST, parse, draw, PNG) at 1x and 2x.
+// after 100 of them; the page scan of large pages, and the longest the event
+// loop stalls while a 10 MB page is refused; then one whole retrieval from
+// the point API (run list, POST, parse, draw, PNG) at 1x and 2x.
 #include "app/appinfo.h"
 #include "app/global.h"
 #include "app/http.h"
 #include "app/settings.h"
 #include "home/homestate.h"
+#include "home/servicepage.h"
 #include "tools/fakeservice/fakeservice.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 using namespace skyfold;
@@ -58,6 +63,31 @@ bool retrieve(MyHomePageState &home, bool point = false)
     return ok;
 }
 
+// The service page padded with an HTML comment to `size` bytes, as the
+// fake service's big page is.
+QByteArray paddedPage(const QByteArray &page, qint64 size)
+{
+    QByteArray body = page + "<!-- ";
+    body.append(QByteArray(size - body.size() - 5, 'x'));
+    return body + " -->\n";
+}
+
+// Median of five scans; -1 when the run is not found.
+double scanMs(const QByteArray &body)
+{
+    QList<double> times;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const auto stamp = readForecastRunStamp(body, QStringLiteral("text/html; charset=ISO-8859-2"));
+        if (!stamp || stamp->size() != 10)
+            return -1;
+        times << t.nsecsElapsed() / 1e6;
+    }
+    std::sort(times.begin(), times.end());
+    return times[2];
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -94,6 +124,49 @@ int main(int argc, char *argv[])
                 "(growth %.1f MB, target under 5 MB)\n",
                 afterFirst, afterHundred, afterHundred - afterFirst);
 
+    // The page scan on its own, on the user-interface thread in the
+    // application: the real page, the largest accepted and a 10 MB one.
+    const QByteArray page = service.pageBody(339, 241);
+    std::printf("page scan: %.2f ms for the real page (%.0f KB), %.1f ms at the 4 MiB limit, "
+                "%.1f ms for a 10 MB page (target 50 ms)\n",
+                scanMs(page), page.size() / 1024.0, scanMs(paddedPage(page, maxServicePageBytes)),
+                scanMs(paddedPage(page, fake::FakeWeatherService::bigBodyBytes)));
+
+    // A 10 MB page through the whole path: the longest gap between two turns
+    // of the event loop. The service runs on a thread of its own here, so
+    // that its building and sending of the page do not count.
+    std::atomic<quint16> bigPort{0};
+    QThread *serverThread = QThread::create([&bigPort] {
+        fake::FakeWeatherService big;
+        big.setMode(fake::Target::Page, fake::Mode::Big);
+        bigPort = big.listen();
+        QEventLoop loop;
+        loop.exec(); // until the thread is told to quit
+    });
+    serverThread->start();
+    while (bigPort == 0)
+        QThread::msleep(5);
+    endpoints().serviceBase = QStringLiteral("http://127.0.0.1:%1").arg(int(bigPort));
+    QElapsedTimer sinceTick;
+    qint64 longestGapNs = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestGapNs = std::max(longestGapNs, sinceTick.nsecsElapsed());
+        sinceTick.restart();
+    });
+    ticker.start(0);
+    sinceTick.start();
+    QElapsedTimer whole;
+    whole.start();
+    const bool refused = !retrieve(home);
+    ticker.stop();
+    serverThread->quit();
+    serverThread->wait();
+    delete serverThread;
+    std::printf("10 MB service page: %s after %.0f ms; longest event-loop stall %.1f ms (target 50 ms)\n",
+                refused ? "refused" : "NOT refused", whole.nsecsElapsed() / 1e6, longestGapNs / 1e6);
+    if (!refused)
+        return 1;
     endpoints().pointsBase = service.baseUrl().toString();
     state.setCityName(QStringLiteral("Варшава (Польша)"));
     state.setCityRow(QStringLiteral("406"));

@@ -293,6 +293,9 @@ void Preferences::save()
         // A new file replaces the old one by rename, so a killed process
         // leaves either the old or the new values, never a torn file.
         settings.setAtomicSyncRequired(true);
+        // Only the six keys: whatever else a damaged or foreign file held
+        // goes with this write.
+        settings.clear();
         settings.setValue(keyId, values.id);
         settings.setValue(keyCity, values.city);
         settings.setValue(keyRow, values.row);

@@ -6,10 +6,9 @@
 #include "app/global.h"
 #include "app/log.h"
 #include "app/settings.h"
+#include "home/servicepage.h"
 
 #include <QPointer>
-#include <QRegularExpression>
-#include <QStringDecoder>
 
 namespace skyfold {
 
@@ -17,29 +16,6 @@ namespace {
 
 constexpr char modelCode[] = "0u";
 constexpr char languageCode[] = "en";
-
-// The charset parameter of a Content-Type header; ISO-8859-1 when absent.
-QByteArray declaredCharset(const QString &contentType)
-{
-    static const QRegularExpression charset(QStringLiteral(R"(;\s*charset\s*=\s*"?([^";\s]+))"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const auto match = charset.match(contentType);
-    return match.hasMatch() ? match.captured(1).toLatin1() : QByteArrayLiteral("ISO-8859-1");
-}
-
-// The body as text in its declared character set; nothing when the set is
-// unknown or the bytes are not valid in it.
-std::optional<QString> decodeBody(const QByteArray &body, const QString &contentType)
-{
-    QStringDecoder decoder(declaredCharset(contentType).constData(),
-                           QStringConverter::Flag::Stateless);
-    if (!decoder.isValid())
-        return std::nullopt;
-    QString text = decoder(body);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
 
 class RetrievalError : public std::runtime_error
 {
@@ -74,14 +50,7 @@ QString MyHomePageState::_makeURL()
 
 QString MyHomePageState::_getMeteoJSVarS(const QString &body, const QString &name)
 {
-    if (body.isEmpty())
-        return QString();
-    if (!body.toLower().startsWith(QLatin1String("<script language='javascript'>")))
-        return QString();
-    const QRegularExpression pattern(QRegularExpression::escape(name)
-                                     + QStringLiteral("=\"([0-9]*)\""));
-    const auto match = pattern.match(body);
-    return match.hasMatch() ? match.captured(1) : QString();
+    return meteoJSVar(body, name);
 }
 
 QCoro::Task<ForecastPicture> MyHomePageState::_getPage(CancelToken *token)
@@ -92,7 +61,7 @@ QCoro::Task<ForecastPicture> MyHomePageState::_getPage(CancelToken *token)
 
     HttpResponse response;
     try {
-        response = co_await m_http.get(QUrl(page, QUrl::StrictMode), token);
+        response = co_await m_http.get(QUrl(page, QUrl::StrictMode), token, maxServicePageBytes);
     } catch (const HttpCancelled &) {
         throw;
     } catch (const HttpError &error) {
@@ -103,13 +72,10 @@ QCoro::Task<ForecastPicture> MyHomePageState::_getPage(CancelToken *token)
         throw HttpCancelled();
 
     if (response.status == 200) {
-        const std::optional<QString> body = decodeBody(response.body, response.contentType);
-        if (!body)
+        const std::optional<QString> runStamp = readForecastRunStamp(response.body, response.contentType);
+        if (!runStamp)
             throw RetrievalError("The service page is not valid text in its character set");
-        m_state.setForecastRunStamp(_getMeteoJSVarS(*body, QStringLiteral("UM_SYYYY"))
-                                    + _getMeteoJSVarS(*body, QStringLiteral("UM_SMM"))
-                                    + _getMeteoJSVarS(*body, QStringLiteral("UM_SDD"))
-                                    + _getMeteoJSVarS(*body, QStringLiteral("UM_SST")));
+        m_state.setForecastRunStamp(*runStamp);
         const QString address = _makeURL();
         debugPrintEx(QStringLiteral("-> getImage(forecast):  ") + address);
 

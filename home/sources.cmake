@@ -2,6 +2,7 @@ list(APPEND CORE_SOURCES
     home/homestate.cpp home/homestate.h
     home/retrieval.cpp
     home/pointretrieval.cpp
+    home/servicepage.cpp home/servicepage.h
     home/mainmenu.cpp home/mainmenu.h
 )
 list(APPEND UI_QML_FILES

@@ -269,7 +269,8 @@ std::vector<StyledRun> parseRegion(const QString &text, const MarkupScanner &sca
                 cursor = m->end;
                 continue;
             }
-            inner.color = kind.color;
+            if (!kind.isPlain)
+                inner.color = kind.color;
             break;
         }
         }
@@ -322,12 +323,18 @@ QColor Parser::_parseHexColor(QStringView value)
 Parser::Target Parser::classifyTarget(const QString &target)
 {
     if (target.startsWith(u'#'))
-        return {false, _parseHexColor(target).rgba()};
+        return {false, false, _parseHexColor(target).rgba()};
     static const QRegularExpression webAddress(QStringLiteral("https?://|http?://"));
     const QUrl url(target, QUrl::StrictMode);
-    if (url.isValid() && (!url.scheme().isEmpty() || webAddress.match(target).hasMatch()))
-        return {true, markupBlack};
-    return {false, colorMap().value(target, markupBlack)};
+    if (url.isValid() && (!url.scheme().isEmpty() || webAddress.match(target).hasMatch())) {
+        // The desktop's opener would run file:, smb: or javascript: targets
+        // as readily as web pages; only these three are offered as links.
+        const QString scheme = url.scheme().toLower();
+        const bool opened = scheme == QLatin1String("http") || scheme == QLatin1String("https")
+                            || scheme == QLatin1String("mailto");
+        return {opened, !opened, markupBlack};
+    }
+    return {false, false, colorMap().value(target, markupBlack)};
 }
 
 QCoro::Task<> Parser::_launchUrl(QString target) const

@@ -79,7 +79,8 @@ public:
     struct Target
     {
         bool isLink = false;
-        QRgb color = markupBlack; // when not a link
+        bool isPlain = false;     // an address we do not open: the label as it stands
+        QRgb color = markupBlack; // when neither
     };
     static Target classifyTarget(const QString &target);
 

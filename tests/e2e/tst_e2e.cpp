@@ -775,7 +775,14 @@ private slots:
         QTest::newRow("zero-byte picture")
             << int(Target::Picture) << int(Mode::Empty) << "-> Image size: 0x0"
             << "error";
-        QTest::newRow("10 MB service page") << int(Target::Page) << int(Mode::Big) << "-> Mask: "
+        QTest::newRow("10 MB service page")
+            << int(Target::Page) << int(Mode::Big)
+            << "<!> Error during HTTP request: Response body exceeds the size limit of 4 MiB" << "error";
+        QTest::newRow("gzip bomb page") << int(Target::Page) << int(Mode::GzipBomb)
+                                        << "<!> Error during HTTP request: " << "error";
+        QTest::newRow("page under an unknown charset")
+            << int(Target::Page) << int(Mode::UnknownCharset) << "-> Mask: " << "";
+        QTest::newRow("gzip bomb settings") << int(Target::Settings) << int(Mode::GzipBomb) << "-> Mask: "
                                             << "";
         QTest::newRow("page in windows-1251")
             << int(Target::Page) << int(Mode::Charset) << "-> Mask: "

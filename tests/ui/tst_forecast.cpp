@@ -56,6 +56,12 @@ private slots:
         QVERIFY(service.listen() != 0);
     }
 
+    void cleanupTestCase()
+    {
+        delete touch; // the caller owns what createTouchDevice() makes
+        touch = nullptr;
+    }
+
     void init() { service.reset(); }
 
     void pictureUnderItsMask()

@@ -37,6 +37,9 @@ struct Result
 
 enum class Expect {
     SameAsOk, // the body an ok answer carries
+    UnknownLabel, // that body under a charset label no decoder knows
+    NotInflated, // the client gave up inflating: far less than the 64 MiB
+
     Half, // the first half of it
     Empty,
     HtmlPage, // an HTML page that is not the service page
@@ -352,6 +355,12 @@ private slots:
         QTest::newRow("page empty") << P << Mode::Empty << 200 << E::NoError << Expect::Empty;
         QTest::newRow("picture empty") << I << Mode::Empty << 200 << E::NoError << Expect::Empty;
         QTest::newRow("picture huge") << I << Mode::Huge << 200 << E::NoError << Expect::HugeImage;
+        QTest::newRow("page gzip bomb")
+            << P << Mode::GzipBomb << 200 << E::UnknownContentError << Expect::NotInflated;
+        QTest::newRow("settings gzip bomb")
+            << S << Mode::GzipBomb << 200 << E::UnknownContentError << Expect::NotInflated;
+        QTest::newRow("page unknown charset")
+            << P << Mode::UnknownCharset << 200 << E::NoError << Expect::UnknownLabel;
         QTest::newRow("page big") << P << Mode::Big << 200 << E::NoError << Expect::BigPage;
         QTest::newRow("settings big") << S << Mode::Big << 200 << E::NoError << Expect::BigSettings;
         QTest::newRow("picture big") << I << Mode::Big << 200 << E::NoError << Expect::BigPicture;
@@ -386,6 +395,14 @@ private slots:
         switch (expect) {
         case Expect::SameAsOk:
             QCOMPARE(r.body, ok);
+            break;
+        case Expect::UnknownLabel:
+            QCOMPARE(r.body, ok);
+            QCOMPARE(r.contentType, QByteArray("text/html; charset=x-skyfold-unknown"));
+            QVERIFY(!QStringDecoder("x-skyfold-unknown").isValid());
+            break;
+        case Expect::NotInflated:
+            QVERIFY(r.body.size() < 64 * 1024 * 1024);
             break;
         case Expect::Half:
             QCOMPARE(r.body, ok.left(ok.size() / 2));

@@ -1,5 +1,8 @@
 #include "../fakelauncher.h"
+#include "app/global.h"
 #include "app/links.h"
+#include "home/catalogue.h"
+#include "home/mainmenu.h"
 #include "app/log.h"
 #include "markup/constants.h"
 #include "markup/paragraph.h"
@@ -130,7 +133,8 @@ QString describeNodes(const QList<Node> &nodes, const TextStyle &style)
                              + QLatin1Char('>') + flags(inner);
                 continue;
             }
-            inner.color = t.color;
+            if (!t.isPlain)
+                inner.color = t.color;
             break;
         }
         }
@@ -303,7 +307,13 @@ private slots:
         row("link in bold", "**[x](mailto:abc)**", "{<'x' -> mailto:abc>[b,u,#ff2196f3]}");
         row("web address", "см. [сайт](https://meteo.example/um/)",
             "'см. ' <'сайт' -> https://meteo.example/um/>[u,#ff2196f3]");
-        row("http inside a path", "[x](/go/http://a.example)", "<'x' -> /go/http://a.example>[u,#ff2196f3]");
+        row("http inside a path", "[x](/go/http://a.example)", "{'x'}");
+        row("upper-case scheme", "[x](HTTPS://a.example)", "<'x' -> HTTPS://a.example>[u,#ff2196f3]");
+        row("file scheme", "[**x**](file:///etc/passwd)", "{{'x'[b]}}");
+        row("javascript scheme", "[x](javascript:alert)", "{'x'}");
+        row("smb scheme", "a [x](smb://host/share) b", "'a ' {'x'} ' b'");
+        row("data scheme", "[x](data:text/html)", "{'x'}");
+        row("scheme-like colour", "[x](red:)", "{'x'}");
         row("bracket before a link", "[[x](mailto:a)](red)", "<'[x' -> mailto:a>[u,#ff2196f3] '](red)'");
         row("markup-like text stays text", "<b>&amp;</b>", "'<b>&amp;</b>'");
         row("astral characters", "_\U0001F600_", "{'\U0001F600'[u]}");
@@ -533,6 +543,24 @@ private slots:
         launcher.opened.clear();
         QVERIFY(failure(skyfold::_launchUrl(launcher, QStringLiteral("http://[x"))).startsWith(QStringLiteral("Invalid URI")));
         QVERIFY(launcher.opened.isEmpty());
+    }
+
+    // The menu's outside pages are opened over TLS only.
+    void menuPagesAreHttps()
+    {
+        FakeLauncher launcher;
+        Links::instance().setLauncher(&launcher);
+        AppState state(nullptr);
+        Catalogue catalogue(state, [] {}, [] {});
+        MainMenu menu(state, catalogue, [] {}, [] {});
+        for (const auto command : {MainMenu::OpenStore, MainMenu::OpenWebVersion, MainMenu::OpenDownloadPage})
+            menu.run(command);
+        Links::instance().setLauncher(nullptr);
+        QCOMPARE(launcher.opened.size(), 3);
+        for (const QUrl &url : std::as_const(launcher.opened)) {
+            QCOMPARE(url.scheme(), QStringLiteral("https"));
+            QVERIFY(!url.host().isEmpty());
+        }
     }
 
     // Nobody waits for a link task: its failure is written as an unhandled

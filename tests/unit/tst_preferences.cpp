@@ -271,6 +271,39 @@ private slots:
         QVERIFY(inodeOf(path()) != before);
     }
 
+    // The store is rewritten whole: entries a damaged file brought along do
+    // not outlive the first save, so the warning is not repeated at every start.
+    void saveDropsUnknownEntries()
+    {
+        {
+            QFile file(path());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[General]\nid=4\nzoom=3\n%3C%3E=x\n[Window]\ngeometry=1\n");
+        }
+        AppState state(nullptr);
+        {
+            Preferences prefs(state, path());
+            prefs._loadPreferences();
+            QVERIFY(waitLoaded(prefs));
+            QCOMPARE(warnings().filter(QStringLiteral("holds 3 unknown entries")).size(), 1);
+            QSignalSpy saved(&prefs, &Preferences::saved);
+            prefs._savePreferences();
+            QVERIFY(saved.wait());
+        }
+        QCOMPARE(QSet<QString>(fileValues(path()).keyBegin(), fileValues(path()).keyEnd()),
+                 (QSet<QString>{"id", "city", "row", "col", "adv", "favorites"}));
+        QFile file(path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("[Window]"));
+
+        lines.clear();
+        Preferences again(state, path());
+        again._loadPreferences();
+        QVERIFY(waitLoaded(again));
+        QCOMPARE(warnings(), QStringList());
+        QCOMPARE(state.cityId(), 4);
+    }
+
     void favoritesAfterToggles()
     {
         AppState state(nullptr);

@@ -57,11 +57,18 @@ class TestRemoteSettings : public QObject
     QStringList lines;
 
 private slots:
-    void initTestCase() { QVERIFY(service.listen() != 0); }
+    void initTestCase()
+    {
+        QVERIFY(service.listen() != 0);
+        http.setTransferTimeout(4000);
+        http.setDeadline(8000);
+    }
 
     void init()
     {
         service.reset();
+        service.setSlowInterval(100); // well within the transfer timeout
+        installed.build = QStringLiteral("118");
         state.resetForTesting();
         state.setScaffoldKey(&page);
         page.notices.clear();
@@ -117,6 +124,10 @@ private slots:
         QTest::newRow("json array") << int(Mode::JsonArray) << false;
         QTest::newRow("invalid utf-8") << int(Mode::BadCharset) << false;
         QTest::newRow("cut short") << int(Mode::Truncated) << false;
+        QTest::newRow("never answers") << int(Mode::Hang) << false;
+        QTest::newRow("trickles past the deadline") << int(Mode::Slow) << false;
+        QTest::newRow("gzip bomb") << int(Mode::GzipBomb) << false;
+        QTest::newRow("10 MB") << int(Mode::Big) << false;
     }
 
     void failedFetch()
@@ -129,11 +140,10 @@ private slots:
         RemoteSettings remote(state, http, installed, [this](auto step) { frameSteps << step; });
         LogTap tap([this](const QString &l) { lines << l; });
         remote.start();
-        QTRY_COMPARE(frameSteps.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(frameSteps.size(), 1, 30000);
         QVERIFY(state.remoteSettings().has_value());
+        QCOMPARE(*state.remoteSettings(), QJsonObject());
         frameSteps.takeFirst()();
-        if (mode != int(Mode::BadCharset))
-            QCOMPARE(*state.remoteSettings(), QJsonObject());
         QCOMPARE(lines.count("-> WARNING: Information about updates is currently unavailable ..."), 1);
         QVERIFY(page.notices.isEmpty());
         QCOMPARE(state.forecastUrlTemplate(), AppState::defaultForecastUrlTemplate(endpoints().serviceBase));

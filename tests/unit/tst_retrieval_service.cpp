@@ -45,7 +45,7 @@ Outcome retrieve(MyHomePageState &home)
     }(home, outcome);
     QElapsedTimer waited;
     waited.start();
-    while (!outcome.finished && waited.elapsed() < 10000)
+    while (!outcome.finished && waited.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     return outcome;
 }
@@ -80,13 +80,17 @@ private slots:
         QVERIFY(service.listen() != 0);
         service.setModelRun(QDateTime(QDate(2024, 5, 17), QTime(6, 0), Qt::UTC));
         endpoints().serviceBase = service.baseUrl().toString();
-        http.setTransferTimeout(1500); // only the hanging picture reaches it
+        // Only the hanging answers reach the first, the trickling ones the second.
+        // Long enough for a busy machine and a sanitizer build.
+        http.setTransferTimeout(4000);
+        http.setDeadline(8000);
     }
 
     void init()
     {
         service.reset();
         service.setModelRun(QDateTime(QDate(2024, 5, 17), QTime(6, 0), Qt::UTC));
+        service.setSlowInterval(100); // a byte well within the transfer timeout
         state.resetForTesting();
         home = std::make_unique<MyHomePageState>(state, http, info, [this] { return now; });
         lines.clear();
@@ -170,6 +174,13 @@ private slots:
         QTest::newRow("picture cut short") << int(Target::Picture) << int(Mode::Truncated) << true << false << false;
         QTest::newRow("picture never answers") << int(Target::Picture) << int(Mode::Hang) << true << false << false;
         QTest::newRow("picture redirect loop") << int(Target::Picture) << int(Mode::RedirectLoop) << true << false << false;
+        QTest::newRow("page never answers") << int(Target::Page) << int(Mode::Hang) << true << false << false;
+        QTest::newRow("page trickles") << int(Target::Page) << int(Mode::Slow) << true << false << false;
+        QTest::newRow("picture trickles") << int(Target::Picture) << int(Mode::Slow) << true << false << false;
+        QTest::newRow("page of 10 MB") << int(Target::Page) << int(Mode::Big) << true << false << false;
+        QTest::newRow("page gzip bomb") << int(Target::Page) << int(Mode::GzipBomb) << true << false << false;
+        QTest::newRow("picture gzip bomb") << int(Target::Picture) << int(Mode::GzipBomb) << true << false << false;
+        QTest::newRow("page under an unknown charset") << int(Target::Page) << int(Mode::UnknownCharset) << false << false << false;
     }
 
     void faultAfterSuccess()
@@ -218,6 +229,78 @@ private slots:
         QCOMPARE(o.picture.image.size(), QSize(540, 660));
         QCOMPARE(o.picture.sourceSize, QSize(540, 660));
         QVERIFY(!o.picture.cropped);
+    }
+
+    // A failed page request says why, and a timeout reads as one, not as a
+    // cancellation.
+    void pageFailureLogLine_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("line");
+        const QString prefix = QStringLiteral("<!> Error during HTTP request: ");
+        QTest::newRow("no data") << int(Mode::Hang) << prefix + "Transfer timed out after 4 s without data";
+        QTest::newRow("trickle") << int(Mode::Slow) << prefix + "Request timed out after 8 s";
+        QTest::newRow("10 MB") << int(Mode::Big) << prefix + "Response body exceeds the size limit of 4 MiB";
+        QTest::newRow("gzip bomb") << int(Mode::GzipBomb) << prefix; // Qt's own text follows
+    }
+
+    void pageFailureLogLine()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, line);
+        QVERIFY(service.setMode(Target::Page, Mode(mode)));
+        state.setRemoteSettings({});
+        home->_forecast();
+        QTRY_COMPARE_WITH_TIMEOUT(home->forecastView()->look(), ForecastView::Look::Error, 30000);
+        const QStringList failures = lines.filter(QRegularExpression("^<!> "));
+        QCOMPARE(failures.size(), 1);
+        QVERIFY2(failures.first().startsWith(line), qPrintable(failures.first()));
+        QVERIFY(failures.first().size() > QStringLiteral("<!> Error during HTTP request: ").size());
+        QVERIFY(!failures.first().contains("Operation canceled"));
+        QVERIFY(service.requests(Target::Picture).isEmpty());
+    }
+
+    // At exit every request under way is given up and its coroutine ends,
+    // quietly, rather than waiting on a reply that will never finish.
+    void shutdownEndsPendingRetrievals_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::newRow("page") << int(Target::Page);
+        QTest::newRow("picture") << int(Target::Picture);
+    }
+
+    void shutdownEndsPendingRetrievals()
+    {
+        QFETCH(int, target);
+        QNetworkAccessManager ownNam;
+        HttpClient ownHttp(ownNam);
+        MyHomePageState ownHome(state, ownHttp, info, [this] { return now; });
+        service.setMode(Target(target), Mode::Hang);
+        Outcome outcome;
+        [](MyHomePageState &h, Outcome &o) -> QCoro::Task<> {
+            try {
+                o.picture = co_await h._getPage();
+            } catch (const HttpCancelled &) {
+                o.failed = true;
+            }
+            o.finished = true;
+        }(ownHome, outcome);
+        QTRY_COMPARE(service.requests(Target(target)).size(), 1);
+        QVERIFY(!outcome.finished);
+        ownHttp.shutdown();
+        QVERIFY(outcome.finished); // at once, not at some later turn
+        QVERIFY(outcome.failed);
+        QVERIFY(!lines.join('\n').contains("<!>"));
+        // Later requests are refused the same way.
+        QVERIFY(retrieve(ownHome).failed);
+    }
+
+    void pageUnderUnknownCharsetIsRead()
+    {
+        QVERIFY(service.setMode(Target::Page, Mode::UnknownCharset));
+        const Outcome o = retrieve(*home);
+        QVERIFY(!o.failed);
+        QCOMPARE(state.forecastRunStamp(), QStringLiteral("2024051706"));
     }
 
     void pageWithoutScriptStillAsksForPicture()

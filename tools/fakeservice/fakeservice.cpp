@@ -64,6 +64,8 @@ constexpr ModeInfo modeTable[] = {
     { Mode::NullSeries, "null-series", false, false, false, true },
     { Mode::FillValues, "fill-values", false, false, false, true },
     { Mode::NanTokens, "nan-tokens", false, false, false, true },
+    { Mode::GzipBomb, "gzip-bomb", true, true, true, false },
+    { Mode::UnknownCharset, "unknowncharset", true, false, false, false },
 };
 
 const ModeInfo &info(Mode mode)
@@ -133,6 +135,33 @@ QByteArray bigPng(const QByteArray &png)
     while (out.size() + iend.size() < FakeWeatherService::bigBodyBytes)
         out += pngChunk("paDd", pad);
     return out + iend;
+}
+
+// 64 MiB of zeros, gzip-compressed to about 64 KiB: far past the ratio at
+// which a client should stop inflating.
+QByteArray gzipBomb()
+{
+    static const QByteArray bomb = [] {
+        z_stream z{};
+        deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+        const QByteArray zeros(1024 * 1024, '\0');
+        QByteArray out;
+        QByteArray chunk(64 * 1024, Qt::Uninitialized);
+        for (int i = 0; i < 64; ++i) {
+            z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
+            z.avail_in = uInt(zeros.size());
+            const int flush = i == 63 ? Z_FINISH : Z_NO_FLUSH;
+            do {
+                z.next_out = reinterpret_cast<Bytef *>(chunk.data());
+                z.avail_out = uInt(chunk.size());
+                deflate(&z, flush);
+                out.append(chunk.constData(), chunk.size() - qsizetype(z.avail_out));
+            } while (z.avail_out == 0);
+        }
+        deflateEnd(&z);
+        return out;
+    }();
+    return bomb;
 }
 
 QByteArray garbage()
@@ -727,6 +756,13 @@ void FakeWeatherService::serve(
         return;
     case Mode::JsonArray:
         reply("[\"build\", \"1\"]\n", type);
+        return;
+    case Mode::GzipBomb:
+        responder.write(gzipBomb(), { { "Content-Type", type }, { "Content-Encoding", "gzip" } },
+            Status::Ok);
+        return;
+    case Mode::UnknownCharset:
+        reply(okBody(target, request), "text/html; charset=x-skyfold-unknown");
         return;
     case Mode::UpdateUrlBool: {
         QJsonObject doc = QJsonDocument::fromJson(settingsBody()).object();

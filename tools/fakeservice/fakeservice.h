@@ -55,6 +55,8 @@ enum class Mode {
     NullSeries, // points: the series a global model lacks are null
     FillValues, // points: many more cloud and visibility fill values
     NanTokens, // points: bare nan tokens in some arrays, which is not JSON
+    GzipBomb, // 200, Content-Encoding gzip, a small body that inflates without end
+    UnknownCharset, // page: the normal page under a charset label no decoder knows
 };
 
 QString targetName(Target target);

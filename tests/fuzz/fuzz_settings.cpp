@@ -1,0 +1,85 @@
+// libFuzzer target: any bytes as the body of a 200 answer for the settings
+// document must arrive without a crash: text that is not UTF-8 is the empty
+// document, a picture address that is not http(s) is never taken, and the
+// update check ends in a notice or its warning.
+// Build and run: see tests/fuzz/README.md.
+
+#include "app/appinfo.h"
+#include "app/global.h"
+#include "app/http.h"
+#include "app/log.h"
+#include "app/remotesettings.h"
+#include "app/settings.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+class InstalledBuild : public skyfold::AppInfoSource
+{
+public:
+    QCoro::Task<std::optional<skyfold::AppInfo>> fetch() override
+    {
+        skyfold::AppInfo info;
+        info.buildNumber = QStringLiteral("118");
+        co_return info;
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    static int argc = 1;
+    static char name[] = "fuzz_settings";
+    static char *argv[] = { name, nullptr };
+    static QCoreApplication app(argc, argv);
+    static QNetworkAccessManager nam;
+    static skyfold::HttpClient http(nam);
+    static InstalledBuild installed;
+    static skyfold::AppState state(nullptr);
+
+    const QByteArray body(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QString text = skyfold::settingsDocumentText(200, body);
+    if (text != QLatin1String("{}") && text.toUtf8() != body
+        && text.toUtf8() != body.sliced(qMin(3, body.size())))
+        __builtin_trap(); // only a byte order mark may be dropped
+
+    state.resetForTesting();
+    const QString defaultTemplate = state.forecastUrlTemplate();
+    int steps = 0;
+    skyfold::RemoteSettings remote(state, http, installed, [&steps](std::function<void()> step) {
+        ++steps;
+        step();
+    });
+    QStringList lines;
+    {
+        skyfold::LogTap tap([&lines](const QString &line) { lines << line; });
+        auto arrival = remote.arrive(text);
+        if (!arrival.isReady())
+            __builtin_trap(); // nothing here waits on the network
+    }
+    if (!state.remoteSettings())
+        __builtin_trap();
+    const QString urlTemplate = state.forecastUrlTemplate();
+    if (urlTemplate != defaultTemplate) {
+        const QUrl url(urlTemplate);
+        const QString scheme = url.scheme().toLower();
+        if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+            __builtin_trap();
+    }
+    // No page frame here: a newer build and a failed check both warn, once.
+    if (steps > 1
+        || lines.count(
+               QStringLiteral("-> WARNING: Information about updates is currently unavailable ..."))
+            > steps)
+        __builtin_trap();
+    return 0;
+}

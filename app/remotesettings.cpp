@@ -95,12 +95,12 @@ QCoro::Task<> RemoteSettings::arrive(QString text)
 {
     // A 200 answer that is not a JSON object counts as the empty document, so
     // that the forecast, which waits for the settings, is still shown.
-    const QJsonObject settings = settingsFromText(text);
+    const QJsonObject document = settingsFromText(text);
     // A change of source rebuilds before the document lets the forecast
     // show, so that a picture of the old source is never shown.
     if (m_sourceChoice)
-        m_sourceChoice->applySettingsValue(settings.value(QLatin1String("source")));
-    m_state.setRemoteSettings(settings);
+        m_sourceChoice->applySettingsValue(document.value(QLatin1String("source")));
+    m_state.setRemoteSettings(document);
 
     QPointer<RemoteSettings> self(this);
     const std::optional<AppInfo> info = co_await m_appInfo.fetch();

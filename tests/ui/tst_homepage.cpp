@@ -106,7 +106,7 @@ private slots:
               "&lang=%lang%&dummy=%dummy%&via=settings";
         service.setUpdateUrl("true");
         service.setTemplateUrl(replaced);
-        service.setSlowInterval(2);
+        service.setSlowInterval(25); // the document arrives seconds after the first picture request
         service.setMode(fake::Target::Settings, fake::Mode::Slow, 1);
         App app(service);
         QStringList lines;

@@ -37,10 +37,15 @@ CommandLine parseCommandLine(const QStringList &arguments, const Endpoints &defa
         QStringLiteral("Address of the remote settings document (default %1).")
             .arg(defaults.remoteSettingsUrl.toString()),
         QStringLiteral("URL"));
+    const QCommandLineOption demo(
+        QStringLiteral("demo"),
+        QStringLiteral("Show made-up test data from a weather service started inside the "
+                       "application on a free loopback port (no network needed)."));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(service);
     parser.addOption(settings);
+    parser.addOption(demo);
 
     if (!parser.parse(arguments)) {
         result.action = CommandLine::Action::Error;
@@ -63,6 +68,19 @@ CommandLine parseCommandLine(const QStringList &arguments, const Endpoints &defa
         result.action = CommandLine::Action::Version;
         result.message = QStringLiteral("skyfold %1 (build %2)")
                              .arg(QLatin1String(build::version), QLatin1String(build::buildNumber));
+        return result;
+    }
+    // Help and version have returned above: whatever option is left shapes
+    // this run, options added later included.
+    result.separateInstance = !parser.optionNames().isEmpty();
+    if (parser.isSet(demo)) {
+        if (parser.isSet(service) || parser.isSet(settings)) {
+            result.action = CommandLine::Action::Error;
+            result.message = QStringLiteral(
+                "--demo brings its own service; it does not go with --service-url or --settings-url");
+            return result;
+        }
+        result.demo = true;
         return result;
     }
     if (parser.isSet(service)) {

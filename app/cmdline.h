@@ -13,6 +13,11 @@ struct CommandLine
     Action action = Action::Run;
     QString message; // help or version text, or the one-line error
     Endpoints endpoints;
+    // The fake weather service inside the process, with its test data.
+    bool demo = false;
+    // An option that changes the run makes an instance of its own beside a
+    // running one instead of bringing that one to the front.
+    bool separateInstance = false;
 };
 
 // Parses the arguments (the program name first) over the given defaults.

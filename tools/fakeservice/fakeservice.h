@@ -108,6 +108,10 @@ public:
     void setTemplateUrl(const QString &url) { m_config.url = url; }
     QString templateUrl() const;
     void setSlowInterval(int ms) { m_config.slowIntervalMs = qMax(1, ms); }
+    // Stamps "ТЕСТОВЫЕ ДАННЫЕ" across every picture, for a demonstration
+    // that must not pass for a forecast. Off by default.
+    void setTestDataStamp(bool on);
+    bool testDataStamp() const { return m_config.testDataStamp; }
 
     QList<RequestRecord> requests() const { return m_requests; }
     QList<RequestRecord> requests(Target target) const;
@@ -136,6 +140,7 @@ private:
         QString updateUrl = QStringLiteral("false");
         QString url; // empty: our own template
         int slowIntervalMs = defaultSlowIntervalMs;
+        bool testDataStamp = false;
     };
     struct ModeState
     {

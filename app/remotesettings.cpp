@@ -88,6 +88,7 @@ QCoro::Task<> RemoteSettings::arrive(QString text)
         if (isWebTemplate(url.toString())) {
             m_state.setForecastUrlTemplate(url.toString());
             debugPrintEx(QStringLiteral("-> New URL: ") + url.toString());
+            emit templateReplaced();
         } else {
             debugPrintEx(QStringLiteral("-> WARNING: Ignoring a picture address that is not http or https: ")
                          + url.toString());

@@ -18,6 +18,8 @@ class HttpClient;
 // address template for this run and tells the newest build of the application.
 class RemoteSettings : public QObject
 {
+    Q_OBJECT
+
 public:
     // Runs the given step once after the next frame has been drawn.
     using AfterNextFrame = std::function<void(std::function<void()>)>;
@@ -37,6 +39,11 @@ public:
     // Announces a newer build than the installed one in the home page's
     // snack bar.
     void updateCheck(const QString &installedBuild);
+
+signals:
+    // The document replaced the picture address template: a picture already
+    // asked for with the old one must be asked for again.
+    void templateReplaced();
 
 private:
     AppState &m_state;

@@ -61,6 +61,7 @@ Shell::Shell(Options options, QObject *parent)
         AppState::instance(), p.http, *p.appInfo, [this](std::function<void()> step) {
             afterNextFrame(std::move(step));
         });
+    connect(p.remoteSettings.get(), &RemoteSettings::templateReplaced, home, &MyHomePageState::reload);
     p.startup = std::make_unique<Startup>([remote = p.remoteSettings.get()] { remote->start(); },
                                           [catalogue = p.catalogue.get()] { catalogue->startCatalogueRead(); });
     p.home->setStartup(p.startup.get());

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Window
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Skyfold
@@ -14,6 +15,12 @@ Item {
     required property ForecastView view
     readonly property int look: view.look
 
+    // On whole device pixels: a picture shown at 1:1 from a fractional
+    // position would blend every row with its neighbour.
+    function snap(value: real): real {
+        return Math.round(value * Screen.devicePixelRatio) / Screen.devicePixelRatio
+    }
+
     Column {
         objectName: "waitingLook"
         anchors.centerIn: parent
@@ -21,7 +28,9 @@ Item {
         visible: area.look === ForecastView.Waiting
 
         Label {
+            objectName: "waitingName"
             anchors.horizontalCenter: parent.horizontalCenter
+            textFormat: Text.PlainText
             text: AppState.cityName
             color: "white"
             font.weight: 700
@@ -65,12 +74,15 @@ Item {
             readonly property size picture: area.view.pictureSize
             readonly property real fit: picture.width > 0 && picture.height > 0
                                         ? Math.min(1, viewer.width / picture.width, viewer.height / picture.height) : 1
-            width: picture.width * fit
-            height: picture.height * fit
-            x: (viewer.width - width) / 2
-            y: (viewer.height - height) / 2
+            width: Math.floor(picture.width * fit * Screen.devicePixelRatio) / Screen.devicePixelRatio
+            height: Math.floor(picture.height * fit * Screen.devicePixelRatio) / Screen.devicePixelRatio
+            x: area.snap((viewer.width - width) / 2)
+            y: area.snap((viewer.height - height) / 2)
             maskAsset: area.view.maskAsset
             verticalAmendment: area.view.verticalAmendment
+            // Mipmaps help only a strongly shrunk picture; elsewhere they cost
+            // a slow first frame and change nothing that can be seen.
+            mipmap: fit < 0.75
 
             Image {
                 objectName: "forecastPicture"
@@ -78,7 +90,7 @@ Item {
                 source: area.view.pictureSource
                 cache: false
                 smooth: true
-                mipmap: true
+                mipmap: overlay.mipmap
                 fillMode: Image.Stretch
             }
         }

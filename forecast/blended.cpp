@@ -1,6 +1,8 @@
 #include "forecast/blended.h"
 
 #include <QImageReader>
+#include <QQuickWindow>
+#include <QSGImageNode>
 #include <QTimer>
 
 namespace skyfold {
@@ -11,22 +13,20 @@ QRectF BlendModePainter::destination(QSizeF size, double verticalAmendment)
     return QRectF(QPointF(0, top), QPointF(size.width(), size.height()));
 }
 
-void BlendModePainter::paint(QPainter &canvas, QSizeF size) const
+BlendModeWidget::BlendModeWidget(QQuickItem *parent)
+    : QQuickItem(parent)
 {
-    if (image.isNull())
-        return;
-    canvas.save();
-    canvas.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    canvas.setRenderHint(QPainter::Antialiasing, true);
-    canvas.setCompositionMode(blendMode);
-    canvas.drawImage(destination(size, verticalAmendment), image, QRectF(image.rect()));
-    canvas.restore();
+    setFlag(ItemHasContents, true);
 }
 
-BlendModeWidget::BlendModeWidget(QQuickItem *parent) : QQuickPaintedItem(parent)
+void BlendModeWidget::setMipmap(bool mipmap)
 {
-    setAntialiasing(true);
-    setMipmap(true);
+    if (m_mipmap == mipmap)
+        return;
+    m_mipmap = mipmap;
+    m_textureStale = true; // mipmap levels are made with the texture
+    emit mipmapChanged();
+    update();
 }
 
 void BlendModeWidget::setMaskAsset(const QString &path)
@@ -41,7 +41,8 @@ void BlendModeWidget::setMaskAsset(const QString &path)
 
 void BlendModeWidget::setVerticalAmendment(double amendment)
 {
-    if (qFuzzyCompare(m_verticalAmendment, amendment) && (m_verticalAmendment == 0) == (amendment == 0))
+    if (qFuzzyCompare(m_verticalAmendment, amendment)
+        && (m_verticalAmendment == 0) == (amendment == 0))
         return;
     m_verticalAmendment = amendment;
     emit verticalAmendmentChanged();
@@ -69,7 +70,7 @@ void BlendModeWidget::showChild()
 
 void BlendModeWidget::componentComplete()
 {
-    QQuickPaintedItem::componentComplete();
+    QQuickItem::componentComplete();
     loadMask();
 }
 
@@ -80,6 +81,7 @@ void BlendModeWidget::loadMask()
     // A new path shows nothing until its mask is decoded.
     if (maskReady()) {
         m_mask = QImage();
+        m_textureStale = true;
         emit maskReadyChanged();
         showChild();
         update();
@@ -95,16 +97,48 @@ void BlendModeWidget::loadMask()
             return; // stays empty: nothing of the forecast is shown
         m_mask = decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         m_loadedAsset = path;
+        m_textureStale = true;
         emit maskReadyChanged();
         showChild();
         update();
     });
 }
 
-void BlendModeWidget::paint(QPainter *painter)
+void BlendModeWidget::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
-    BlendModePainter(m_mask, QPainter::CompositionMode_SourceOver, m_verticalAmendment)
-        .paint(*painter, size());
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
+QSGNode *BlendModeWidget::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<QSGImageNode *>(old);
+    if (m_mask.isNull() || width() <= 0 || height() <= 0 || !window()) {
+        delete node;
+        m_textureStale = true;
+        return nullptr;
+    }
+    if (!node) {
+        node = window()->createImageNode();
+        node->setOwnsTexture(true);
+        m_textureStale = true;
+    }
+    if (m_textureStale) {
+        QQuickWindow::CreateTextureOptions options = QQuickWindow::TextureHasAlphaChannel;
+        if (m_mipmap)
+            options |= QQuickWindow::TextureHasMipmaps;
+        node->setTexture(window()->createTextureFromImage(m_mask, options));
+        m_textureStale = false;
+    }
+    // Premultiplied pixels blended by the scene graph: source over.
+    const BlendModePainter painter(
+        m_mask, QPainter::CompositionMode_SourceOver, m_verticalAmendment);
+    node->setRect(painter.destination(size()));
+    node->setSourceRect(QRectF(m_mask.rect()));
+    node->setFiltering(smooth() ? QSGTexture::Linear : QSGTexture::Nearest);
+    node->setMipmapFiltering(m_mipmap ? QSGTexture::Linear : QSGTexture::None);
+    return node;
 }
 
 } // namespace skyfold

@@ -3,40 +3,45 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace skyfold {
 
-// Paints the mask over its child from a vertical offset down to the bottom
-// edge, stretched to the box. The mask is decoded once per path; until it is
-// decoded the child stays hidden.
+// Where and how the mask is drawn over its child: stretched from a vertical
+// offset down to the bottom edge of the box, source over what lies beneath.
 class BlendModePainter
 {
 public:
     BlendModePainter(QImage image, QPainter::CompositionMode blendMode, double verticalAmendment)
-        : image(std::move(image)), blendMode(blendMode), verticalAmendment(verticalAmendment)
-    {
-    }
+        : image(std::move(image))
+        , blendMode(blendMode)
+        , verticalAmendment(verticalAmendment)
+    { }
 
-    void paint(QPainter &canvas, QSizeF size) const;
     // The destination of the mask in a box of the given size.
     static QRectF destination(QSizeF size, double verticalAmendment);
-    bool shouldRepaint(const BlendModePainter &) const { return false; }
+    QRectF destination(QSizeF size) const { return destination(size, verticalAmendment); }
 
     QImage image;
     QPainter::CompositionMode blendMode;
     double verticalAmendment;
 };
 
-class BlendModeWidget : public QQuickPaintedItem
+// Draws the mask over its child. The mask is a texture of its own, sampled
+// with the same filtering as the picture under it, so its captions stay as
+// sharp as the picture's labels at every zoom. The mask is decoded once per
+// path; until it is decoded the child stays hidden.
+class BlendModeWidget : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString maskAsset READ maskAsset WRITE setMaskAsset NOTIFY maskAssetChanged)
-    Q_PROPERTY(double verticalAmendment READ verticalAmendment WRITE setVerticalAmendment NOTIFY verticalAmendmentChanged)
+    Q_PROPERTY(double verticalAmendment READ verticalAmendment WRITE setVerticalAmendment NOTIFY
+            verticalAmendmentChanged)
     Q_PROPERTY(QQuickItem *child READ child WRITE setChild NOTIFY childChanged)
     Q_PROPERTY(bool maskReady READ maskReady NOTIFY maskReadyChanged)
+    Q_PROPERTY(bool mipmap READ mipmap WRITE setMipmap NOTIFY mipmapChanged)
     Q_CLASSINFO("DefaultProperty", "child")
 
 public:
@@ -50,17 +55,20 @@ public:
     void setChild(QQuickItem *child);
     bool maskReady() const { return !m_mask.isNull(); }
     const QImage &mask() const { return m_mask; }
-
-    void paint(QPainter *painter) override;
+    bool mipmap() const { return m_mipmap; }
+    void setMipmap(bool mipmap);
 
 signals:
     void maskAssetChanged();
     void verticalAmendmentChanged();
     void childChanged();
     void maskReadyChanged();
+    void mipmapChanged();
 
 protected:
     void componentComplete() override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
 
 private:
     void loadMask();
@@ -71,6 +79,8 @@ private:
     double m_verticalAmendment = 0;
     QPointer<QQuickItem> m_child;
     QImage m_mask;
+    bool m_mipmap = false;
+    bool m_textureStale = true;
     int m_loadSerial = 0;
 };
 

@@ -20,7 +20,7 @@ ForecastView::Look ForecastView::look() const
 
 QString ForecastView::pictureSource() const
 {
-    if (m_picture.isNull())
+    if (m_picture.image.isNull())
         return QString();
     return QStringLiteral("image://forecast/%1").arg(m_pictureSerial);
 }
@@ -32,7 +32,7 @@ void ForecastView::rebuild()
     refreshLook();
 }
 
-void ForecastView::showPicture(const QImage &picture)
+void ForecastView::showPicture(const ForecastPicture &picture)
 {
     m_result = Result::Picture;
     m_picture = picture;
@@ -74,20 +74,23 @@ QString ForecastView::maskFor(qint64 imageWidth)
     }
 }
 
-double ForecastView::verticalAmendmentFor(bool adsRemoved, qint64 imageHeight)
+double ForecastView::verticalAmendmentFor(bool cropped, qint64 imageHeight)
 {
-    return adsRemoved ? 0.0 : double(imageHeight) / 120.0;
+    return cropped ? 0.0 : double(imageHeight) / 120.0;
 }
 
 void ForecastView::buildFinishedLook()
 {
     m_twoFingers = false;
-    m_verticalAmendment = verticalAmendmentFor(m_state.adsRemoved(), m_state.imageHeight());
+    // The picture on screen decides, not adsRemoved or the sizes of a later
+    // download: a crop command or a failed reload since it was made must not
+    // shift its mask.
+    m_verticalAmendment = verticalAmendmentFor(m_picture.cropped, m_picture.sourceSize.height());
     QString amendment = QString::number(m_verticalAmendment, 'g', QLocale::FloatingPointShortest);
     if (!amendment.contains(QLatin1Char('.')) && !amendment.contains(QLatin1Char('e')))
         amendment += QStringLiteral(".0");
     debugPrintEx(QStringLiteral("-> verticalAmendment = ") + amendment);
-    m_maskAsset = maskFor(m_state.imageWidth());
+    m_maskAsset = maskFor(m_picture.sourceSize.width());
     debugPrintEx(QStringLiteral("-> Mask: ") + m_maskAsset);
     emit finishedLookBuilt();
 }

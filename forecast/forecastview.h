@@ -1,5 +1,7 @@
 #pragma once
 
+#include "forecast/forecastpicture.h"
+
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -35,20 +37,21 @@ public:
     bool hasResult() const { return m_result != Result::None; }
 
     QString pictureSource() const;
-    QSize pictureSize() const { return m_picture.size(); }
-    const QImage &picture() const { return m_picture; }
+    QSize pictureSize() const { return m_picture.image.size(); }
+    const QImage &picture() const { return m_picture.image; }
     QString maskAsset() const { return m_maskAsset; }
     double verticalAmendment() const { return m_verticalAmendment; }
     int zoomSerial() const { return m_zoomSerial; }
 
     // A new build of the area: fresh zoom state; the shown result stays.
     void rebuild();
-    void showPicture(const QImage &picture);
+    void showPicture(const ForecastPicture &picture);
     void showError();
 
-    // Mask choice and offset for the given state, as the finished look uses them.
+    // Mask choice and offset for a picture of the given downloaded size, as
+    // the finished look uses them.
     static QString maskFor(qint64 imageWidth);
-    static double verticalAmendmentFor(bool adsRemoved, qint64 imageHeight);
+    static double verticalAmendmentFor(bool cropped, qint64 imageHeight);
 
     // Interaction reports of the zoomable viewer.
     Q_INVOKABLE void interactionStarted(int pointerCount);
@@ -72,7 +75,7 @@ private:
 
     AppState &m_state;
     Result m_result = Result::None;
-    QImage m_picture;
+    ForecastPicture m_picture;
     int m_pictureSerial = 0;
     QString m_maskAsset;
     double m_verticalAmendment = 0;

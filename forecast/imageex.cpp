@@ -328,6 +328,8 @@ QCoro::Task<bool> ImageEx::_loadNetworkImage(const QString &address, CancelToken
 void ImageEx::decode()
 {
     m_image = m_networkBytes ? decodePicture(*m_networkBytes) : std::nullopt;
+    m_sourceSize = QSize(width(), height());
+    m_cropped = false;
 }
 
 std::optional<Picture> ImageEx::decodePicture(const QByteArray &bytes)
@@ -401,6 +403,7 @@ void ImageEx::imageCrop(int width, int height)
         frames.append(std::move(cropped));
     }
     m_image->frames = std::move(frames);
+    m_cropped = true;
 }
 
 QByteArray ImageEx::bufferAsPng() const
@@ -416,6 +419,11 @@ QImage ImageEx::imageAsPng() const
     if (!image.loadFromData(bufferAsPng(), "PNG"))
         throw std::runtime_error("The encoded PNG does not decode");
     return image;
+}
+
+ForecastPicture ImageEx::picture() const
+{
+    return ForecastPicture{imageAsPng(), m_sourceSize, m_cropped};
 }
 
 QByteArray encodeAnimatedPng(const Picture &picture)

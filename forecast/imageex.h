@@ -1,5 +1,7 @@
 #pragma once
 
+#include "forecast/forecastpicture.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QList>
@@ -62,6 +64,9 @@ public:
     int width() const;
     int height() const;
     bool hasImage() const { return m_image.has_value(); }
+    // The size of the picture as decoded, before any crop.
+    QSize sourceSize() const { return m_sourceSize; }
+    bool isCropped() const { return m_cropped; }
 
     // Keeps the rectangle that starts at column 0, row min(120, H - 1), of at
     // most the given size; every frame alike. Throws NoPictureError, and
@@ -74,6 +79,8 @@ public:
     // The displayable picture made from bufferAsPng, one picture pixel per
     // logical pixel. Throws NoPictureError.
     QImage imageAsPng() const;
+    // imageAsPng with the size and crop state it was made from.
+    ForecastPicture picture() const;
 
     const std::optional<QByteArray> &networkBytes() const { return m_networkBytes; }
     const std::optional<Picture> &image() const { return m_image; }
@@ -83,6 +90,8 @@ private:
     HttpClient &m_http;
     std::optional<QByteArray> m_networkBytes;
     std::optional<Picture> m_image;
+    QSize m_sourceSize;
+    bool m_cropped = false;
 };
 
 // Writes frames as an animated PNG (acTL / fcTL / fdAT around frames that Qt

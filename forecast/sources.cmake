@@ -1,8 +1,12 @@
 list(APPEND CORE_SOURCES
     forecast/imageex.cpp forecast/imageex.h
+    forecast/forecastpicture.h
     forecast/forecastview.cpp forecast/forecastview.h
-    forecast/grid.h
-    forecast/pointforecast.h
+    forecast/grid.cpp forecast/grid.h
+    forecast/meteogramstyle.h
+    forecast/meteogramdrawing.cpp forecast/meteogramdrawing.h
+    forecast/placetime.cpp forecast/placetime.h
+    forecast/pointforecast.cpp forecast/pointforecast.h
 )
 list(APPEND UI_SOURCES
     forecast/blended.cpp forecast/blended.h

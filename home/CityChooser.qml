@@ -16,6 +16,18 @@ Popup {
     objectName: "cityChooser"
 
     required property CityChooserModel model
+    // The current row is marked once the keyboard is in use; a chooser opened
+    // from the keyboard marks it from its first frame.
+    property bool keyboardUsed: false
+
+    // The first row is current from the first frame, so Return or the arrows
+    // pressed at once, before the opening animation ends, already act on it.
+    function show() {
+        list.currentIndex = 0
+        list.positionViewAtBeginning()
+        if (!visible)
+            open()
+    }
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -38,16 +50,17 @@ Popup {
     Connections {
         target: dialog.model
         function onOpened() {
-            list.currentIndex = -1
-            list.positionViewAtBeginning()
-            dialog.open()
+            dialog.show()
         }
         function onCloseRequested() {
             dialog.close()
         }
     }
 
-    onOpened: list.forceActiveFocus()
+    // No closing animation: the page's shortcuts work again the moment the
+    // chooser is gone.
+    exit: null
+    onClosed: keyboardUsed = false
 
     ListView {
         id: list
@@ -60,8 +73,10 @@ Popup {
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
         keyNavigationEnabled: true
-        currentIndex: -1
+        focus: true
+        currentIndex: 0
         model: dialog.model
+        highlightMoveDuration: 0
 
         ScrollBar.vertical: ScrollBar {
             id: scrollBar
@@ -71,6 +86,14 @@ Popup {
 
         Keys.onReturnPressed: dialog.model.choose(currentIndex)
         Keys.onEnterPressed: dialog.model.choose(currentIndex)
+        Keys.onUpPressed: event => {
+            dialog.keyboardUsed = true
+            event.accepted = false // the view moves the current row
+        }
+        Keys.onDownPressed: event => {
+            dialog.keyboardUsed = true
+            event.accepted = false
+        }
 
         delegate: MouseArea {
             id: entry
@@ -91,7 +114,7 @@ Popup {
             Rectangle {
                 anchors.fill: parent
                 color: entry.favorite ? Theme.red : Theme.blue
-                opacity: entry.containsMouse || entry.ListView.isCurrentItem ? 0.08 : 0
+                opacity: entry.containsMouse || (dialog.keyboardUsed && entry.ListView.isCurrentItem) ? 0.08 : 0
             }
 
             Text {
@@ -100,6 +123,7 @@ Popup {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 text: " " + entry.name
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: entry.favorite ? Theme.red : Theme.blue
                 font.bold: true

@@ -17,6 +17,19 @@ Item {
     readonly property real screenHeight: AppState._sceenSize.height
     readonly property bool favourite: AppState.favorites.indexOf(AppState.cityId) >= 0
 
+    // Material draws a round button's circle inside insets of its own; these
+    // buttons draw it on their whole box, so the insets below are the
+    // visible edges.
+    component Fab: RoundButton {
+        topInset: 0
+        bottomInset: 0
+        leftInset: 0
+        rightInset: 0
+        width: 56
+        height: 56
+        Material.elevation: 6
+    }
+
     component FlatIconButton: RoundButton {
         id: flat
         property alias glyph: icon.glyph
@@ -26,6 +39,10 @@ Item {
         property string tip
         flat: true
         Material.elevation: 0
+        topInset: 0
+        bottomInset: 0
+        leftInset: 0
+        rightInset: 0
         padding: 4
         implicitWidth: icon.size + 16
         implicitHeight: icon.size + 16
@@ -39,16 +56,13 @@ Item {
         ToolTip.text: tip
     }
 
-    RoundButton {
+    Fab {
         id: menuButton
         objectName: "menuButton"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 20
-        width: 56
-        height: 56
         highlighted: true
-        Material.elevation: 6
         contentItem: MaterialIcon { glyph: "\ue5d2"; color: "white" }
         ToolTip.visible: hovered
         ToolTip.delay: 600
@@ -88,7 +102,7 @@ Item {
         readonly property var starIcon: layer.favourite ? AppState.favIconTrue : AppState.favIconFales
         anchors.right: parent.right
         anchors.rightMargin: 16
-        y: AppState.adsRemoved ? 45 : layer.screenHeight / 6 + 40
+        y: AppState.adsRemoved ? 45 : Math.round(layer.screenHeight / 6 + 40)
         glyph: starIcon.glyph
         outlined: starIcon.outlined
         iconSize: starIcon.size
@@ -97,16 +111,13 @@ Item {
         onClicked: layer.home.catalogue.toggleFavoriteCity()
     }
 
-    RoundButton {
+    Fab {
         objectName: "removeAdsButton"
         visible: !AppState.adsRemoved
         anchors.right: parent.right
         anchors.rightMargin: 16
-        y: layer.screenHeight / 18 + 20
-        width: 56
-        height: 56
+        y: Math.round(layer.screenHeight / 18 + 20)
         Material.background: Theme.red
-        Material.elevation: 6
         contentItem: MaterialIcon { glyph: "\ue92b"; color: "white" }
         ToolTip.visible: hovered
         ToolTip.delay: 600

@@ -47,8 +47,9 @@ Page {
             objectName: "legendPanel"
             visible: page.home.isLandscape
             Layout.fillHeight: true
-            // one share of four in landscape
-            Layout.preferredWidth: page.width / 4
+            // one share of four in landscape, on a whole device pixel so the
+            // forecast beside it is not blended with its neighbour column
+            Layout.preferredWidth: Math.round(page.width / 4 * Screen.devicePixelRatio) / Screen.devicePixelRatio
             maxScale: 2
             resetSerial: page.home.buildSerial
 
@@ -72,8 +73,11 @@ Page {
                 id: titleLine
                 objectName: "titleLine"
                 Layout.fillWidth: true
-                implicitHeight: titleText.implicitHeight + 12
                 color: Theme.titleBackground
+                // Whole device pixels, so that the forecast below starts on a
+                // pixel row and is not blended with its neighbour.
+                implicitHeight: Math.ceil((titleText.implicitHeight + 12) * Screen.devicePixelRatio)
+                                / Screen.devicePixelRatio
 
                 Label {
                     id: titleText
@@ -83,6 +87,8 @@ Page {
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
                     color: Theme.blue
+                    // A stored name is data, never markup.
+                    textFormat: Text.PlainText
                     text: "Прогноз на 48 часов для г. " + AppState.cityName
                 }
             }
@@ -102,7 +108,7 @@ Page {
         objectName: "floatingButtons"
         anchors.fill: parent
         home: page.home
-        onMenuRequested: page.showMenu()
+        onMenuRequested: page.showMenu(false)
     }
 
     // The dialogs are made when first needed, so that the first frame does
@@ -143,9 +149,9 @@ Page {
         loader.active = true
         loader.item.open()
     }
-    function showMenu() {
+    function showMenu(byKeyboard: bool) {
         menuLoader.active = true
-        menuLoader.item.show()
+        menuLoader.item.show(byKeyboard)
     }
     function isShown(loader: Loader): bool {
         return loader.item !== null && loader.item.visible
@@ -159,7 +165,13 @@ Page {
     }
     Connections {
         target: page.home.chooser
-        function onOpened() { page.openDialog(chooserLoader) }
+        function onOpened() {
+            chooserLoader.active = true
+            // A city chosen in the menu by keyboard is chosen in the chooser
+            // the same way: its current row is marked from the start.
+            chooserLoader.item.keyboardUsed = menuLoader.item !== null && menuLoader.item.keyboardUsed
+            chooserLoader.item.show()
+        }
     }
 
     // Keyboard equivalents of the gestures and buttons; dialogs take the
@@ -174,7 +186,7 @@ Page {
     Shortcut {
         sequences: ["F10", "Menu"]
         enabled: !page.dialogOpen
-        onActivated: page.showMenu()
+        onActivated: page.showMenu(true)
     }
     Shortcut {
         sequence: "Left"

@@ -10,10 +10,18 @@ Dialog {
     id: dialog
     objectName: "legendDialog"
 
+    // The legend's own proportions, as large as the window allows, so that
+    // stretching it to the box never squashes its text.
+    readonly property size legendSize: legend.sourceSize
+    readonly property real fit: parent && legendSize.width > 0
+                                ? Math.min((parent.width - 80 - leftPadding - rightPadding) / legendSize.width,
+                                           (parent.height - 48 - topPadding - bottomPadding) / legendSize.height)
+                                : 1
+
     parent: Overlay.overlay
     anchors.centerIn: parent
-    width: parent ? parent.width - 80 : 400
-    height: parent ? parent.height - 48 : 600
+    width: Math.floor(legendSize.width * fit) + leftPadding + rightPadding
+    height: Math.floor(legendSize.height * fit) + topPadding + bottomPadding
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 5
@@ -41,6 +49,8 @@ Dialog {
             maxScale: 2
 
             Image {
+                id: legend
+                objectName: "legendImage"
                 anchors.fill: parent
                 source: "qrc:/assets/images/leg_um_ru_cbase_256.png"
                 fillMode: Image.Stretch

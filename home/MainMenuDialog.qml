@@ -16,12 +16,24 @@ Dialog {
     required property MainMenu commands
     property var rows: []
     property int pendingCommand: -1
+    // The row that Return runs; Up and Down move it.
+    property int currentRow: 0
+    // The current row is marked only once the keyboard is in use, so a menu
+    // opened with the mouse shows no row as chosen.
+    property bool keyboardUsed: false
 
     // Builds the rows from the values of this moment and opens the menu.
-    function show() {
+    function show(byKeyboard: bool) {
         rows = commands.rows()
         pendingCommand = -1
+        currentRow = 0
+        keyboardUsed = byKeyboard
         open()
+    }
+
+    function moveRow(step: int) {
+        keyboardUsed = true
+        currentRow = Math.max(0, Math.min(rows.length - 1, currentRow + step))
     }
 
     function choose(command: int) {
@@ -38,13 +50,9 @@ Dialog {
     padding: 12
     topPadding: 8
 
-    // Keyboard use: the first row takes the focus, Up and Down move it,
-    // Return or Space runs the row.
-    onOpened: {
-        const first = rowColumn.children[0]
-        if (first)
-            first.entry.forceActiveFocus(Qt.TabFocusReason)
-    }
+    // No closing animation: the page's shortcuts work again the moment the
+    // menu is gone, however fast the next key comes.
+    exit: null
 
     onClosed: {
         const command = pendingCommand
@@ -63,6 +71,7 @@ Dialog {
     header: Label {
         objectName: "menuTitle"
         text: AppState.cityName
+        textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter
         font.pixelSize: 20
         topPadding: 20
@@ -72,10 +81,19 @@ Dialog {
         elide: Text.ElideRight
     }
 
+    // The rows take the keys from the first frame on, before the opening
+    // animation has ended.
     contentItem: Column {
         id: rowColumn
         objectName: "menuRows"
         spacing: 0
+        focus: true
+
+        Keys.onDownPressed: menu.moveRow(1)
+        Keys.onUpPressed: menu.moveRow(-1)
+        Keys.onReturnPressed: menu.choose(menu.rows[menu.currentRow].command)
+        Keys.onEnterPressed: menu.choose(menu.rows[menu.currentRow].command)
+        Keys.onSpacePressed: menu.choose(menu.rows[menu.currentRow].command)
 
         Repeater {
             model: menu.rows
@@ -84,7 +102,6 @@ Dialog {
                 id: row
                 required property var modelData
                 required property int index
-                readonly property alias entry: tap
                 objectName: "menuRow" + index
                 spacing: 8
 
@@ -106,8 +123,10 @@ Dialog {
                     height: AppState.menuHeight
                     padding: 0
                     leftPadding: 0
+                    focusPolicy: Qt.NoFocus
+                    highlighted: menu.keyboardUsed && menu.currentRow === row.index
                     background: Rectangle {
-                        color: tap.down ? "#1F000000" : tap.hovered || tap.visualFocus ? "#0F000000" : "transparent"
+                        color: tap.down ? "#1F000000" : tap.highlighted ? "#1A2196F3" : tap.hovered ? "#0F000000" : "transparent"
                         radius: 4
                     }
                     contentItem: Label {
@@ -118,17 +137,6 @@ Dialog {
                         elide: Text.ElideRight
                     }
                     onClicked: menu.choose(row.modelData.command)
-                    Keys.onReturnPressed: menu.choose(row.modelData.command)
-                    Keys.onEnterPressed: menu.choose(row.modelData.command)
-                    Keys.onDownPressed: {
-                        const next = rowColumn.children[row.index + 1]
-                        if (next && next.entry)
-                            next.entry.forceActiveFocus(Qt.TabFocusReason)
-                    }
-                    Keys.onUpPressed: {
-                        if (row.index > 0)
-                            rowColumn.children[row.index - 1].entry.forceActiveFocus(Qt.TabFocusReason)
-                    }
                 }
             }
         }
@@ -139,6 +147,7 @@ Dialog {
         background: null
         Button {
             objectName: "menuOk"
+            focusPolicy: Qt.NoFocus
             text: "ОК"
             flat: true
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole

@@ -147,6 +147,12 @@ std::optional<QJsonArray> catalogueList(const AppState &state)
 Catalogue::Catalogue(AppState &state, Action save, Action reload, QObject *parent)
     : QObject(parent), m_state(state), m_save(std::move(save)), m_reload(std::move(reload))
 {
+    // The asset is read long before the preference file, so a stored id of 0
+    // is usually loaded after the catalogue has arrived.
+    connect(&m_state, &AppState::prefsLoadedChanged, this, [this] {
+        if (m_state.prefsLoaded() && m_state.citiesCatalogue())
+            lookUpMissingId();
+    });
 }
 
 void Catalogue::startCatalogueRead(const QString &path)
@@ -178,7 +184,11 @@ void Catalogue::catalogueArrived(const QByteArray &text)
         return;
     }
     m_state.setCitiesCatalogue(doc.object());
+    lookUpMissingId();
+}
 
+void Catalogue::lookUpMissingId()
+{
     if (m_state.cityId() != 0)
         return;
     debugPrintEx(QStringLiteral("-> WARNING: No ID preferences found..."));

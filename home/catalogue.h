@@ -94,6 +94,10 @@ signals:
     void catalogueReadFinished();
 
 private:
+    // Gives a missing current id (0) the id of the entry with the current
+    // row and column; runs when the second of catalogue and preferences
+    // arrives, whichever that is.
+    void lookUpMissingId();
     std::optional<qint64> walk(qint64 id, bool forward) const;
     bool showFavorite(bool forward);
 

@@ -98,7 +98,7 @@ public:
     void _forecast();
     // One retrieval: the latest model run from the service page, the picture
     // address, the download, sizes and load time, the crop. Throws on failure.
-    QCoro::Task<QImage> _getPage(CancelToken *token = nullptr);
+    QCoro::Task<ForecastPicture> _getPage(CancelToken *token = nullptr);
     // The picture address from forecastUrlTemplate; refreshes cacheBuster.
     QString _makeURL();
     // The digits of `name="..."` in a service page that opens with the script tag.

@@ -83,7 +83,7 @@ QString MyHomePageState::_getMeteoJSVarS(const QString &body, const QString &nam
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
-QCoro::Task<QImage> MyHomePageState::_getPage(CancelToken *token)
+QCoro::Task<ForecastPicture> MyHomePageState::_getPage(CancelToken *token)
 {
     QPointer<MyHomePageState> self(this);
     const QString page = pageAddress();
@@ -128,7 +128,7 @@ QCoro::Task<QImage> MyHomePageState::_getPage(CancelToken *token)
                 m_forecastImage.imageCrop(width, height);
         }
     }
-    co_return m_forecastImage.imageAsPng();
+    co_return m_forecastImage.picture();
 }
 
 void MyHomePageState::_forecast()
@@ -145,7 +145,7 @@ QCoro::Task<> MyHomePageState::runRetrieval(std::shared_ptr<CancelToken> token)
 {
     QPointer<MyHomePageState> self(this);
     try {
-        const QImage picture = co_await _getPage(token.get());
+        const ForecastPicture picture = co_await _getPage(token.get());
         if (self && !token->isCancelled())
             m_forecastView.showPicture(picture);
     } catch (const HttpCancelled &) {

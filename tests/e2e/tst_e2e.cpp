@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
 
 using namespace skyfold::fake;
 
@@ -27,7 +28,86 @@ constexpr int windowHeight = 860;
 bool near(QColor a, QColor b, int tolerance = 24)
 {
     return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-           && qAbs(a.blue() - b.blue()) <= tolerance;
+        && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+// A modal dialog dims the page: the light title line is no longer light.
+bool dimmed(const QImage &shot)
+{
+    return !shot.isNull() && shot.pixelColor(windowWidth / 2, 4).lightness() < 200;
+}
+
+bool undimmed(const QImage &shot)
+{
+    return !shot.isNull() && near(shot.pixelColor(windowWidth / 2, 4), QColor("#FEF9EE"), 6);
+}
+
+// The red error mark in the middle of the forecast area.
+bool showsErrorMark(const QImage &shot)
+{
+    for (int dx = -20; dx <= 20; dx += 2)
+        for (int dy = -20; dy <= 20; dy += 2)
+            if (near(shot.pixelColor(shot.width() / 2 + dx, shot.height() / 2 + 14 + dy),
+                    QColor("#F44336"), 40))
+                return true;
+    return false;
+}
+
+// The waiting look: the city's name in white over a white spinner, in the
+// middle of the blue area.
+bool showsWaitingLook(const QImage &shot)
+{
+    int white = 0;
+    for (int x = shot.width() / 2 - 80; x < shot.width() / 2 + 80; ++x)
+        for (int y = shot.height() / 2 - 60; y < shot.height() / 2 + 80; ++y)
+            white += shot.pixelColor(x, y).lightness() > 235 ? 1 : 0;
+    return white > 150;
+}
+
+// Which of the information dialogs a frame shows, by what only it has: the
+// legend's cream paper, the about box's QR code (rows of black and white
+// modules), the gesture help's solid blue info disc.
+QString dialogShown(const QImage &shot)
+{
+    int cream = 0;
+    for (int y = 0; y < shot.height(); y += 2)
+        for (int x = 0; x < shot.width(); x += 2)
+            cream += near(shot.pixelColor(x, y), QColor("#FDF9EE"), 5) ? 1 : 0;
+    if (cream > 5000)
+        return "legend";
+    // A solid patch of one colour, found on a grid.
+    const auto patch = [&shot](int side, const std::function<bool(QColor)> &is,
+                           const std::function<bool(int, int)> &also) {
+        for (int y = 0; y + side < shot.height(); y += 4)
+            for (int x = 0; x + side < shot.width(); x += 4) {
+                bool solid = true;
+                for (int dy = 0; dy < side && solid; dy += 2)
+                    for (int dx = 0; dx < side && solid; dx += 2)
+                        solid = is(shot.pixelColor(x + dx, y + dy));
+                if (solid && also(x, y))
+                    return true;
+            }
+        return false;
+    };
+    // The centre of a QR finder pattern: solid black with white on both
+    // sides (a dimmed page has no white at all).
+    const auto whiteWithin = [&shot](int y, int from, int to) {
+        for (int x = std::max(0, from); x < std::min(shot.width(), to); ++x)
+            if (shot.pixelColor(x, y).lightness() > 220)
+                return true;
+        return false;
+    };
+    if (patch(
+            12, [](QColor c) { return c.lightness() < 50; },
+            [&](int x, int y) {
+                return whiteWithin(y + 6, x - 40, x) && whiteWithin(y + 6, x + 12, x + 52);
+            }))
+        return "about";
+    if (patch(
+            20, [](QColor c) { return near(c, QColor("#2196F3"), 12); },
+            [](int, int) { return true; }))
+        return "gesture-help";
+    return {};
 }
 
 // One X server for the whole suite.
@@ -40,7 +120,8 @@ public:
             if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
                 continue;
             name = QStringLiteral(":%1").arg(n);
-            server.start(QStringLiteral("Xvfb"), {name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+            server.start(QStringLiteral("Xvfb"),
+                { name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp" });
             if (!server.waitForStarted(5000))
                 return false;
             QElapsedTimer t;
@@ -80,7 +161,12 @@ int run(const QString &program, const QStringList &args, QByteArray *out = nullp
     QProcess p;
     p.setProcessEnvironment(displayEnv());
     p.start(program, args);
-    p.waitForFinished(15000);
+    // The fake service lives in this process: it must go on answering the
+    // application while a tool runs.
+    QElapsedTimer t;
+    t.start();
+    while (!p.waitForFinished(5) && p.state() != QProcess::NotRunning && t.elapsed() < 15000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     if (out)
         *out = p.readAllStandardOutput();
     return p.exitCode();
@@ -118,7 +204,8 @@ public:
                 QString line = QString::fromUtf8(buffer.left(nl));
                 buffer.remove(0, nl + 1);
                 // Drop the time stamp of the application's own lines.
-                static const QRegularExpression stamp(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{6}\] )");
+                static const QRegularExpression stamp(
+                    R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{6}\] )");
                 line.remove(stamp);
                 lines << line;
             }
@@ -196,45 +283,86 @@ public:
             return window;
         QByteArray out;
         for (int i = 0; i < 100 && window.isEmpty(); ++i) {
-            run("xdotool", {"search", "--onlyvisible", "--name", "Прогноз погоды"}, &out);
+            run("xdotool", { "search", "--onlyvisible", "--name", "Прогноз погоды" }, &out);
             window = QString::fromLatin1(out).split('\n', Qt::SkipEmptyParts).value(0);
             if (window.isEmpty())
                 QTest::qWait(50);
         }
-        run("xdotool", {"windowmove", "--sync", window, "0", "0"});
-        run("xdotool", {"windowsize", "--sync", window, QString::number(size.width()), QString::number(size.height())});
-        run("xdotool", {"windowfocus", "--sync", window});
+        run("xdotool", { "windowmove", "--sync", window, "0", "0" });
+        run("xdotool",
+            { "windowsize", "--sync", window, QString::number(size.width()),
+                QString::number(size.height()) });
+        run("xdotool", { "windowfocus", "--sync", window });
         return window;
     }
     void keys(const QStringList &sequence)
     {
-        run("xdotool", QStringList{"key", "--window", windowId(), "--delay", "120"} + sequence);
+        run("xdotool", QStringList { "key", "--window", windowId(), "--delay", "120" } + sequence);
     }
     void click(QPoint at)
     {
-        run("xdotool", {"mousemove", "--window", windowId(), QString::number(at.x()), QString::number(at.y()),
-                        "click", "1"});
+        run("xdotool",
+            { "mousemove", "--window", windowId(), QString::number(at.x()), QString::number(at.y()),
+                "click", "1" });
     }
     void resize(QSize s)
     {
         size = s;
-        run("xdotool", {"windowsize", "--sync", windowId(), QString::number(s.width()), QString::number(s.height())});
+        run("xdotool",
+            { "windowsize", "--sync", windowId(), QString::number(s.width()),
+                QString::number(s.height()) });
     }
-    // The window's pixels, saved under the screens folder when named.
-    QImage screenshot(const QString &name = {})
+    // The window's pixels as they are now.
+    QImage grab()
     {
         windowId();
-        QTest::qWait(400); // let the last frame and any transition settle
-        const QString file = QDir(screensDir).filePath(name.isEmpty() ? "last.png" : name + ".png");
-        run(binaryDir + "/skyfold-screenshot", {file, QStringLiteral("%1x%2").arg(size.width()).arg(size.height())});
+        const QString file = QDir(screensDir).filePath("last.png");
+        run(binaryDir + "/skyfold-screenshot",
+            { file, QStringLiteral("%1x%2").arg(size.width()).arg(size.height()) });
         return QImage(file);
+    }
+
+    // The first frame that shows what the predicate looks for; a null image
+    // when none does within the time.
+    QImage grabUntil(const std::function<bool(const QImage &)> &shows, int timeoutMs = 15000)
+    {
+        QElapsedTimer t;
+        t.start();
+        do {
+            const QImage shot = grab();
+            if (!shot.isNull() && shows(shot))
+                return shot;
+            QTest::qWait(20);
+        } while (t.elapsed() < timeoutMs && alive());
+        return {};
+    }
+
+    // The window once two frames in a row are alike (transitions over),
+    // saved under the screens folder when named. A window that keeps moving
+    // (the spinner) gives its last frame.
+    QImage screenshot(const QString &name = {}, int timeoutMs = 5000)
+    {
+        QImage previous = grab();
+        QImage shot = previous;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            QTest::qWait(20);
+            shot = grab();
+            if (shot == previous)
+                break;
+            previous = shot;
+        }
+        if (!name.isEmpty())
+            shot.save(QDir(screensDir).filePath(name + ".png"));
+        return shot;
     }
 
     QProcess process;
     QByteArray buffer;
     QStringList lines;
     QString window;
-    QSize size{windowWidth, windowHeight};
+    QSize size { windowWidth, windowHeight };
 };
 
 } // namespace
@@ -246,8 +374,11 @@ class TestEndToEnd : public QObject
     FakeWeatherService service;
     XServer xvfb;
 
-    static QPoint redButton() { return {windowWidth - 16 - 28, int(windowHeight / 18.0 + 20 + 28)}; }
-    static QPoint menuButton() { return {windowWidth - 20 - 28, windowHeight - 20 - 28}; }
+    static QPoint redButton()
+    {
+        return { windowWidth - 16 - 28, int(windowHeight / 18.0 + 20 + 28) };
+    }
+    static QPoint menuButton() { return { windowWidth - 20 - 28, windowHeight - 20 - 28 }; }
 
     void waitForPicture(Skyfold &app, int from = 0)
     {
@@ -257,7 +388,8 @@ class TestEndToEnd : public QObject
 private slots:
     void initTestCase()
     {
-        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty()
+            || QStandardPaths::findExecutable("xdotool").isEmpty())
             QSKIP("Xvfb and xdotool are needed (scripts/install-deps.sh installs them)");
         QVERIFY(xvfb.start());
         display = &xvfb;
@@ -278,9 +410,10 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("stdoutStart");
         QTest::addColumn<int>("stderrLines");
-        QTest::newRow("version") << QStringList{"--version"} << 0 << "skyfold " << 0;
-        QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: skyfold [options]" << 0;
-        QTest::newRow("bad service url") << QStringList{"--service-url", "file:///etc"} << 2 << "" << 1;
+        QTest::newRow("version") << QStringList { "--version" } << 0 << "skyfold " << 0;
+        QTest::newRow("help") << QStringList { "--help" } << 0 << "Usage: skyfold [options]" << 0;
+        QTest::newRow("bad service url")
+            << QStringList { "--service-url", "file:///etc" } << 2 << "" << 1;
     }
 
     void commandLineWithoutDisplay()
@@ -300,7 +433,8 @@ private slots:
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), code);
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
-        QVERIFY2(stdoutStart.isEmpty() ? out.isEmpty() : out.startsWith(stdoutStart), qPrintable(out));
+        QVERIFY2(
+            stdoutStart.isEmpty() ? out.isEmpty() : out.startsWith(stdoutStart), qPrintable(out));
         QCOMPARE(QString::fromUtf8(p.readAllStandardError()).count('\n'), stderrLines);
     }
 
@@ -311,12 +445,14 @@ private slots:
         waitForPicture(app);
         QVERIFY(app.indexOf("-> _loadPreferences(): null, null, null, null, null, []") >= 0);
         QVERIFY(app.indexOf("-> getPage(mainpage):  " + service.baseUrl().toString()
-                            + "/um/php/meteorogram_map_um.php?ntype=0u&row=339&col=241&lang=en") >= 0);
+                    + "/um/php/meteorogram_map_um.php?ntype=0u&row=339&col=241&lang=en")
+            >= 0);
         QVERIFY(app.indexOf("-> Image size: 540x660") >= 0);
         QVERIFY(app.indexOf("-> Mask: assets/images/mgram_mask_540.png") >= 0);
         const QImage shot = app.screenshot("home-portrait");
         QVERIFY(near(shot.pixelColor(windowWidth / 2, 4), QColor("#FEF9EE"), 6)); // the title line
-        QVERIFY(near(shot.pixelColor(redButton() + QPoint(0, -20)), QColor("#F44336"), 40)); // the red button
+        QVERIFY(near(shot.pixelColor(redButton() + QPoint(0, -20)), QColor("#F44336"),
+            40)); // the red button
         QVERIFY(near(shot.pixelColor(4, windowHeight - 4), QColor("#2196F3"), 10)); // the blue page
 
         app.resize(QSize(900, 600));
@@ -354,39 +490,44 @@ private slots:
         {
             Skyfold app(service, config.path());
             waitForPicture(app);
-            app.keys({"ctrl+d"}); // Калининград becomes a favourite
+            app.keys({ "ctrl+d" }); // Калининград becomes a favourite
             QVERIFY(app.waitFor("_savePreferences(): Калининград (РФ), 339, 241, false, [1]"));
-            app.keys({"F10"});
-            QTest::qWait(500);
+            app.keys({ "F10" });
+            QVERIFY(!app.grabUntil(dimmed).isNull());
             app.screenshot("menu");
             int from = app.lines.size();
-            app.keys({"Down", "Return"});
+            app.keys({ "Down", "Return" });
             QVERIFY(app.waitFor(" Other List<dynamic> [...] = ", from));
             app.screenshot("chooser");
             // The first city of the other list, in name order.
             const QString entry = app.linesFrom(from, " Other List<dynamic> [...] = ").first();
-            static const QRegularExpression fields(R"(\{id: (\d+), name: (.+), row: (\d+), col: (\d+)\})");
+            static const QRegularExpression fields(
+                R"(\{id: (\d+), name: (.+), row: (\d+), col: (\d+)\})");
             const auto m = fields.match(entry);
             QVERIFY2(m.hasMatch(), qPrintable(entry));
             chosen = m.captured(2);
             from = app.lines.size();
-            app.keys({"Down", "Down", "Return"}); // past the one favourite
-            QVERIFY(app.waitFor("_savePreferences(): " + chosen + ", " + m.captured(3) + ", " + m.captured(4), from));
+            app.keys({ "Down", "Return" }); // from the one favourite to the first other city
+            QVERIFY(app.waitFor(
+                "_savePreferences(): " + chosen + ", " + m.captured(3) + ", " + m.captured(4),
+                from));
             QVERIFY(app.waitFor("-> getPage(mainpage):  " + service.baseUrl().toString()
-                                    + "/um/php/meteorogram_map_um.php?ntype=0u&row=" + m.captured(3) + "&col="
-                                    + m.captured(4) + "&lang=en",
-                                from));
+                    + "/um/php/meteorogram_map_um.php?ntype=0u&row=" + m.captured(3)
+                    + "&col=" + m.captured(4) + "&lang=en",
+                from));
             waitForPicture(app, from);
             from = app.lines.size();
-            app.keys({"ctrl+d"});
+            app.keys({ "ctrl+d" });
             QVERIFY(app.waitFor("_savePreferences(): " + chosen, from));
             from = app.lines.size();
-            app.keys({"Right"});
-            QVERIFY(app.waitFor("-> Next favorite city: " + chosen + ", row: " + m.captured(3), from));
+            app.keys({ "Right" });
+            QVERIFY(
+                app.waitFor("-> Next favorite city: " + chosen + ", row: " + m.captured(3), from));
             QVERIFY(app.waitFor("_savePreferences(): Калининград (РФ), 339, 241", from));
             from = app.lines.size();
-            app.keys({"Left"});
-            QVERIFY(app.waitFor("-> Previous favorite city: Калининград (РФ), row: 339, col: 241", from));
+            app.keys({ "Left" });
+            QVERIFY(app.waitFor(
+                "-> Previous favorite city: Калининград (РФ), row: 339, col: 241", from));
             QVERIFY(app.waitFor("_savePreferences(): " + chosen, from));
             waitForPicture(app, from);
             app.screenshot("favourites");
@@ -394,11 +535,13 @@ private slots:
         Skyfold again(service, config.path());
         QVERIFY(again.waitFor("-> _loadPreferences(): "));
         const QString loaded = again.lines[again.indexOf("-> _loadPreferences(): ")];
-        QVERIFY2(loaded.contains(chosen) && loaded.endsWith(", false, [1, " + loaded.section("[1, ", 1)),
-                 qPrintable(loaded));
+        QVERIFY2(
+            loaded.contains(chosen) && loaded.endsWith(", false, [1, " + loaded.section("[1, ", 1)),
+            qPrintable(loaded));
         QVERIFY(again.waitFor("-> getPage(mainpage):  "));
     }
 
+    // Each menu row opens its own dialog, and Escape closes it.
     void dialogs()
     {
         QTemporaryDir config;
@@ -409,18 +552,20 @@ private slots:
             int downs;
             const char *screen;
         };
-        for (const Case c : {Case{3, "legend"}, Case{5, "gesture-help"}, Case{9, "about"}}) {
-            app.keys({"F10"});
-            QTest::qWait(500); // as a person waits for the menu to appear
+        for (const Case c :
+            { Case { 3, "legend" }, Case { 5, "gesture-help" }, Case { 9, "about" } }) {
+            app.keys({ "F10" });
+            QVERIFY(!app.grabUntil(dimmed).isNull());
             QStringList keys;
             for (int i = 0; i < c.downs; ++i)
                 keys << "Down";
             app.keys(keys << "Return");
-            const QImage shot = app.screenshot(c.screen);
-            // A modal dialog dims the page: the title line is no longer light.
-            QVERIFY2(shot.pixelColor(windowWidth / 2, 4).lightness() < 200, c.screen);
-            app.keys({"Escape"});
-            QTest::qWait(500);
+            const QImage shot
+                = app.grabUntil([&](const QImage &s) { return dialogShown(s) == c.screen; });
+            QVERIFY2(!shot.isNull(), c.screen);
+            app.screenshot(c.screen);
+            app.keys({ "Escape" });
+            QVERIFY2(!app.grabUntil(undimmed).isNull(), c.screen);
         }
         QVERIFY(app.alive());
     }
@@ -432,21 +577,17 @@ private slots:
         {
             Skyfold app(service, config.path());
             QVERIFY(app.waitFor("-> getImage(forecast):  "));
-            const QImage waiting = app.screenshot("waiting");
+            QVERIFY(!app.grabUntil(showsWaitingLook).isNull());
+            app.screenshot("waiting");
             QVERIFY(app.alive());
-            QVERIFY(near(waiting.pixelColor(4, windowHeight - 4), QColor("#2196F3"), 10));
         }
         service.setMode(Target::Picture, Mode::Ok);
-        Skyfold down(service, config.path(), {"--service-url", "http://127.0.0.1:1", "--settings-url",
-                                              service.settingsUrl().toString()});
+        Skyfold down(service, config.path(),
+            { "--service-url", "http://127.0.0.1:1", "--settings-url",
+                service.settingsUrl().toString() });
         QVERIFY(down.waitFor("<!> Error during HTTP request: "));
-        const QImage error = down.screenshot("error");
-        // The red error mark in the middle of the forecast area.
-        bool red = false;
-        for (int dx = -20; dx <= 20 && !red; dx += 2)
-            for (int dy = -20; dy <= 20 && !red; dy += 2)
-                red = near(error.pixelColor(windowWidth / 2 + dx, windowHeight / 2 + 14 + dy), QColor("#F44336"), 40);
-        QVERIFY(red);
+        QVERIFY(!down.grabUntil(showsErrorMark).isNull());
+        down.screenshot("error");
         QVERIFY(down.alive());
     }
 
@@ -458,11 +599,12 @@ private slots:
         const QImage before = app.screenshot();
         service.setMode(Target::Page, Mode::Unavailable);
         const int from = app.lines.size();
-        app.keys({"F5"});
+        app.keys({ "F5" });
         QVERIFY(app.waitFor("-> getPage(mainpage):  ", from));
-        QTest::qWait(500);
+        QTRY_VERIFY(!service.requests(Target::Page).isEmpty()
+            && service.requests(Target::Page).last().mode == modeName(Mode::Unavailable));
+        const QImage after = app.screenshot(); // settled: the 503 has been handled
         QCOMPARE(app.indexOf("-> getImage(forecast):  ", from), -1);
-        const QImage after = app.screenshot();
         QCOMPARE(after.pixelColor(200, 400), before.pixelColor(200, 400));
         QCOMPARE(after.pixelColor(300, 600), before.pixelColor(300, 600));
     }
@@ -473,12 +615,15 @@ private slots:
         service.setBuild("9999");
         Skyfold app(service, config.path());
         waitForPicture(app);
-        const QImage shot = app.screenshot("update-notice");
         // The dark snack bar near the bottom of the page.
-        bool dark = false;
-        for (int y = windowHeight - 120; y < windowHeight - 16 && !dark; y += 4)
-            dark = shot.pixelColor(windowWidth / 3, y).lightness() < 90;
-        QVERIFY(dark);
+        const auto showsNotice = [](const QImage &shot) {
+            for (int y = windowHeight - 120; y < windowHeight - 16; y += 4)
+                if (shot.pixelColor(windowWidth / 3, y).lightness() < 90)
+                    return true;
+            return false;
+        };
+        QVERIFY(!app.grabUntil(showsNotice).isNull());
+        app.screenshot("update-notice");
         QCOMPARE(app.indexOf("-> WARNING: Information about updates"), -1);
     }
 
@@ -486,48 +631,118 @@ private slots:
     {
         QTemporaryDir config;
         const QString replaced = service.baseUrl().toString()
-                                 + "/um/metco/mgram_pict.php?ntype=%ntype%&fdate=%fdate%&row=%row%&col=%col%"
-                                   "&lang=%lang%&dummy=%dummy%&via=settings";
+            + "/um/metco/mgram_pict.php?ntype=%ntype%&fdate=%fdate%&row=%row%&col=%col%"
+              "&lang=%lang%&dummy=%dummy%&via=settings";
         service.setUpdateUrl("true");
         service.setTemplateUrl(replaced);
         Skyfold app(service, config.path());
         QVERIFY(app.waitFor("-> New URL: " + replaced));
         const int from = app.lines.size();
-        app.keys({"F5"});
+        app.keys({ "F5" });
         QVERIFY(app.waitFor("-> getImage(forecast):  ", from));
         QVERIFY(app.lines[app.indexOf("-> getImage(forecast):  ", from)].contains("&via=settings"));
     }
 
-    // Hostile answers and damaged files: no crash, no hang, a clear log line.
+    // Hostile answers: no crash, no hang, and the outcome each deserves:
+    // the forecast ("-> Mask: "), the error mark, or the waiting look.
     void robustness_data()
     {
         QTest::addColumn<int>("target");
         QTest::addColumn<int>("mode");
-        QTest::addColumn<QString>("expect");
-        QTest::newRow("20000x20000 PNG") << int(Target::Picture) << int(Mode::Huge) << "-> Image size: 0x0";
-        QTest::newRow("truncated PNG") << int(Target::Picture) << int(Mode::Truncated) << "-> getImage(forecast):  ";
-        QTest::newRow("zero-byte picture") << int(Target::Picture) << int(Mode::Empty) << "-> Image size: 0x0";
-        QTest::newRow("10 MB service page") << int(Target::Page) << int(Mode::Big) << "-> getImage(forecast):  ";
-        QTest::newRow("page in windows-1251") << int(Target::Page) << int(Mode::Charset) << "-> Mask: ";
-        QTest::newRow("10 MB settings") << int(Target::Settings) << int(Mode::Big) << "-> Mask: ";
-        QTest::newRow("redirect loop") << int(Target::Picture) << int(Mode::RedirectLoop) << "-> getImage(forecast):  ";
-        QTest::newRow("one byte per second") << int(Target::Picture) << int(Mode::Slow) << "-> getImage(forecast):  ";
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("look");
+        QTest::newRow("20000x20000 PNG")
+            << int(Target::Picture) << int(Mode::Huge) << "-> Image size: 0x0"
+            << "error";
+        QTest::newRow("truncated PNG")
+            << int(Target::Picture) << int(Mode::Truncated) << "-> getImage(forecast):  "
+            << "error";
+        QTest::newRow("zero-byte picture")
+            << int(Target::Picture) << int(Mode::Empty) << "-> Image size: 0x0"
+            << "error";
+        QTest::newRow("10 MB service page") << int(Target::Page) << int(Mode::Big) << "-> Mask: "
+                                            << "";
+        QTest::newRow("page in windows-1251")
+            << int(Target::Page) << int(Mode::Charset) << "-> Mask: "
+            << "";
+        QTest::newRow("10 MB settings") << int(Target::Settings) << int(Mode::Big) << "-> Mask: "
+                                        << "";
+        QTest::newRow("redirect loop")
+            << int(Target::Picture) << int(Mode::RedirectLoop) << "-> getImage(forecast):  "
+            << "error";
+        QTest::newRow("one byte per second")
+            << int(Target::Picture) << int(Mode::Slow) << "-> getImage(forecast):  "
+            << "waiting";
     }
 
     void robustness()
     {
         QFETCH(int, target);
         QFETCH(int, mode);
-        QFETCH(QString, expect);
+        QFETCH(QString, line);
+        QFETCH(QString, look);
         QVERIFY(service.setMode(Target(target), Mode(mode)));
         QTemporaryDir config;
         Skyfold app(service, config.path());
-        QVERIFY2(app.waitFor(expect), qPrintable(app.lines.join('\n')));
+        QVERIFY2(app.waitFor(line, 0, 30000), qPrintable(app.lines.join('\n')));
+        if (look == "error")
+            QVERIFY(!app.grabUntil(showsErrorMark).isNull());
+        else if (look == "waiting")
+            QVERIFY(!app.grabUntil(showsWaitingLook).isNull());
         // The window still answers: the menu opens and closes.
-        app.keys({"F10"});
-        app.keys({"Escape"});
-        QTest::qWait(300);
+        app.keys({ "F10" });
+        QVERIFY(!app.grabUntil(dimmed).isNull());
+        app.keys({ "Escape" });
+        QVERIFY(!app.grabUntil(undimmed).isNull());
         QVERIFY(app.alive());
+    }
+
+    // The floating buttons' circles where their insets put them, the two
+    // standard ones 56 across (measured on a real frame, 720 high).
+    void floatingButtonEdges()
+    {
+        QTemporaryDir config;
+        Skyfold app(service, config.path());
+        waitForPicture(app);
+        const int from = app.lines.size();
+        app.resize(QSize(windowWidth, 720));
+        QVERIFY(app.waitFor("-> Screen size: Size(560.0, 720.0)", from));
+        const QImage shot = app.screenshot("buttons-720");
+        const QColor red("#F44336"), menu("#116682"), star(144, 202, 249);
+        const auto firstDown = [&](int x, int y0, int y1, QColor c) {
+            for (int y = y0; y < y1; ++y)
+                if (near(shot.pixelColor(x, y), c, 30))
+                    return y;
+            return -1;
+        };
+        // Left, top, right and bottom of the pixels of a colour in a region.
+        const auto extent = [&](QRect region, QColor c) {
+            QRect found;
+            for (int y = region.top(); y <= region.bottom(); ++y)
+                for (int x = region.left(); x <= region.right(); ++x)
+                    if (near(shot.pixelColor(x, y), c, 30))
+                        found |= QRect(x, y, 1, 1);
+            return found;
+        };
+        const int w = windowWidth, h = 720;
+        // The red button: top 720 / 18 + 20 = 60, right edge 16 in, 56 across.
+        QVERIFY2(qAbs(firstDown(w - 16 - 28, 30, 120, red) - 60) <= 1,
+            qPrintable(QString::number(firstDown(w - 16 - 28, 30, 120, red))));
+        const QRect redCircle = extent(QRect(w - 110, 40, 110, 100), red);
+        QVERIFY2(qAbs(redCircle.right() - (w - 16 - 1)) <= 1,
+            qPrintable(QString::number(redCircle.right())));
+        QVERIFY2(qAbs(redCircle.width() - 56) <= 2 && qAbs(redCircle.height() - 56) <= 2,
+            qPrintable(QStringLiteral("%1x%2").arg(redCircle.width()).arg(redCircle.height())));
+        // The star: top 720 / 6 + 40 = 160, 16 in from the right.
+        QVERIFY2(qAbs(firstDown(w - 16 - 20, 130, 220, star) - 160) <= 1,
+            qPrintable(QString::number(firstDown(w - 16 - 20, 130, 220, star))));
+        // The menu button: 20 from the right and bottom edges, 56 across.
+        const QRect menuCircle = extent(QRect(w - 110, h - 110, 110, 110), menu);
+        QVERIFY2(qAbs(menuCircle.right() - (w - 20 - 1)) <= 1
+                && qAbs(menuCircle.bottom() - (h - 20 - 1)) <= 1,
+            qPrintable(QStringLiteral("%1,%2").arg(menuCircle.right()).arg(menuCircle.bottom())));
+        QVERIFY2(qAbs(menuCircle.width() - 56) <= 2 && qAbs(menuCircle.height() - 56) <= 2,
+            qPrintable(QStringLiteral("%1x%2").arg(menuCircle.width()).arg(menuCircle.height())));
     }
 
     void damagedPreferences_data()
@@ -561,13 +776,14 @@ private slots:
         QVERIFY(app.waitFor("-> _loadPreferences(): "));
         waitForPicture(app);
         const int from = app.lines.size();
-        app.keys({"ctrl+d"});
+        app.keys({ "ctrl+d" });
         QVERIFY(app.waitFor("_savePreferences(): ", from));
         if (readOnly)
             QVERIFY2(app.waitFor("-> WARNING: ", from), qPrintable(app.lines.join('\n')));
         else
             QVERIFY(app.indexOf("-> WARNING: ") >= 0); // the damage was reported at the load
-        QTest::qWait(300);
+        app.keys({ "F10" });
+        QVERIFY(!app.grabUntil(dimmed).isNull());
         QVERIFY(app.alive());
     }
 
@@ -578,7 +794,7 @@ private slots:
         for (int round = 0; round < 5; ++round) {
             Skyfold app(service, config.path());
             waitForPicture(app);
-            app.keys({"ctrl+d"});
+            app.keys({ "ctrl+d" });
             QVERIFY(app.waitFor("_savePreferences(): "));
             ::kill(pid_t(app.process.processId()), SIGKILL);
             app.process.waitForFinished(3000);

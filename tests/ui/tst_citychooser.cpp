@@ -21,14 +21,16 @@ namespace {
 
 QJsonObject city(qint64 id, const QString &name)
 {
-    return {{"id", id}, {"name", name}, {"row", QString::number(100 + id)}, {"col", QString::number(200 + id)}};
+    return { { "id", id }, { "name", name }, { "row", QString::number(100 + id) },
+        { "col", QString::number(200 + id) } };
 }
 
 // Ids 1..5; name order: Абакан (2), Москва (3), Омск (1), Яхрома (4), Ёлкино (5).
 QJsonObject smallCatalogue()
 {
-    return {{"cities", QJsonArray{city(1, "Омск"), city(2, "Абакан"), city(3, "Москва"),
-                                  city(4, "Яхрома"), city(5, "Ёлкино")}}};
+    return { { "cities",
+        QJsonArray { city(1, "Омск"), city(2, "Абакан"), city(3, "Москва"), city(4, "Яхрома"),
+            city(5, "Ёлкино") } } };
 }
 
 // Views' delegates have no QObject parent: walk the item tree instead.
@@ -53,7 +55,7 @@ QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
     QList<QQuickItem *> found;
     collect(root, name, found);
     std::sort(found.begin(), found.end(), [](QQuickItem *a, QQuickItem *b) {
-        return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
+        return a->mapToScene({ 0, 0 }).y() < b->mapToScene({ 0, 0 }).y();
     });
     return found;
 }
@@ -104,7 +106,7 @@ class TestCityChooser : public QObject
 
     void click(QQuickItem *item)
     {
-        const QPointF centre = item->mapToScene({item->width() / 2, item->height() / 2});
+        const QPointF centre = item->mapToScene({ item->width() / 2, item->height() / 2 });
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
     }
 
@@ -119,11 +121,12 @@ private slots:
         m_tap = std::make_unique<LogTap>([this](const QString &line) { m_lines << line; });
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        m_model = std::make_unique<CityChooserModel>(state(), [this] { ++m_saves; }, [this] { ++m_reloads; });
+        m_model = std::make_unique<CityChooserModel>(
+            state(), [this] { ++m_saves; }, [this] { ++m_reloads; });
         QQmlComponent component(m_engine.get());
         component.setData(windowQml, QUrl(QStringLiteral("qrc:/test/ChooserWindow.qml")));
         QObject *root = component.createWithInitialProperties(
-            {{"chooserModel", QVariant::fromValue<QObject *>(m_model.get())}});
+            { { "chooserModel", QVariant::fromValue<QObject *>(m_model.get()) } });
         QVERIFY2(root, qPrintable(component.errorString()));
         m_window.reset(qobject_cast<QQuickWindow *>(root));
         QVERIFY(m_window);
@@ -144,17 +147,20 @@ private slots:
     {
         QTest::addColumn<QList<qint64>>("favorites");
         QTest::addColumn<QStringList>("names"); // as shown, top to bottom
-        QTest::addColumn<int>("red");           // how many from the top
+        QTest::addColumn<int>("red"); // how many from the top
 
-        const QStringList all{" Абакан", " Москва", " Омск", " Яхрома", " Ёлкино"};
-        QTest::newRow("no favourites") << QList<qint64>{} << all << 0;
-        QTest::newRow("every city a favourite") << QList<qint64>{5, 4, 3, 2, 1} << all << 5;
+        const QStringList all { " Абакан", " Москва", " Омск", " Яхрома", " Ёлкино" };
+        QTest::newRow("no favourites") << QList<qint64> {} << all << 0;
+        QTest::newRow("every city a favourite") << QList<qint64> { 5, 4, 3, 2, 1 } << all << 5;
         QTest::newRow("favourite Я before other А")
-            << QList<qint64>{4} << QStringList{" Яхрома", " Абакан", " Москва", " Омск", " Ёлкино"} << 1;
+            << QList<qint64> { 4 }
+            << QStringList { " Яхрома", " Абакан", " Москва", " Омск", " Ёлкино" } << 1;
         QTest::newRow("favourites sorted on their own")
-            << QList<qint64>{5, 1} << QStringList{" Омск", " Ёлкино", " Абакан", " Москва", " Яхрома"} << 2;
-        QTest::newRow("unknown favourite has no entry") << QList<qint64>{99, 3}
-            << QStringList{" Москва", " Абакан", " Омск", " Яхрома", " Ёлкино"} << 1;
+            << QList<qint64> { 5, 1 }
+            << QStringList { " Омск", " Ёлкино", " Абакан", " Москва", " Яхрома" } << 2;
+        QTest::newRow("unknown favourite has no entry")
+            << QList<qint64> { 99, 3 }
+            << QStringList { " Москва", " Абакан", " Омск", " Яхрома", " Ёлкино" } << 1;
     }
 
     void lists()
@@ -171,7 +177,8 @@ private slots:
         const QList<QQuickItem *> texts = itemsNamed(list(), "cityName");
         for (qsizetype i = 0; i < texts.size(); ++i) {
             QCOMPARE(texts[i]->property("text").toString(), names[i]);
-            QCOMPARE(texts[i]->property("color").value<QColor>(), i < red ? palette::red : palette::blue);
+            QCOMPARE(texts[i]->property("color").value<QColor>(),
+                i < red ? palette::red : palette::blue);
             QCOMPARE(texts[i]->property("font").value<QFont>().weight(), QFont::Bold);
             QCOMPARE(texts[i]->parentItem()->width(), 250.0);
             QCOMPARE(texts[i]->parentItem()->height(), state().menuHeight());
@@ -183,25 +190,27 @@ private slots:
             const QString kind = i < red ? " Favorite List<dynamic> [...] = {id: "
                                          : " Other List<dynamic> [...] = {id: ";
             QVERIFY2(m_lines[i].startsWith(kind), qPrintable(m_lines[i]));
-            QVERIFY2(m_lines[i].contains(", name: " + names[i].mid(1) + ", row: "), qPrintable(m_lines[i]));
+            QVERIFY2(m_lines[i].contains(", name: " + names[i].mid(1) + ", row: "),
+                qPrintable(m_lines[i]));
         }
         QCOMPARE(m_saves, 0);
     }
 
     void debugLineFormat()
     {
-        state().setCitiesCatalogue({{"cities", QJsonArray{QJsonObject{
-                                                   {"id", 1}, {"name", "Калининград (РФ)"},
-                                                   {"row", "339"}, {"col", "241"}}}}});
+        state().setCitiesCatalogue({ { "cities",
+            QJsonArray { QJsonObject { { "id", 1 }, { "name", "Калининград (РФ)" },
+                { "row", "339" }, { "col", "241" } } } } });
         QVERIFY(m_model->open());
-        QCOMPARE(m_lines, QStringList{
-            " Other List<dynamic> [...] = {id: 1, name: Калининград (РФ), row: 339, col: 241}"});
+        QCOMPARE(m_lines,
+            QStringList { " Other List<dynamic> [...] = {id: 1, name: Калининград (РФ), row: 339, "
+                          "col: 241}" });
     }
 
     void tapChoosesTheCity()
     {
         state().setCitiesCatalogue(smallCatalogue());
-        state().setFavorites({4});
+        state().setFavorites({ 4 });
         QVERIFY(openChooser());
         QStringList order;
         QObject listening; // the connections end with this test
@@ -216,21 +225,34 @@ private slots:
         QCOMPARE(state().cityRow(), QStringLiteral("103"));
         QCOMPARE(state().cityCol(), QStringLiteral("203"));
         QCOMPARE(state().cityId(), 3);
-        QCOMPARE(order, (QStringList{"name", "row", "col", "id"}));
+        QCOMPARE(order, (QStringList { "name", "row", "col", "id" }));
         QCOMPARE(m_saves, 1);
         QCOMPARE(m_reloads, 1);
-        QCOMPARE(state().favorites(), QList<qint64>{4}); // membership untouched
+        QCOMPARE(state().favorites(), QList<qint64> { 4 }); // membership untouched
         QTRY_VERIFY(!m_chooser->property("visible").toBool());
+    }
+
+    // The first row is current from the first frame: keys typed at once,
+    // before the opening animation has ended, already act on the list.
+    void keyboardChooses_data()
+    {
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("Return at once") << 0 << "Абакан";
+        QTest::newRow("Down, Return") << 1 << "Москва";
+        QTest::newRow("Down, Down, Return") << 2 << "Омск";
     }
 
     void keyboardChooses()
     {
+        QFETCH(int, downs);
+        QFETCH(QString, chosen);
         state().setCitiesCatalogue(smallCatalogue());
-        QVERIFY(openChooser());
-        QTest::keyClick(m_window.get(), Qt::Key_Down);
-        QTest::keyClick(m_window.get(), Qt::Key_Down);
+        QVERIFY(m_model->open());
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(m_window.get(), Qt::Key_Down);
         QTest::keyClick(m_window.get(), Qt::Key_Return);
-        QCOMPARE(state().cityName(), QStringLiteral("Москва"));
+        QCOMPARE(state().cityName(), chosen);
         QCOMPARE(m_saves, 1);
         QTRY_VERIFY(!m_chooser->property("visible").toBool());
     }
@@ -271,9 +293,11 @@ private slots:
         QVERIFY(openChooser());
         auto *background = m_chooser->property("background").value<QQuickItem *>();
         QCOMPARE(background->property("radius").toReal(), 20.0);
-        QCOMPARE(background->property("border").value<QObject *>()->property("width").toReal(), 3.0);
-        QCOMPARE(background->property("border").value<QObject *>()->property("color").value<QColor>(),
-                 palette::blue);
+        QCOMPARE(
+            background->property("border").value<QObject *>()->property("width").toReal(), 3.0);
+        QCOMPARE(
+            background->property("border").value<QObject *>()->property("color").value<QColor>(),
+            palette::blue);
 
         auto *bar = list()->findChild<QObject *>("cityScrollBar");
         QVERIFY(bar);
@@ -284,9 +308,11 @@ private slots:
         QCOMPARE(entries.size(), 5);
         auto *ok = itemNamed(list(), "okButton");
         QVERIFY(ok);
-        const QRectF last = entries.constLast()->mapRectToScene(entries.constLast()->boundingRect());
+        const QRectF last
+            = entries.constLast()->mapRectToScene(entries.constLast()->boundingRect());
         const QRectF button = ok->mapRectToScene(ok->boundingRect());
-        QVERIFY2(button.top() >= last.bottom() + 30, qPrintable(QString::number(button.top() - last.bottom())));
+        QVERIFY2(button.top() >= last.bottom() + 30,
+            qPrintable(QString::number(button.top() - last.bottom())));
         QCOMPARE(button.right(), last.right());
     }
 
@@ -295,7 +321,7 @@ private slots:
         QJsonArray cities;
         for (int i = 1; i <= 500; ++i)
             cities.append(city(i, QStringLiteral("Город %1").arg(i, 3, 10, QLatin1Char('0'))));
-        state().setCitiesCatalogue({{"cities", cities}});
+        state().setCitiesCatalogue({ { "cities", cities } });
         QVERIFY(openChooser());
         QCOMPARE(m_model->rowCount(), 500);
         // Only what is on screen is built.
@@ -304,8 +330,7 @@ private slots:
 
         // The OK button is reached at the end of the list.
         QMetaObject::invokeMethod(list(), "positionViewAtEnd");
-        QTRY_VERIFY(itemNamed(list(), "okButton")
-                    && itemNamed(list(), "okButton")->isVisible());
+        QTRY_VERIFY(itemNamed(list(), "okButton") && itemNamed(list(), "okButton")->isVisible());
         click(itemNamed(list(), "okButton"));
         QTRY_VERIFY(!m_chooser->property("visible").toBool());
     }
@@ -314,7 +339,7 @@ private slots:
     {
         QSignalSpy opened(m_model.get(), &CityChooserModel::opened);
         QVERIFY(!m_model->open());
-        state().setCitiesCatalogue({{"cities", "no list"}});
+        state().setCitiesCatalogue({ { "cities", "no list" } });
         QVERIFY(!m_model->open());
         QCOMPARE(opened.size(), 0);
         QVERIFY(!m_chooser->property("visible").toBool());

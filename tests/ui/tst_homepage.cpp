@@ -1,10 +1,18 @@
 #include "app/log.h"
 #include "app/startup.h"
+#include "forecast/forecastview.h"
+#include "home/catalogue.h"
+#include "home/citychooser.h"
 #include "home/homestate.h"
 #include "uitest.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQuickStyle>
+#include <QSettings>
 #include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
 
 Q_IMPORT_QML_PLUGIN(Skyfold_CorePlugin)
 Q_IMPORT_QML_PLUGIN(SkyfoldPlugin)
@@ -36,6 +44,8 @@ private slots:
         QVERIFY(service.listen() != 0);
     }
 
+    void init() { service.reset(); }
+
     void startsHiddenAndTitled()
     {
         App app(service);
@@ -50,12 +60,107 @@ private slots:
         QCOMPARE(app.shell->startup().myAppBuilds(), 1);
         QQuickItem *title = app.item("titleText");
         QCOMPARE(title->property("text").toString(),
-                 QStringLiteral("Прогноз на 48 часов для г. Калининград (РФ)"));
+            QStringLiteral("Прогноз на 48 часов для г. Калининград (РФ)"));
         QVERIFY(lines.contains(QStringLiteral("-> Screen size: Size(560.0, 860.0)")));
         app.state().setCityName("Омск");
-        QCOMPARE(title->property("text").toString(), QStringLiteral("Прогноз на 48 часов для г. Омск"));
+        QCOMPARE(
+            title->property("text").toString(), QStringLiteral("Прогноз на 48 часов для г. Омск"));
         auto *line = qobject_cast<QQuickItem *>(app.item("titleLine"));
         QCOMPARE(line->property("color").value<QColor>(), QColor("#FEF9EE"));
+    }
+
+    // A stored id of 0 is repaired from the catalogue in the order start-up
+    // really delivers them: the catalogue first, the preferences after it.
+    void storedIdZeroIsLookedUp()
+    {
+        App app(service);
+        {
+            QSettings stored(app.dir.filePath("skyfold.conf"), QSettings::IniFormat);
+            stored.setValue("id", 0);
+            stored.setValue("city", "Варшава (Польша)");
+            stored.setValue("row", "406");
+            stored.setValue("col", "250");
+        }
+        QStringList lines;
+        LogTap tap([&](const QString &l) { lines << l; });
+        QVERIFY(app.load());
+        QTRY_VERIFY2(lines.contains("-> New ID is 46"), qPrintable(lines.join('\n')));
+        QCOMPARE(app.state().cityId(), 46);
+        const auto at = [&](const QString &prefix) {
+            for (int i = 0; i < lines.size(); ++i)
+                if (lines[i].startsWith(prefix))
+                    return i;
+            return -1;
+        };
+        QVERIFY(at("-> _loadPreferences(): 0, ") >= 0);
+        QVERIFY(at("-> WARNING: No ID preferences found...") > at("-> _loadPreferences(): "));
+        QCOMPARE(lines.count("-> New ID is 46"), 1);
+    }
+
+    // Settings that arrive after the first picture was asked for: the one
+    // on screen comes from the template they bring.
+    void lateTemplateIsUsed()
+    {
+        const QString replaced = service.baseUrl().toString()
+            + "/um/metco/mgram_pict.php?ntype=%ntype%&fdate=%fdate%&row=%row%&col=%col%"
+              "&lang=%lang%&dummy=%dummy%&via=settings";
+        service.setUpdateUrl("true");
+        service.setTemplateUrl(replaced);
+        service.setSlowInterval(2);
+        service.setMode(fake::Target::Settings, fake::Mode::Slow, 1);
+        App app(service);
+        QStringList lines;
+        LogTap tap([&](const QString &l) { lines << l; });
+        QVERIFY(app.load());
+        QTRY_VERIFY_WITH_TIMEOUT(lines.contains("-> New URL: " + replaced), 20000);
+        const int newUrl = int(lines.indexOf("-> New URL: " + replaced));
+        // The first picture was asked for with the old template.
+        QVERIFY(std::any_of(lines.begin(), lines.begin() + newUrl, [](const QString &l) {
+            return l.startsWith("-> getImage(forecast):  ") && !l.contains("&via=settings");
+        }));
+        QTRY_VERIFY(std::any_of(lines.begin() + newUrl, lines.end(), [](const QString &l) {
+            return l.startsWith("-> getImage(forecast):  ") && l.contains("&via=settings");
+        }));
+        QTRY_COMPARE(app.shell->home().forecastView()->look(), ForecastView::Look::Finished);
+        QVERIFY(service.requests(fake::Target::Picture).last().query.contains("via=settings"));
+    }
+
+    // Names from the preference file and the catalogue are shown as typed,
+    // never read as markup (which could fetch an address of its choosing).
+    void dataLabelsArePlainText()
+    {
+        const QString name = "<b>Злой</b><img src='" + service.baseUrl().toString() + "/evil.png'>";
+        service.setMode(fake::Target::Picture, fake::Mode::Hang);
+        App app(service);
+        {
+            QSettings stored(app.dir.filePath("skyfold.conf"), QSettings::IniFormat);
+            stored.setValue("city", name);
+        }
+        QVERIFY(app.load());
+        QTRY_COMPARE(app.state().cityName(), name);
+        // Shown as markup, the name would be one bold word and a picture.
+        const auto shownWhole = [](QQuickItem *label) {
+            return label && label->property("contentWidth").toReal() > 150;
+        };
+        QVERIFY(shownWhole(app.item("titleText")));
+        QQuickItem *waiting = app.item("waitingName");
+        QTRY_VERIFY(waiting && waiting->isVisible());
+        QVERIFY(shownWhole(waiting));
+        QTest::keyClick(app.window(), Qt::Key_F10);
+        QTRY_VERIFY(app.isOpen("mainMenu"));
+        QVERIFY(shownWhole(app.item("menuTitle")));
+        QTest::keyClick(app.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!app.isShown("mainMenu"));
+
+        app.shell->home().catalogue()->catalogueArrived(QJsonDocument(
+            QJsonObject { { "cities",
+                QJsonArray { QJsonObject { { "id", 7 }, { "name", name }, { "row", "1" },
+                    { "col", "2" } } } } }).toJson());
+        QVERIFY(app.shell->home().chooser()->open());
+        QTRY_VERIFY(app.isOpen("cityChooser"));
+        QVERIFY(shownWhole(visibleItems(app.window(), "cityName").value(0)));
+        for (const auto &request : service.requests())
+            QVERIFY2(!request.path.contains("evil"), qPrintable(request.path));
     }
 
     void forecastAreaNeedsBothGates_data()
@@ -73,7 +178,7 @@ private slots:
         QFETCH(bool, prefs);
         QFETCH(bool, info);
         NoInfo never;
-        App app(service, {.appInfoSource = &never, .preferencesFile = {}});
+        App app(service, { .appInfoSource = &never, .preferencesFile = {} });
         QVERIFY(app.load());
         QTRY_VERIFY(app.state().prefsLoaded());
         app.state().setPrefsLoaded(prefs); // a test may close the gate again
@@ -102,7 +207,8 @@ private slots:
         QTRY_COMPARE(panel->isVisible(), legend);
         if (legend)
             QTRY_COMPARE(panel->width(), size.width() / 4.0);
-        QTRY_COMPARE(app.item("mainColumn")->width(), legend ? size.width() * 0.75 : qreal(size.width()));
+        QTRY_COMPARE(
+            app.item("mainColumn")->width(), legend ? size.width() * 0.75 : qreal(size.width()));
     }
 
     void resizeMeasuresButFetchesNothing()
@@ -135,8 +241,8 @@ private slots:
         // wheel turns until the zoom holds.
         for (int i = 0; i < 40 && panel->property("zoom").toReal() != 2.0; ++i) {
             const QPoint p = centreOf(panel);
-            QWheelEvent wheel(p, app.window()->mapToGlobal(p), QPoint(), QPoint(0, 2400), Qt::NoButton,
-                              Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QWheelEvent wheel(p, app.window()->mapToGlobal(p), QPoint(), QPoint(0, 2400),
+                Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(app.window(), &wheel);
             QTest::qWait(50);
         }

@@ -23,7 +23,7 @@ QList<QQuickItem *> menuEntries(QQuickWindow *window)
 {
     QList<QQuickItem *> entries = visibleItems(window, "menuEntry");
     std::sort(entries.begin(), entries.end(), [](QQuickItem *a, QQuickItem *b) {
-        return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
+        return a->mapToScene({ 0, 0 }).y() < b->mapToScene({ 0, 0 }).y();
     });
     return entries;
 }
@@ -52,9 +52,10 @@ class TestMenu : public QObject
 
     void waitForForecast(App &app)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(app.state().prefsLoaded() && app.state().packageInfoLoaded(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            app.state().prefsLoaded() && app.state().packageInfoLoaded(), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(int(app.shell->home().forecastView()->look()),
-                                  int(ForecastView::Look::Finished), 10000);
+            int(ForecastView::Look::Finished), 10000);
     }
 
 private slots:
@@ -72,23 +73,25 @@ private slots:
         QVERIFY(app.load());
         waitForForecast(app);
         openMenu(app);
-        QCOMPARE(app.item("menuTitle")->property("text").toString(), QStringLiteral("Калининград (РФ)"));
+        QCOMPARE(
+            app.item("menuTitle")->property("text").toString(), QStringLiteral("Калининград (РФ)"));
         QList<QQuickItem *> entries = menuEntries(app.window());
         QCOMPARE(texts(entries),
-                 (QStringList{"Убрать рекламу", " Выбрать город", " Добавить город в избранное",
-                              " Показать легенду", " Обновить прогноз", " Справка по жестам",
-                              " Прогноз погоды в RuStore", " Прогноз погоды online",
-                              " Загрузить прогноз погоды", " О программе"}));
+            (QStringList { "Убрать рекламу", " Выбрать город", " Добавить город в избранное",
+                " Показать легенду", " Обновить прогноз", " Справка по жестам",
+                " Прогноз погоды в RuStore", " Прогноз погоды online", " Загрузить прогноз погоды",
+                " О программе" }));
         QCOMPARE(entries[0]->property("entryColor").value<QColor>(), QColor("#F44336"));
         QCOMPARE(entries[2]->property("entryColor").value<QColor>(), QColor("#2196F3"));
 
         // The favourite row: add, and the next opening offers removal in red.
         QTest::mouseClick(app.window(), Qt::LeftButton, {}, centreOf(entries[2]));
         QTRY_VERIFY(!app.isShown("mainMenu"));
-        QTRY_COMPARE(app.state().favorites(), QList<qint64>{1});
+        QTRY_COMPARE(app.state().favorites(), QList<qint64> { 1 });
         openMenu(app);
         entries = menuEntries(app.window());
-        QCOMPARE(entries[2]->property("entryText").toString(), QStringLiteral(" Удалить город из избранного"));
+        QCOMPARE(entries[2]->property("entryText").toString(),
+            QStringLiteral(" Удалить город из избранного"));
         QCOMPARE(entries[2]->property("entryColor").value<QColor>(), QColor("#F44336"));
 
         // The crop row: nine rows from the next opening on.
@@ -157,14 +160,55 @@ private slots:
         QVERIFY(!overlapped);
     }
 
+    // The keyboard's mark appears only once the keyboard is used.
+    void rowMarkedOnlyByKeyboard()
+    {
+        App app(service);
+        QVERIFY(app.load());
+        QTRY_VERIFY(app.state().prefsLoaded());
+        const auto marked = [&app] {
+            QList<int> rows;
+            const QList<QQuickItem *> entries = menuEntries(app.window());
+            for (int i = 0; i < entries.size(); ++i)
+                if (entries[i]->property("highlighted").toBool())
+                    rows << i;
+            return rows;
+        };
+        openMenu(app);
+        QCOMPARE(marked(), QList<int> {});
+        QTest::keyClick(app.window(), Qt::Key_Down);
+        QCOMPARE(marked(), QList<int> { 1 });
+        QTest::keyClick(app.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!app.isShown("mainMenu"));
+        QTest::keyClick(app.window(), Qt::Key_F10);
+        QTRY_VERIFY(app.isShown("mainMenu"));
+        QCOMPARE(marked(), QList<int> { 0 });
+    }
+
+    // Keys typed as fast as they come: menu, chooser, then a shortcut the
+    // moment the chooser is gone.
+    void keysRightAfterDialogs()
+    {
+        App app(service);
+        QVERIFY(app.load());
+        QTRY_VERIFY(app.state().prefsLoaded() && app.state().citiesCatalogue().has_value());
+        for (const Qt::Key key :
+            { Qt::Key_F10, Qt::Key_Down, Qt::Key_Return, Qt::Key_Down, Qt::Key_Return })
+            QTest::keyClick(app.window(), key);
+        QTest::keyClick(app.window(), Qt::Key_D, Qt::ControlModifier);
+        QVERIFY(app.state().cityId() != 1);
+        QCOMPARE(app.state().favorites(), QList<qint64> { app.state().cityId() });
+        QVERIFY(!app.isShown("cityChooser"));
+    }
+
     void favouriteButtons_data()
     {
         QTest::addColumn<QList<qint64>>("favorites");
         QTest::addColumn<bool>("shown");
-        QTest::newRow("none") << QList<qint64>{} << false;
-        QTest::newRow("one") << QList<qint64>{1} << false;
-        QTest::newRow("two") << QList<qint64>{1, 2} << true;
-        QTest::newRow("two unknown to the catalogue") << QList<qint64>{9001, 9002} << true;
+        QTest::newRow("none") << QList<qint64> {} << false;
+        QTest::newRow("one") << QList<qint64> { 1 } << false;
+        QTest::newRow("two") << QList<qint64> { 1, 2 } << true;
+        QTest::newRow("two unknown to the catalogue") << QList<qint64> { 9001, 9002 } << true;
     }
 
     void favouriteButtons()
@@ -198,11 +242,11 @@ private slots:
         QTRY_VERIFY(app.state().prefsLoaded());
         app.state().setAdsRemoved(adsRemoved);
         QTRY_COMPARE(app.state().sceenSize(), QSizeF(500, 720));
-        QTRY_COMPARE(app.item("starButton")->mapToScene({0, 0}).y(), starTop);
+        QTRY_COMPARE(app.item("starButton")->mapToScene({ 0, 0 }).y(), starTop);
         QQuickItem *red = app.item("removeAdsButton");
         QCOMPARE(red->isVisible(), redShown);
         if (redShown)
-            QCOMPARE(red->mapToScene({0, 0}).y(), 60.0);
+            QCOMPARE(red->mapToScene({ 0, 0 }).y(), 60.0);
     }
 
     void redButtonStoresTheCrop()
@@ -213,8 +257,10 @@ private slots:
         QTest::mouseClick(app.window(), Qt::LeftButton, {}, centreOf(app.item("removeAdsButton")));
         QVERIFY(app.state().adsRemoved());
         QTRY_VERIFY(!app.item("removeAdsButton")->isVisible());
-        QTRY_COMPARE(QSettings(app.dir.filePath("skyfold.conf"), QSettings::IniFormat).value("adv").toString(),
-                     QStringLiteral("true"));
+        QTRY_COMPARE(QSettings(app.dir.filePath("skyfold.conf"), QSettings::IniFormat)
+                         .value("adv")
+                         .toString(),
+            QStringLiteral("true"));
         QTRY_COMPARE_WITH_TIMEOUT(app.state().imageWidth(), 540, 10000);
         QTRY_COMPARE(app.shell->home().forecastView()->pictureSize(), QSize(540, 540));
     }

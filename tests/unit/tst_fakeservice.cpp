@@ -1,6 +1,8 @@
 // The fake weather service as a client of it sees it: the shapes of the
-// page, the pictures and the settings document, and every fault mode.
+// page, the pictures, the point API and the settings document, and every
+// fault mode.
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QJsonDocument>
@@ -16,7 +18,10 @@
 #include <memory>
 
 #include "fakeservice.h"
+#include "forecast/grid.h"
+#include "forecast/pointforecast.h"
 #include "meteogram/layout.h"
+#include "weather.h"
 
 using namespace skyfold::fake;
 
@@ -48,11 +53,39 @@ enum class Expect {
     Nothing, // no answer at all
 };
 
+// What a point API answer parses to.
+enum class Parsed {
+    Runs, // the run list, newest = the configured run
+    NoUm4Runs, // a run list with an empty um4_60 list
+    Data, // a forecast with data
+    NoData, // a forecast with every series absent
+    NullSeries, // 15 series absent, the rest with data
+    MoreFills, // more missing cloud bases and visibilities than an ok answer
+    NanTokens, // not JSON, but a forecast with NaN where the tokens stand
+    Big, // 10 MiB that still parse as a forecast
+    Failure, // nothing the parser takes
+};
+
+using skyfold::point::Series;
+
+int missingCount(const skyfold::point::PointForecast &f)
+{
+    int n = 0;
+    for (const auto &s : f.series) {
+        if (s)
+            n += int(std::count_if(
+                s->values.begin(), s->values.end(), [](double v) { return std::isnan(v); }));
+    }
+    return n;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Target)
 Q_DECLARE_METATYPE(Mode)
 Q_DECLARE_METATYPE(Expect)
+Q_DECLARE_METATYPE(PointRoute)
+Q_DECLARE_METATYPE(Parsed)
 
 class TestFakeService : public QObject
 {
@@ -82,8 +115,24 @@ private:
                       .arg(col));
         case Target::Settings:
             return service->settingsUrl();
+        case Target::Points:
+            return QUrl(base + QStringLiteral("/meteorograms/available"));
         }
         return {};
+    }
+
+    QUrl pointUrl(PointRoute route) const
+    {
+        return QUrl(service->baseUrl().toString()
+            + (route == PointRoute::Runs ? QStringLiteral("/meteorograms/available")
+                                         : QStringLiteral("/meteorograms/um4_60")));
+    }
+
+    static QByteArray pointRequest(
+        qint64 date, const QByteArray &lat = "\"52.2298\"", const QByteArray &lon = "\"21.0117\"")
+    {
+        return "{\"point\":{\"lat\":" + lat + ",\"lon\":" + lon
+            + "},\"date\":" + QByteArray::number(date) + '}';
     }
 
     // A transfer timeout that a loaded machine never reaches; the hang cases
@@ -94,10 +143,29 @@ private:
         req.setTransferTimeout(timeoutMs);
         req.setMaximumRedirectsAllowed(5);
         std::unique_ptr<QNetworkReply> reply(nam->get(req));
-        Result r;
         QSignalSpy finished(reply.get(), &QNetworkReply::finished);
         if (!finished.wait(30000))
             qFatal("no answer from the fake service");
+        return finish(reply.get());
+    }
+
+    Result post(const QUrl &u, const QByteArray &body,
+        const QByteArray &contentType = "application/json", int timeoutMs = 10000)
+    {
+        QNetworkRequest req(u);
+        req.setTransferTimeout(timeoutMs);
+        if (!contentType.isEmpty())
+            req.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+        std::unique_ptr<QNetworkReply> reply(nam->post(req, body));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        if (!finished.wait(30000))
+            qFatal("no answer from the fake service");
+        return finish(reply.get());
+    }
+
+    static Result finish(QNetworkReply *reply)
+    {
+        Result r;
         r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         r.error = reply->error();
         if (reply->isOpen())
@@ -115,6 +183,8 @@ private:
             return service->pictureBody(540, 406, 250, run);
         case Target::Settings:
             return service->settingsBody();
+        case Target::Points:
+            return service->runsBody();
         }
         return {};
     }
@@ -431,6 +501,8 @@ private slots:
         QVERIFY(!service->setMode(Target::Picture, Mode::Charset));
         QVERIFY(!service->setMode(Target::Page, Mode::Huge));
         QVERIFY(!service->setMode(Target::Page, Mode::UpdateUrlBool));
+        QVERIFY(!service->setMode(Target::Points, Mode::NotFound));
+        QVERIFY(!service->setMode(Target::Picture, Mode::NanTokens));
         QCOMPARE(service->mode(Target::Page), Mode::Ok);
         for (Mode m : allModes())
             QCOMPARE(modeFromName(modeName(m)), m);
@@ -456,10 +528,13 @@ private slots:
         QCOMPARE(service->mode(Target::Picture), Mode::Ok);
 
         r = get(QUrl(base
-            + QStringLiteral("/_fake/set?picture=503&settings=update-url-bool&width=630&build=7")));
+            + QStringLiteral(
+                "/_fake/"
+                "set?picture=503&settings=update-url-bool&points=abroad&width=630&build=7")));
         QCOMPARE(r.status, 200);
         const QJsonObject state = QJsonDocument::fromJson(r.body).object();
         QCOMPARE(state.value(QStringLiteral("picture")).toString(), QStringLiteral("503"));
+        QCOMPARE(state.value(QStringLiteral("points")).toString(), QStringLiteral("abroad"));
         QCOMPARE(state.value(QStringLiteral("width")).toInt(), 630);
         QCOMPARE(service->mode(Target::Settings), Mode::UpdateUrlBool);
         QCOMPARE(service->pictureWidth(), 630);
@@ -479,6 +554,326 @@ private slots:
         QCOMPARE(service->mode(Target::Picture), Mode::Ok);
         QCOMPARE(service->pictureWidth(), 540);
         QVERIFY(service->requests().isEmpty());
+    }
+
+    void pointRuns()
+    {
+        for (const bool viaPost : { false, true }) {
+            const Result r = viaPost ? post(pointUrl(PointRoute::Runs), QByteArray())
+                                     : get(pointUrl(PointRoute::Runs));
+            QCOMPARE(r.status, 200);
+            QCOMPARE(r.contentType, QByteArray("application/json"));
+            const auto um4 = skyfold::point::parseRuns(r.body);
+            QVERIFY2(um4, qPrintable(um4.error()));
+            QCOMPARE(um4->size(), 18);
+            QCOMPARE(um4->last(), run.toSecsSinceEpoch());
+            QCOMPARE(um4->last() - um4->at(16), 6 * 3600);
+            const auto um4Long = skyfold::point::parseRuns(r.body, QStringLiteral("um4_120"));
+            QCOMPARE(um4Long->size(), 9);
+            QCOMPARE(um4Long->last(), run.toSecsSinceEpoch());
+            QCOMPARE(um4Long->last() - um4Long->at(7), 12 * 3600);
+            QCOMPARE(skyfold::point::parseRuns(r.body, QStringLiteral("gfs"))->size(), 19);
+        }
+        // A run at 18 UTC: the long model's newest is the one at 12.
+        service->setModelRun(run.addSecs(6 * 3600));
+        const auto later = skyfold::point::parseRuns(
+            get(pointUrl(PointRoute::Runs)).body, QStringLiteral("um4_120"));
+        QCOMPARE(later->last(), run.toSecsSinceEpoch());
+        QCOMPARE(service->requests(Target::Points).size(), 3);
+    }
+
+    void pointAnswer()
+    {
+        const Result r
+            = post(pointUrl(PointRoute::Meteogram), pointRequest(run.toSecsSinceEpoch()));
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.contentType, QByteArray("application/json"));
+        QCOMPARE(r.body, service->pointBody(52.2298, 21.0117, run.toSecsSinceEpoch()));
+        const auto parsed = skyfold::point::parsePointForecast(r.body);
+        QVERIFY2(parsed, qPrintable(parsed.error()));
+        const auto &f = *parsed;
+        QVERIFY(f.hasData());
+        QCOMPARE(f.fstart, run);
+
+        // The recorded answer's key order, units and point.
+        QFile file(QFINDTESTDATA("../fixtures/um4_60_warszawa_2026-10-31.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray recordedBody = file.readAll();
+        const auto recorded = skyfold::point::parsePointForecast(recordedBody);
+        QVERIFY(recorded);
+        const auto keyOrder = [](const QByteArray &body) {
+            QList<std::pair<qsizetype, QString>> at;
+            for (int i = 0; i < skyfold::point::seriesCount; ++i) {
+                const QString key = skyfold::point::seriesKey(Series(i));
+                at.append({ body.indexOf('"' + key.toLatin1() + "\":"), key });
+            }
+            std::sort(at.begin(), at.end());
+            QStringList keys;
+            for (const auto &a : at)
+                keys.append(a.first < 0 ? QString() : a.second);
+            return keys;
+        };
+        QCOMPARE(keyOrder(r.body), keyOrder(recordedBody));
+        for (int i = 0; i < skyfold::point::seriesCount; ++i) {
+            const auto *s = f.get(Series(i));
+            QVERIFY(s);
+            QCOMPARE(s->unit, recorded->get(Series(i))->unit);
+            QCOMPARE(s->values.size(), 60);
+            QCOMPARE(s->firstTimestamp, run.toSecsSinceEpoch() + 3600);
+            QCOMPARE(s->interval, 3600);
+        }
+        QVERIFY(
+            r.body.contains("\"lat\":52.2298,\"lon\":21.0117,\"model\":\"um4\",\"grid\":\"p5\""));
+        const skyfold::GridCell cell = skyfold::cellAt({ 52.2298, 21.0117 });
+        QCOMPARE(f.point->lat, 52.2298);
+        QCOMPARE(f.point->grid, QStringLiteral("P5"));
+        QCOMPARE(f.point->model, QStringLiteral("um4"));
+        QCOMPARE(f.point->col, cell.col + 2);
+        QVERIFY(std::abs(f.point->row - (617.5 - cell.row)) < 1);
+
+        // The same weather as the cell's picture, hour for hour.
+        const Forecast pictured = synthesizeForecast(cell.row, cell.col, run);
+        for (int h = 1; h <= skyfold::meteogram::forecastHours; ++h) {
+            const auto &w = pictured.hours[h];
+            QVERIFY(std::abs(f.get(Series::AirTemperature)->values[h - 1] - w.temperature) < 1e-3);
+            QVERIFY(
+                std::abs(f.get(Series::SeaLevelPressure)->values[h - 1] - w.pressure * 100) < 1e-3);
+            QVERIFY(std::abs(f.get(Series::WindSpeed)->values[h - 1] - w.windMean) < 1e-3);
+        }
+
+        // Plausible throughout: every hour's values agree with one another.
+        const auto v = [&f](Series s, int i) { return f.get(s)->values[i]; };
+        int cloudBases = 0;
+        for (int i = 0; i < 60; ++i) {
+            const double t = v(Series::AirTemperature, i);
+            QVERIFY(t > -40 && t < 40);
+            QVERIFY(v(Series::AirTemperatureMin, i) <= t && t <= v(Series::AirTemperatureMax, i));
+            QVERIFY(v(Series::GroundTemperatureMin, i) <= v(Series::GroundTemperatureMax, i));
+            QVERIFY(v(Series::DewPoint, i) <= t);
+            QVERIFY(v(Series::FeelsLike, i) <= t);
+            if (v(Series::WindSpeed, i) > 2 && t < 10)
+                QVERIFY(v(Series::FeelsLike, i) < t);
+            QVERIFY(v(Series::FeelsLikeMin, i) <= v(Series::FeelsLike, i));
+            QVERIFY(v(Series::FeelsLike, i) <= v(Series::FeelsLikeMax, i));
+            const double pcp = v(Series::Precipitation, i);
+            QVERIFY(pcp >= 0 && v(Series::PrecipitationMax, i) >= pcp);
+            const double type = v(Series::PrecipitationType, i);
+            QVERIFY(type == 0 || type == 1 || type == 2 || type == 3);
+            QCOMPARE(type == 0, pcp == 0 && v(Series::PrecipitationMax, i) < 0.05);
+            if (type == 2)
+                QVERIFY(t < 0.5);
+            QVERIFY(v(Series::PrecipitationProbability, i) >= 0
+                && v(Series::PrecipitationProbability, i) <= 100);
+            QVERIFY(v(Series::Storm, i) >= 0 && v(Series::Flash, i) >= 0);
+            QVERIFY(v(Series::Humidity, i) > 0 && v(Series::Humidity, i) <= 100);
+            QVERIFY(
+                v(Series::SeaLevelPressure, i) > 95000 && v(Series::SeaLevelPressure, i) < 105000);
+            QVERIFY(v(Series::TerrainPressure, i) <= v(Series::SeaLevelPressure, i));
+            QVERIFY(v(Series::WindGust, i) >= v(Series::WindSpeed, i));
+            QVERIFY(v(Series::WindDirection, i) >= 0 && v(Series::WindDirection, i) < 360);
+            QVERIFY(v(Series::Visibility, i) >= 200 && v(Series::Visibility, i) <= 22000);
+            for (Series c : { Series::CloudVeryLow, Series::CloudLow, Series::CloudMid,
+                     Series::CloudHigh, Series::CloudTotal, Series::Fog })
+                QVERIFY(v(c, i) >= 0 && v(c, i) <= 1);
+            // A base for each cover that is there, higher for more cover.
+            double below = 0;
+            for (Series b : { Series::CloudBase01, Series::CloudBase25, Series::CloudBase45,
+                     Series::CloudBase65, Series::CloudBase79 }) {
+                if (std::isnan(v(b, i)))
+                    continue;
+                ++cloudBases;
+                QVERIFY(v(b, i) > below);
+                below = v(b, i);
+                QVERIFY(v(Series::CloudTop, i) > below);
+            }
+        }
+        QVERIFY(cloudBases > 0);
+        // The data are posted, never fetched.
+        QCOMPARE(get(pointUrl(PointRoute::Meteogram)).status, 405);
+    }
+
+    void pointFaults_data()
+    {
+        QTest::addColumn<Mode>("mode");
+        QTest::addColumn<PointRoute>("route");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QNetworkReply::NetworkError>("error");
+        QTest::addColumn<Parsed>("parsed");
+
+        using E = QNetworkReply::NetworkError;
+        const auto R = PointRoute::Runs;
+        const auto M = PointRoute::Meteogram;
+        QTest::newRow("ok runs") << Mode::Ok << R << 200 << E::NoError << Parsed::Runs;
+        QTest::newRow("ok meteogram") << Mode::Ok << M << 200 << E::NoError << Parsed::Data;
+        QTest::newRow("abroad runs")
+            << Mode::Abroad << R << 502 << E::UnknownServerError << Parsed::Failure;
+        QTest::newRow("abroad meteogram")
+            << Mode::Abroad << M << 502 << E::UnknownServerError << Parsed::Failure;
+        QTest::newRow("500 meteogram")
+            << Mode::ServerError << M << 500 << E::InternalServerError << Parsed::Failure;
+        QTest::newRow("500 runs") << Mode::ServerError << R << 500 << E::InternalServerError
+                                  << Parsed::Failure;
+        QTest::newRow("hang runs")
+            << Mode::Hang << R << 0 << E::OperationCanceledError << Parsed::Failure;
+        QTest::newRow("hang meteogram")
+            << Mode::Hang << M << 0 << E::OperationCanceledError << Parsed::Failure;
+        QTest::newRow("truncated meteogram")
+            << Mode::Truncated << M << 200 << E::RemoteHostClosedError << Parsed::Failure;
+        QTest::newRow("truncated runs")
+            << Mode::Truncated << R << 200 << E::RemoteHostClosedError << Parsed::Failure;
+        QTest::newRow("slow runs") << Mode::Slow << R << 200 << E::NoError << Parsed::Runs;
+        QTest::newRow("garbage meteogram")
+            << Mode::Garbage << M << 200 << E::NoError << Parsed::Failure;
+        QTest::newRow("empty meteogram")
+            << Mode::Empty << M << 200 << E::NoError << Parsed::Failure;
+        QTest::newRow("empty runs") << Mode::Empty << R << 200 << E::NoError << Parsed::Failure;
+        QTest::newRow("big meteogram") << Mode::Big << M << 200 << E::NoError << Parsed::Big;
+        QTest::newRow("empty-runs runs")
+            << Mode::EmptyRuns << R << 200 << E::NoError << Parsed::NoUm4Runs;
+        QTest::newRow("empty-runs leaves the meteogram alone")
+            << Mode::EmptyRuns << M << 200 << E::NoError << Parsed::Data;
+        QTest::newRow("newest-empty meteogram")
+            << Mode::NewestEmpty << M << 200 << E::NoError << Parsed::NoData;
+        QTest::newRow("newest-empty leaves the runs alone")
+            << Mode::NewestEmpty << R << 200 << E::NoError << Parsed::Runs;
+        QTest::newRow("null-series meteogram")
+            << Mode::NullSeries << M << 200 << E::NoError << Parsed::NullSeries;
+        QTest::newRow("fill-values meteogram")
+            << Mode::FillValues << M << 200 << E::NoError << Parsed::MoreFills;
+        QTest::newRow("nan-tokens meteogram")
+            << Mode::NanTokens << M << 200 << E::NoError << Parsed::NanTokens;
+    }
+
+    void pointFaults()
+    {
+        QFETCH(Mode, mode);
+        QFETCH(PointRoute, route);
+        QFETCH(int, status);
+        QFETCH(QNetworkReply::NetworkError, error);
+        QFETCH(Parsed, parsed);
+
+        const qint64 newest = run.toSecsSinceEpoch();
+        const QByteArray ok = route == PointRoute::Runs
+            ? service->runsBody()
+            : service->pointBody(52.2298, 21.0117, newest);
+        QVERIFY(service->setMode(Target::Points, mode, 1));
+        const int timeout = mode == Mode::Hang ? 500 : 10000;
+        const Result r = route == PointRoute::Runs
+            ? get(pointUrl(route), timeout)
+            : post(pointUrl(route), pointRequest(newest), "application/json", timeout);
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.error, error);
+        if (mode == Mode::Truncated)
+            QCOMPARE(r.body, ok.left(ok.size() / 2));
+
+        const auto runs = skyfold::point::parseRuns(r.body);
+        const auto forecast = skyfold::point::parsePointForecast(r.body);
+        const auto normal
+            = skyfold::point::parsePointForecast(service->pointBody(52.2298, 21.0117, newest));
+        switch (parsed) {
+        case Parsed::Runs:
+            QVERIFY(runs);
+            QCOMPARE(runs->last(), newest);
+            break;
+        case Parsed::NoUm4Runs:
+            QVERIFY(runs);
+            QVERIFY(runs->isEmpty());
+            QCOMPARE(skyfold::point::parseRuns(r.body, QStringLiteral("gfs"))->size(), 19);
+            break;
+        case Parsed::Data:
+            QVERIFY(forecast && forecast->hasData());
+            QCOMPARE(r.body, ok);
+            break;
+        case Parsed::NoData: {
+            QVERIFY(forecast);
+            QVERIFY(!forecast->hasData());
+            // The run before the newest has its data, so a client can fall back.
+            QVERIFY(service->setMode(Target::Points, mode, 1));
+            const auto before = skyfold::point::parsePointForecast(
+                post(pointUrl(route), pointRequest(newest - 6 * 3600)).body);
+            QVERIFY(before && before->hasData());
+            break;
+        }
+        case Parsed::NullSeries: {
+            QVERIFY(forecast && forecast->hasData());
+            const auto absent = std::count_if(forecast->series.begin(), forecast->series.end(),
+                [](const auto &s) { return !s.has_value(); });
+            QCOMPARE(absent, 15);
+            QVERIFY(!forecast->get(Series::CloudBase01));
+            QVERIFY(forecast->get(Series::CloudLow));
+            break;
+        }
+        case Parsed::MoreFills:
+            QVERIFY(forecast && forecast->hasData());
+            QVERIFY(missingCount(*forecast) > missingCount(*normal) + 30);
+            QVERIFY(std::isnan(forecast->get(Series::Visibility)->values[1]));
+            break;
+        case Parsed::NanTokens: {
+            QJsonParseError jsonError;
+            QJsonDocument::fromJson(r.body, &jsonError);
+            QVERIFY(jsonError.error != QJsonParseError::NoError);
+            QVERIFY(r.body.contains(",nan,") || r.body.contains("[nan,"));
+            QVERIFY(r.body.contains("-NaN"));
+            QVERIFY(forecast && forecast->hasData());
+            QVERIFY(std::isnan(forecast->get(Series::AirTemperatureMax)->values[3]));
+            QVERIFY(!std::isnan(forecast->get(Series::AirTemperatureMax)->values[4]));
+            QCOMPARE(missingCount(*forecast) - missingCount(*normal), 9 + 5 + 5);
+            break;
+        }
+        case Parsed::Big:
+            QCOMPARE(r.body.size(), FakeWeatherService::bigBodyBytes);
+            QVERIFY(forecast && forecast->hasData());
+            break;
+        case Parsed::Failure:
+            QVERIFY(!runs);
+            QVERIFY(!forecast);
+            break;
+        }
+
+        const auto log = service->requests(Target::Points);
+        QVERIFY(!log.isEmpty());
+        QCOMPARE(log.first().target, QStringLiteral("points"));
+        if (route == PointRoute::Meteogram)
+            QCOMPARE(log.first().body, pointRequest(newest));
+        // A mode that concerns the other route neither answers nor counts.
+        QCOMPARE(log.first().mode, modeName(modeConcerns(mode, route) ? mode : Mode::Ok));
+        QCOMPARE(service->mode(Target::Points), modeConcerns(mode, route) ? Mode::Ok : mode);
+    }
+
+    void pointRequestsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<int>("status");
+        const qint64 newest = run.toSecsSinceEpoch();
+        const QByteArray json = "application/json";
+        QTest::newRow("numbers are fine")
+            << pointRequest(newest, "52.2298", "21.0117") << json << 200;
+        QTest::newRow("the run before") << pointRequest(newest - 6 * 3600) << json << 200;
+        QTest::newRow("a run not listed") << pointRequest(newest + 6 * 3600) << json << 400;
+        QTest::newRow("a run between runs") << pointRequest(newest - 3600) << json << 400;
+        QTest::newRow("no date") << QByteArray(
+            "{\"point\":{\"lat\":\"52.2298\",\"lon\":\"21.0117\"}}")
+                                 << json << 400;
+        QTest::newRow("no point") << QByteArray("{\"date\":1760011200}") << json << 400;
+        QTest::newRow("lat not a number") << pointRequest(newest, "\"north\"") << json << 400;
+        QTest::newRow("lat out of range") << pointRequest(newest, "95") << json << 400;
+        QTest::newRow("not JSON") << QByteArray("point=52.2298,21.0117") << json << 400;
+        QTest::newRow("empty") << QByteArray() << json << 400;
+        QTest::newRow("not declared JSON") << pointRequest(newest) << QByteArray() << 400;
+    }
+
+    void pointRequestsRefused()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        QFETCH(int, status);
+        const Result r = post(pointUrl(PointRoute::Meteogram), body, contentType);
+        QCOMPARE(r.status, status);
+        if (status == 400) {
+            QVERIFY(!skyfold::point::parsePointForecast(r.body));
+            QVERIFY(QJsonDocument::fromJson(r.body).object().contains(QStringLiteral("detail")));
+        }
     }
 };
 

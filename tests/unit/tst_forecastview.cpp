@@ -52,20 +52,35 @@ private slots:
         QFETCH(QString, amendmentLine);
         QFETCH(double, amendment);
         AppState state(nullptr);
-        state.setAdsRemoved(adsRemoved);
-        state.setImageWidth(width);
-        state.setImageHeight(height);
         state.setRemoteSettings({});
         ForecastView view(state);
         QStringList lines;
         LogTap tap([&](const QString &l) { lines << l; });
-        view.showPicture(QImage(4, 4, QImage::Format_RGB32));
+        view.showPicture({QImage(4, 4, QImage::Format_RGB32), QSize(int(width), int(height)), adsRemoved});
         QCOMPARE(view.look(), ForecastView::Look::Finished);
         QCOMPARE(lines, (QStringList{amendmentLine, "-> Mask: " + ForecastView::maskFor(width)}));
         QCOMPARE(view.verticalAmendment(), amendment);
         lines.clear();
         view.rebuild(); // a rebuild builds the finished look again
         QCOMPARE(lines.size(), 2);
+    }
+
+    // The mask and its offset follow the picture on screen, whatever the
+    // crop choice and the sizes of later downloads say meanwhile.
+    void maskFollowsThePictureOnScreen()
+    {
+        AppState state(nullptr);
+        state.setRemoteSettings({});
+        ForecastView view(state);
+        view.showPicture({QImage(540, 660, QImage::Format_RGB32), QSize(540, 660), false});
+        state.setAdsRemoved(true);
+        state.setImageWidth(630);
+        state.setImageHeight(700);
+        view.rebuild();
+        QCOMPARE(view.verticalAmendment(), 5.5);
+        QCOMPARE(view.maskAsset(), ForecastView::maskFor(540));
+        view.showPicture({QImage(540, 540, QImage::Format_RGB32), QSize(540, 660), true});
+        QCOMPARE(view.verticalAmendment(), 0.0);
     }
 
     // Waiting only until the first result; afterwards the last result stays
@@ -75,7 +90,7 @@ private slots:
         AppState state(nullptr);
         ForecastView view(state);
         QCOMPARE(view.look(), ForecastView::Look::Waiting);
-        view.showPicture(QImage(4, 4, QImage::Format_RGB32));
+        view.showPicture({QImage(4, 4, QImage::Format_RGB32), QSize(4, 4), false});
         QCOMPARE(view.look(), ForecastView::Look::Waiting); // no remote settings yet
         state.setRemoteSettings({});
         QCOMPARE(view.look(), ForecastView::Look::Finished);
@@ -88,7 +103,7 @@ private slots:
         view.rebuild();
         QCOMPARE(view.look(), ForecastView::Look::Error);
         const QString before = view.pictureSource();
-        view.showPicture(QImage(8, 8, QImage::Format_RGB32));
+        view.showPicture({QImage(8, 8, QImage::Format_RGB32), QSize(8, 8), false});
         QCOMPARE(view.look(), ForecastView::Look::Finished);
         QVERIFY(view.pictureSource() != before);
     }

@@ -28,7 +28,7 @@ struct Outcome
 {
     bool finished = false;
     bool failed = false;
-    QImage picture;
+    ForecastPicture picture;
 };
 
 // Runs one retrieval to its end.
@@ -119,7 +119,9 @@ private slots:
         const Outcome o = retrieve(*home);
         QVERIFY(o.finished);
         QVERIFY(!o.failed);
-        QCOMPARE(o.picture.size(), result);
+        QCOMPARE(o.picture.image.size(), result);
+        QCOMPARE(o.picture.sourceSize, QSize(width, width == 540 ? 660 : 700));
+        QCOMPARE(o.picture.cropped, adsRemoved);
         QCOMPARE(state.forecastRunStamp(), QStringLiteral("2024051706"));
         QCOMPARE(state.imageWidth(), width);
         QCOMPARE(state.imageHeight(), width == 540 ? 660 : 700);
@@ -188,7 +190,7 @@ private slots:
         QCOMPARE(second.failed, fails);
         if (keepsPicture) {
             // No second crop, no new sizes, no new load time.
-            QCOMPARE(second.picture, first.picture);
+            QCOMPARE(second.picture.image, first.picture.image);
             QCOMPARE(home->lastLoadMillis(), loadedAt);
             QCOMPARE(state.imageHeight(), 660);
         }
@@ -202,6 +204,20 @@ private slots:
             QCOMPARE(home->lastLoadMillis(), loadedAt);
             QVERIFY(service.requests(Target::Picture).size() == 1);
         }
+    }
+
+    // The crop command while the page fails: the picture that comes back is
+    // still the uncropped one and says so, so its mask keeps the band's offset.
+    void cropCommandWhilePageFails()
+    {
+        QVERIFY(!retrieve(*home).failed);
+        state.setAdsRemoved(true);
+        service.setMode(Target::Page, Mode::Unavailable);
+        const Outcome o = retrieve(*home);
+        QVERIFY(!o.failed);
+        QCOMPARE(o.picture.image.size(), QSize(540, 660));
+        QCOMPARE(o.picture.sourceSize, QSize(540, 660));
+        QVERIFY(!o.picture.cropped);
     }
 
     void pageWithoutScriptStillAsksForPicture()

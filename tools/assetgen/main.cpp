@@ -10,43 +10,22 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QRawFont>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
 #include <qrencode.h>
 
 #include "app/settings.h"
+#include "forecast/meteogramstyle.h"
 #include "meteogram/layout.h"
-#include "meteogram/style.h"
 
 using namespace skyfold::meteogram;
 
 namespace {
-
-// Panel names as the mask writes them over the picture and the legend
-// repeats them, so that a reader can match the two.
-QString caption(Panel panel)
-{
-    switch (panel) {
-    case Panel::Temperature:
-        return QStringLiteral("Температура");
-    case Panel::Precipitation:
-        return QStringLiteral("Осадки");
-    case Panel::Pressure:
-        return QStringLiteral("Давление");
-    case Panel::WindSpeed:
-        return QStringLiteral("Ветер");
-    case Panel::WindDirection:
-        return QStringLiteral("Направление ветра");
-    case Panel::CloudBaseVisibility:
-        return QStringLiteral("Высота облаков, видимость");
-    case Panel::CloudCoverFog:
-        return QStringLiteral("Облачность и туман");
-    }
-    return {};
-}
 
 QColor rgba(QRgb c)
 {
@@ -102,7 +81,22 @@ QImage mask(int width)
 
 // --- legend -----------------------------------------------------------------
 
-enum class Swatch { Line, LineSquares, Bars, Dots, Fill, Shades };
+enum class Swatch {
+    Line,
+    LineSquares,
+    Bars,
+    Dots,
+    Fill,
+    Shades,
+    // What only our drawing of the point forecast shows.
+    Band, // a translucent band around a line
+    Whiskers, // a range per hour
+    Stems, // thin stems over bars
+    Arrows, // arrows along the time axis
+    Triangles, // markers along the top of a panel
+    BaseShades, // five dots from white to black
+    Levels, // the four cloud levels side by side
+};
 
 struct Item
 {
@@ -159,6 +153,97 @@ void drawSwatch(QPainter &p, const QRectF &r, Swatch swatch, Series series)
         p.setBrush(Qt::NoBrush);
         p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
         break;
+    case Swatch::Band: {
+        QPainterPath band;
+        band.moveTo(r.left(), mid - 1);
+        band.cubicTo(r.left() + 10, mid - 6, r.right() - 10, mid - 2, r.right(), mid - 5);
+        band.lineTo(r.right(), mid + 3);
+        band.cubicTo(r.right() - 10, mid + 5, r.left() + 10, mid + 1, r.left(), mid + 5);
+        band.closeSubpath();
+        p.fillPath(band, c);
+        p.setPen(QPen(rgba(seriesStyle(Series::Temperature).color), 2));
+        p.drawLine(QPointF(r.left(), mid + 2), QPointF(r.right(), mid - 1));
+        break;
+    }
+    case Swatch::Whiskers: {
+        const double lo[] = { 3, 1, 4, 2, 3 };
+        const double hi[] = { 9, 10, 8, 11, 9 };
+        for (int i = 0; i < 5; ++i) {
+            const double x = std::floor(r.left() + 3 + i * (r.width() - 6) / 4) + 0.5;
+            p.setPen(QPen(c, 1));
+            p.drawLine(QPointF(x, r.top() + lo[i]), QPointF(x, r.top() + hi[i]));
+            p.drawLine(QPointF(x - 1.5, r.top() + lo[i]), QPointF(x + 1.5, r.top() + lo[i]));
+            p.drawLine(QPointF(x - 1.5, r.top() + hi[i]), QPointF(x + 1.5, r.top() + hi[i]));
+        }
+        break;
+    }
+    case Swatch::Stems: {
+        // Stems over the rain's bars, in the bars' colour made lighter.
+        const QColor bar = rgba(seriesStyle(Series::Rain).color);
+        QColor stem = bar;
+        stem.setAlphaF(float(precipitationMaxOpacity));
+        const double h[] = { 0.3, 0.5, 0.25 };
+        const double top[] = { 0.8, 1.0, 0.6 };
+        const double w = r.width() / 3;
+        for (int i = 0; i < 3; ++i) {
+            const double x0 = r.left() + i * w + 1;
+            const double cx = std::floor(x0 + (w - 2) / 2) + 0.5;
+            p.setPen(QPen(stem, 1));
+            p.drawLine(QPointF(cx, r.bottom()), QPointF(cx, r.bottom() - top[i] * r.height()));
+            p.drawLine(QPointF(cx - 2, r.bottom() - top[i] * r.height()),
+                QPointF(cx + 2, r.bottom() - top[i] * r.height()));
+            p.fillRect(QRectF(x0, r.bottom() - h[i] * r.height(), w - 2, h[i] * r.height()), bar);
+        }
+        break;
+    }
+    case Swatch::Arrows: {
+        const double angles[] = { 200, 225, 250 };
+        for (int i = 0; i < 3; ++i) {
+            const QPointF centre(r.left() + 5 + i * (r.width() - 10) / 2, mid);
+            const double to = qDegreesToRadians(angles[i]);
+            const QPointF d(std::sin(to), -std::cos(to));
+            const QPointF n(-d.y(), d.x());
+            const QPointF head = centre + d * 5.5;
+            p.setPen(QPen(c, 1.5, Qt::SolidLine, Qt::FlatCap));
+            p.drawLine(centre - d * 5.5, head - d * 2.0);
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawPolygon(
+                QPolygonF({ head + d * 0.5, head - d * 5.0 + n * 3.2, head - d * 5.0 - n * 3.2 }));
+        }
+        break;
+    }
+    case Swatch::Triangles:
+        p.setPen(QPen(rgba(colors::markerOutline), 0.75));
+        p.setBrush(c);
+        for (int i = 0; i < 2; ++i) {
+            const double cx = r.left() + 8 + i * 14;
+            p.drawPolygon(QPolygonF(
+                { QPointF(cx - 3.5, mid - 3), QPointF(cx + 3.5, mid - 3), QPointF(cx, mid + 3) }));
+        }
+        break;
+    case Swatch::BaseShades: {
+        const Series shades[] = { Series::CloudBase01, Series::CloudBase25, Series::CloudBase45,
+            Series::CloudBase65, Series::CloudBase79 };
+        p.setPen(QPen(rgba(colors::markerOutline), 0.75));
+        for (int i = 0; i < 5; ++i) {
+            p.setBrush(rgba(seriesStyle(shades[i]).color));
+            p.drawEllipse(QPointF(r.left() + 3 + i * (r.width() - 6) / 4, mid), 2.4, 2.4);
+        }
+        break;
+    }
+    case Swatch::Levels: {
+        const Series levels[]
+            = { Series::CloudHigh, Series::CloudMid, Series::CloudLow, Series::CloudVeryLow };
+        const double w = r.width() / 4;
+        for (int i = 0; i < 4; ++i)
+            p.fillRect(QRectF(r.left() + i * w, r.top(), w, r.height()),
+                rgba(seriesStyle(levels[i]).color));
+        p.setPen(QPen(rgba(colors::frame), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
+        break;
+    }
     case Swatch::Shades: {
         // The meteogram draws cover as opacity: from little to much.
         const double w = r.width() / 4;
@@ -185,14 +270,26 @@ QList<Section> legendSections()
         { caption(Panel::Temperature), QStringLiteral("°C"),
             {
                 item(Swatch::Line, Series::Temperature, "температура воздуха на высоте 2\u00A0м"),
+                item(Swatch::Band, Series::TemperatureRange,
+                    "наименьшая и наибольшая температура воздуха"),
                 item(Swatch::Line, Series::DewPoint,
                     "точка росы: чем ближе к температуре, тем влажнее воздух"),
+                item(Swatch::Line, Series::FeelsLike, "ощущаемая температура (с учётом ветра)"),
+                item(Swatch::Whiskers, Series::GroundTemperature,
+                    "температура у поверхности земли: от наименьшей до наибольшей"),
                 item(Swatch::Fill, Series::Frost, "область ниже 0\u00A0°C"),
             } },
         { caption(Panel::Precipitation), QStringLiteral("мм за час"),
             {
                 item(Swatch::Bars, Series::Rain, "дождь"),
                 item(Swatch::Bars, Series::Snow, "снег (в пересчёте на воду)"),
+                item(Swatch::Bars, Series::Sleet, "мокрый снег, дождь со снегом"),
+                item(Swatch::Stems, Series::PrecipitationMax,
+                    "наибольшее количество поблизости; красная черта — выше шкалы"),
+                item(Swatch::Line, Series::PrecipitationProbability,
+                    "вероятность осадков, % (шкала справа)"),
+                item(Swatch::Triangles, Series::Storm, "возможна гроза"),
+                item(Swatch::Triangles, Series::Lightning, "гроза с частыми молниями"),
             } },
         { caption(Panel::Pressure), QStringLiteral("гПа"),
             {
@@ -208,11 +305,16 @@ QList<Section> legendSections()
                 item(Swatch::Dots, Series::WindDirection,
                     "откуда дует ветер: N\u00A0—\u00A0север, E\u00A0—\u00A0восток, "
                     "S\u00A0—\u00A0юг, W\u00A0—\u00A0запад"),
+                item(Swatch::Arrows, Series::WindDirection, "стрелка: куда дует ветер"),
             } },
         { caption(Panel::CloudBaseVisibility), QStringLiteral("м и км"),
             {
                 item(Swatch::LineSquares, Series::CloudBase,
                     "нижняя граница облаков, м (шкала слева)"),
+                item(Swatch::BaseShades, Series::CloudBase01,
+                    "нижняя граница облаков, км: от белой точки (больше 0,1 октанта неба) до "
+                    "чёрной (больше 7,9)"),
+                item(Swatch::Dots, Series::CloudTop, "верхняя граница облаков, км"),
                 item(Swatch::Line, Series::Visibility,
                     "горизонтальная видимость, км (шкала справа)"),
             } },
@@ -222,8 +324,12 @@ QList<Section> legendSections()
                     "облака верхнего (high), среднего (mid) и нижнего (low) яруса: чем темнее, тем "
                     "их больше"),
                 item(Swatch::Shades, Series::Fog, "туман (fog): чем ярче, тем он вероятнее"),
+                item(Swatch::Levels, Series::CloudHigh,
+                    "облака по ярусам, октанты: высокие, средние, низкие, очень низкие"),
+                item(Swatch::Line, Series::CloudTotal, "общая облачность, октанты"),
+                item(Swatch::Bars, Series::Fog, "туман, % (шкала справа)"),
             } },
-        { QStringLiteral("Время"), QStringLiteral("UTC"),
+        { QStringLiteral("Время"), QStringLiteral("UTC, в нарисованном прогнозе — местное"),
             {
                 item(Swatch::Fill, Series::Night, "тёмное время суток"),
             } },
@@ -260,7 +366,7 @@ QImage legend()
         QStringLiteral("Условные обозначения"), Qt::AlignLeft | Qt::AlignTop);
     y += 2;
     y += text(QRect(margin, y, width - 2 * margin, 100), font(11), muted,
-        QStringLiteral("Панели сверху вниз; по горизонтали — 48 часов от начала расчёта модели, "
+        QStringLiteral("Панели сверху вниз; по горизонтали — часы от начала расчёта модели, "
                        "полночь отмечена датой (дд.мм)."),
         Qt::AlignLeft | Qt::AlignTop);
     y += 8;

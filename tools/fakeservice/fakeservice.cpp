@@ -18,6 +18,7 @@
 #include <zlib.h>
 
 #include "meteogrampainter.h"
+#include "pointapi.h"
 #include "weather.h"
 
 namespace skyfold::fake {
@@ -32,30 +33,38 @@ struct ModeInfo
 {
     Mode mode;
     const char *name;
-    bool page, picture, settings;
+    bool page, picture, settings, points;
 };
 
 // Which faults each resource can show; a mode that would only repeat
 // another one for a target (a "windows-1251 picture") is left out.
 constexpr ModeInfo modeTable[] = {
-    { Mode::Ok, "ok", true, true, true },
-    { Mode::NotFound, "404", true, true, true },
-    { Mode::Unavailable, "503", true, true, true },
-    { Mode::Html, "html", true, true, true },
-    { Mode::Garbage, "garbage", true, true, true },
-    { Mode::Truncated, "truncated", true, true, true },
-    { Mode::Hang, "hang", true, true, true },
-    { Mode::Redirect, "redirect", true, true, true },
-    { Mode::RedirectLoop, "redirect-loop", true, true, true },
-    { Mode::Slow, "slow", true, true, true },
-    { Mode::Empty, "empty", true, true, true },
-    { Mode::Huge, "huge", false, true, false },
-    { Mode::Big, "big", true, true, true },
-    { Mode::Charset, "charset", true, false, false },
-    { Mode::BadCharset, "badcharset", true, false, true },
-    { Mode::NotJson, "notjson", false, false, true },
-    { Mode::JsonArray, "jsonarray", false, false, true },
-    { Mode::UpdateUrlBool, "update-url-bool", false, false, true },
+    { Mode::Ok, "ok", true, true, true, true },
+    { Mode::NotFound, "404", true, true, true, false },
+    { Mode::Unavailable, "503", true, true, true, false },
+    { Mode::Html, "html", true, true, true, false },
+    { Mode::Garbage, "garbage", true, true, true, true },
+    { Mode::Truncated, "truncated", true, true, true, true },
+    { Mode::Hang, "hang", true, true, true, true },
+    { Mode::Redirect, "redirect", true, true, true, false },
+    { Mode::RedirectLoop, "redirect-loop", true, true, true, false },
+    { Mode::Slow, "slow", true, true, true, true },
+    { Mode::Empty, "empty", true, true, true, true },
+    { Mode::Huge, "huge", false, true, false, false },
+    { Mode::Big, "big", true, true, true, true },
+    { Mode::Charset, "charset", true, false, false, false },
+    { Mode::BadCharset, "badcharset", true, false, true, false },
+    { Mode::NotJson, "notjson", false, false, true, false },
+    { Mode::JsonArray, "jsonarray", false, false, true, false },
+    { Mode::UpdateUrlBool, "update-url-bool", false, false, true, false },
+    // The point API's own failures stand in for 404 and 503 there.
+    { Mode::Abroad, "abroad", false, false, false, true },
+    { Mode::ServerError, "500", false, false, false, true },
+    { Mode::EmptyRuns, "empty-runs", false, false, false, true },
+    { Mode::NewestEmpty, "newest-empty", false, false, false, true },
+    { Mode::NullSeries, "null-series", false, false, false, true },
+    { Mode::FillValues, "fill-values", false, false, false, true },
+    { Mode::NanTokens, "nan-tokens", false, false, false, true },
 };
 
 const ModeInfo &info(Mode mode)
@@ -225,13 +234,15 @@ QString targetName(Target target)
         return QStringLiteral("picture");
     case Target::Settings:
         return QStringLiteral("settings");
+    case Target::Points:
+        return QStringLiteral("points");
     }
     return {};
 }
 
 std::optional<Target> targetFromName(QStringView name)
 {
-    for (Target t : { Target::Page, Target::Picture, Target::Settings }) {
+    for (Target t : { Target::Page, Target::Picture, Target::Settings, Target::Points }) {
         if (name == targetName(t))
             return t;
     }
@@ -262,8 +273,25 @@ bool modeApplies(Target target, Mode mode)
         return i.picture;
     case Target::Settings:
         return i.settings;
+    case Target::Points:
+        return i.points;
     }
     return false;
+}
+
+bool modeConcerns(Mode mode, PointRoute route)
+{
+    switch (mode) {
+    case Mode::EmptyRuns:
+        return route == PointRoute::Runs;
+    case Mode::NewestEmpty:
+    case Mode::NullSeries:
+    case Mode::FillValues:
+    case Mode::NanTokens:
+        return route == PointRoute::Meteogram;
+    default:
+        return true;
+    }
 }
 
 QList<Mode> allModes()
@@ -310,6 +338,7 @@ QJsonObject RequestRecord::toJson() const
         { QStringLiteral("query"), query },
         { QStringLiteral("target"), target },
         { QStringLiteral("mode"), mode },
+        { QStringLiteral("body"), QString::fromUtf8(body) },
     };
 }
 
@@ -327,6 +356,14 @@ FakeWeatherService::FakeWeatherService(QObject *parent)
     };
     m_server->route(QStringLiteral("/um/php/meteorogram_map_um.php"), serveAs(Target::Page));
     m_server->route(QStringLiteral("/um/metco/mgram_pict.php"), serveAs(Target::Picture));
+    m_server->route(QStringLiteral("/meteorograms/available"),
+        [this](const QHttpServerRequest &req, QHttpServerResponder &&resp) {
+            servePoints(PointRoute::Runs, req, std::move(resp));
+        });
+    m_server->route(QStringLiteral("/meteorograms/um4_60"),
+        [this](const QHttpServerRequest &req, QHttpServerResponder &&resp) {
+            servePoints(PointRoute::Meteogram, req, std::move(resp));
+        });
     for (const char *action : { "set", "state", "requests", "clear", "reset" }) {
         const QString name = QLatin1String(action);
         m_server->route(QStringLiteral("/_fake/") + name,
@@ -420,6 +457,7 @@ QJsonObject FakeWeatherService::stateJson() const
         { QStringLiteral("page"), modeName(mode(Target::Page)) },
         { QStringLiteral("picture"), modeName(mode(Target::Picture)) },
         { QStringLiteral("settings"), modeName(mode(Target::Settings)) },
+        { QStringLiteral("points"), modeName(mode(Target::Points)) },
         { QStringLiteral("width"), m_config.width },
         { QStringLiteral("run"), runStamp(m_config.run) },
         { QStringLiteral("build"), m_config.build },
@@ -536,6 +574,17 @@ QByteArray FakeWeatherService::settingsBody() const
     return QJsonDocument(doc).toJson(QJsonDocument::Indented);
 }
 
+QByteArray FakeWeatherService::runsBody() const
+{
+    return pointapi::runsBody(m_config.run, false);
+}
+
+QByteArray FakeWeatherService::pointBody(double lat, double lon, qint64 run) const
+{
+    return pointapi::meteogramBody({ lat, lon, run },
+        QDateTime::fromSecsSinceEpoch(run, QTimeZone::utc()), pointapi::Variant::Normal);
+}
+
 QByteArray FakeWeatherService::contentType(Target target)
 {
     switch (target) {
@@ -544,6 +593,7 @@ QByteArray FakeWeatherService::contentType(Target target)
     case Target::Picture:
         return "image/png";
     case Target::Settings:
+    case Target::Points:
         return "application/json";
     }
     return {};
@@ -566,6 +616,8 @@ QByteArray FakeWeatherService::okBody(Target target, const QHttpServerRequest &r
     }
     case Target::Settings:
         return settingsBody();
+    case Target::Points:
+        break; // servePoints makes its own
     }
     return {};
 }
@@ -590,6 +642,7 @@ RequestRecord FakeWeatherService::record(
     r.path = request.url().path();
     r.query = request.url().query(QUrl::FullyEncoded);
     r.target = target;
+    r.body = request.body();
     r.mode = modeName(mode);
     m_requests.append(r);
     emit requestReceived(r);
@@ -719,6 +772,122 @@ void FakeWeatherService::serve(
         reply(QJsonDocument(doc).toJson(QJsonDocument::Indented), type);
         return;
     }
+    case Mode::Abroad:
+    case Mode::ServerError:
+    case Mode::EmptyRuns:
+    case Mode::NewestEmpty:
+    case Mode::NullSeries:
+    case Mode::FillValues:
+    case Mode::NanTokens:
+        // The point API's own; setMode keeps them off these resources.
+        reply(okBody(target, request), type);
+        return;
+    }
+}
+
+void FakeWeatherService::servePoints(
+    PointRoute route, const QHttpServerRequest &request, QHttpServerResponder &&responder)
+{
+    if (QTcpSocket *socket = qobject_cast<QTcpSocket *>(responder.socket()))
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    const Mode set = mode(Target::Points);
+    const Mode mode = modeConcerns(set, route) ? consumeMode(Target::Points) : Mode::Ok;
+    record(request, targetName(Target::Points), mode);
+
+    const QByteArray json = "application/json";
+    const auto reply = [&responder](const QByteArray &body, const QByteArray &ct, Status status) {
+        responder.write(body, { { "Content-Type", ct } }, status);
+    };
+    switch (mode) {
+    case Mode::Abroad:
+        // What the proxy in front of the service answers outside Poland.
+        reply("<html>\r\n<head><title>502 Bad Gateway</title></head>\r\n<body>\r\n"
+              "<center><h1>502 Bad Gateway</h1></center>\r\n<hr><center>nginx</center>\r\n"
+              "</body>\r\n</html>\r\n",
+            "text/html", Status::BadGateway);
+        return;
+    case Mode::ServerError:
+        reply("Internal Server Error", "text/plain; charset=utf-8", Status::InternalServerError);
+        return;
+    case Mode::Hang:
+        return;
+    case Mode::Garbage:
+        reply(garbage(), json, Status::Ok);
+        return;
+    case Mode::Empty:
+        reply(QByteArray(), json, Status::Ok);
+        return;
+    default:
+        break;
+    }
+
+    // The answer the service would give, which the remaining modes alter.
+    const auto detail = [](const QString &text) {
+        return QJsonDocument(QJsonObject { { QStringLiteral("detail"), text } })
+            .toJson(QJsonDocument::Compact);
+    };
+    QByteArray body;
+    Status status = Status::Ok;
+    const QByteArray method = request.method() == QHttpServerRequest::Method::Get ? "GET"
+        : request.method() == QHttpServerRequest::Method::Post                    ? "POST"
+                                                                                  : "";
+    if (route == PointRoute::Runs) {
+        if (method.isEmpty()) {
+            body = detail(QStringLiteral("Method Not Allowed"));
+            status = Status::MethodNotAllowed;
+        } else {
+            body = pointapi::runsBody(m_config.run, mode == Mode::EmptyRuns);
+        }
+    } else if (method != "POST") {
+        body = detail(QStringLiteral("Method Not Allowed"));
+        status = Status::MethodNotAllowed;
+    } else if (!request.value("Content-Type").toLower().startsWith("application/json")) {
+        body = detail(QStringLiteral("Content-Type must be application/json"));
+        status = Status::BadRequest;
+    } else {
+        QString error;
+        const auto point = pointapi::parseRequest(request.body(), &error);
+        const QList<qint64> runs = pointapi::um4Runs(m_config.run);
+        if (!point) {
+            body = detail(error);
+            status = Status::BadRequest;
+        } else if (!runs.contains(point->date)) {
+            body = detail(QStringLiteral("unknown run"));
+            status = Status::BadRequest;
+        } else {
+            using pointapi::Variant;
+            Variant variant = Variant::Normal;
+            if (mode == Mode::NewestEmpty && point->date == runs.last())
+                variant = Variant::AllNull;
+            else if (mode == Mode::NullSeries)
+                variant = Variant::NullSeries;
+            else if (mode == Mode::FillValues)
+                variant = Variant::FillValues;
+            else if (mode == Mode::NanTokens)
+                variant = Variant::NanTokens;
+            body = pointapi::meteogramBody(
+                *point, QDateTime::fromSecsSinceEpoch(point->date, QTimeZone::utc()), variant);
+        }
+    }
+
+    if (status != Status::Ok) {
+        reply(body, json, status);
+        return;
+    }
+    switch (mode) {
+    case Mode::Truncated:
+        sendTruncated(responder.socket(), json, body);
+        return;
+    case Mode::Slow:
+        sendSlow(responder.socket(), json, body, m_config.slowIntervalMs);
+        return;
+    case Mode::Big:
+        reply(
+            padTo(openObject(body) + ",\"padding\":\"", bigBodyBytes, "", "\"}"), json, Status::Ok);
+        return;
+    default:
+        reply(body, json, Status::Ok);
+        return;
     }
 }
 
@@ -730,9 +899,9 @@ bool FakeWeatherService::applyControl(const QHash<QString, QString> &values, QSt
         return false;
     };
     static const QStringList known = { QStringLiteral("page"), QStringLiteral("picture"),
-        QStringLiteral("settings"), QStringLiteral("times"), QStringLiteral("width"),
-        QStringLiteral("run"), QStringLiteral("build"), QStringLiteral("update_url"),
-        QStringLiteral("url"), QStringLiteral("slow_ms") };
+        QStringLiteral("settings"), QStringLiteral("points"), QStringLiteral("times"),
+        QStringLiteral("width"), QStringLiteral("run"), QStringLiteral("build"),
+        QStringLiteral("update_url"), QStringLiteral("url"), QStringLiteral("slow_ms") };
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         if (!known.contains(it.key()))
             return fail(QStringLiteral("unknown parameter '%1'").arg(it.key()));
@@ -747,7 +916,7 @@ bool FakeWeatherService::applyControl(const QHash<QString, QString> &values, QSt
             return fail(QStringLiteral("times must be a positive number"));
     }
     QList<std::pair<Target, Mode>> modes;
-    for (Target t : { Target::Page, Target::Picture, Target::Settings }) {
+    for (Target t : { Target::Page, Target::Picture, Target::Settings, Target::Points }) {
         if (!values.contains(targetName(t)))
             continue;
         const QString name = values.value(targetName(t));

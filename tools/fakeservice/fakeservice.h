@@ -20,10 +20,14 @@ class QHttpServerResponder;
 
 // A stand-in for the weather service and the maker's data endpoint that the
 // application and its tests can run against on 127.0.0.1: the service page,
-// the meteogram pictures, the settings document, and faults on demand.
+// the meteogram pictures, the point API, the settings document, and faults
+// on demand.
 namespace skyfold::fake {
 
-enum class Target { Page, Picture, Settings };
+enum class Target { Page, Picture, Settings, Points };
+
+// The two routes of the point API; some faults concern only one of them.
+enum class PointRoute { Runs, Meteogram };
 
 enum class Mode {
     Ok,
@@ -44,6 +48,13 @@ enum class Mode {
     NotJson, // settings: 200 with text that is no JSON at all
     JsonArray, // settings: 200 with valid JSON that is not an object
     UpdateUrlBool, // settings: "update_url" is the JSON value true
+    Abroad, // points: 502, as the service answers outside Poland
+    ServerError, // points: 500
+    EmptyRuns, // points: the run list has no um4_60 run
+    NewestEmpty, // points: the newest run's meteogram has every series null
+    NullSeries, // points: the series a global model lacks are null
+    FillValues, // points: many more cloud and visibility fill values
+    NanTokens, // points: bare nan tokens in some arrays, which is not JSON
 };
 
 QString targetName(Target target);
@@ -52,6 +63,9 @@ QString modeName(Mode mode);
 std::optional<Mode> modeFromName(QStringView name);
 // Whether the mode makes sense for the target; the setters refuse the others.
 bool modeApplies(Target target, Mode mode);
+// Whether a point API mode changes the answers of that route; the other
+// route answers ok and leaves the mode's count alone.
+bool modeConcerns(Mode mode, PointRoute route);
 QList<Mode> allModes();
 
 // Model runs are named as the picture's fdate: yyyyMMddHH, UTC.
@@ -66,8 +80,9 @@ struct RequestRecord
     QByteArray method;
     QString path;
     QString query; // as received, without "?"
-    QString target; // "page", "picture", "settings" or "other"
+    QString target; // "page", "picture", "settings", "points" or "other"
     QString mode; // the mode that answered it
+    QByteArray body; // what a POST sent, as the client wrote it
     QJsonObject toJson() const;
 };
 
@@ -123,6 +138,10 @@ public:
     QByteArray pageBody(int row, int col) const;
     QByteArray pictureBody(int width, int row, int col, const QDateTime &runUtc);
     QByteArray settingsBody() const;
+    // GET /meteorograms/available, and POST /meteorograms/um4_60 for a point
+    // and a run (unix seconds) of that list.
+    QByteArray runsBody() const;
+    QByteArray pointBody(double lat, double lon, qint64 run) const;
 
     // Applies the query of a control request (/_fake/set); on a bad value
     // nothing changes and the error text says why.
@@ -149,6 +168,8 @@ private:
     };
 
     void serve(Target target, const QHttpServerRequest &request, QHttpServerResponder &&responder);
+    void servePoints(
+        PointRoute route, const QHttpServerRequest &request, QHttpServerResponder &&responder);
     void control(
         const QString &action, const QHttpServerRequest &request, QHttpServerResponder &&responder);
     Mode consumeMode(Target target);
@@ -161,7 +182,7 @@ private:
     quint16 m_port = 0;
     Config m_config;
     Config m_initialConfig;
-    ModeState m_modes[3];
+    ModeState m_modes[4];
     QList<RequestRecord> m_requests;
     QCache<QString, QByteArray> m_pictures;
 };

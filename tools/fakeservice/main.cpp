@@ -38,6 +38,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption settings(QStringLiteral("settings"),
         QStringLiteral("Mode of the settings document."), QStringLiteral("MODE"),
         QStringLiteral("ok"));
+    const QCommandLineOption points(QStringLiteral("points"),
+        QStringLiteral("Mode of the point API (run list and meteogram data)."),
+        QStringLiteral("MODE"), QStringLiteral("ok"));
     const QCommandLineOption width(QStringLiteral("width"),
         QStringLiteral("Meteogram width: 540 or 630."), QStringLiteral("W"), QStringLiteral("540"));
     const QCommandLineOption run(QStringLiteral("run"),
@@ -59,7 +62,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption quiet(
         QStringLiteral("quiet"), QStringLiteral("Do not print a line per request."));
     parser.addOptions(
-        { port, page, picture, settings, width, run, build, updateUrl, url, slow, quiet });
+        { port, page, picture, settings, points, width, run, build, updateUrl, url, slow, quiet });
     parser.process(app);
 
     FakeWeatherService service;
@@ -69,6 +72,7 @@ int main(int argc, char *argv[])
         { QStringLiteral("page"), parser.value(page) },
         { QStringLiteral("picture"), parser.value(picture) },
         { QStringLiteral("settings"), parser.value(settings) },
+        { QStringLiteral("points"), parser.value(points) },
         { QStringLiteral("width"), parser.value(width) },
         { QStringLiteral("build"), parser.value(build) },
         { QStringLiteral("update_url"), parser.value(updateUrl) },

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "meteogram/style.h"
+#include "forecast/meteogramstyle.h"
 
 namespace skyfold::fake {
 

@@ -1,5 +1,7 @@
 #include "weather.h"
 
+#include "forecast/grid.h"
+
 #include <QtMath>
 
 #include <algorithm>
@@ -8,13 +10,6 @@
 namespace skyfold::fake {
 
 namespace {
-
-// The grid's fitted rotated pole and spacing.
-constexpr double poleLat = 34.7305;
-constexpr double poleLon = 199.3542;
-constexpr double cellDegrees = 0.035980;
-constexpr double rowOrigin = 321.194;
-constexpr double colOrigin = 221.369;
 
 double clamp(double v, double lo, double hi)
 {
@@ -48,21 +43,55 @@ double sunElevation(double latDeg, double lonDeg, const QDateTime &utc)
 
 } // namespace
 
-QPointF cellCoordinates(int row, int col)
+HourlyWeather synthesizeHour(int row, int col, const QDateTime &runStartUtc, int hour)
 {
-    // Inverse of the rotation that the grid's cell formula applies.
-    const double rlat = qDegreesToRadians((rowOrigin - row) * cellDegrees);
-    const double rlon = qDegreesToRadians((col - colOrigin) * cellDegrees);
-    const double latp = qDegreesToRadians(poleLat);
-    const double x = std::cos(rlat) * std::cos(rlon);
-    const double y = std::cos(rlat) * std::sin(rlon);
-    const double z = std::sin(rlat);
-    const double gx = -std::sin(latp) * x + std::cos(latp) * z;
-    const double gz = std::cos(latp) * x + std::sin(latp) * z;
-    const double lat = qRadiansToDegrees(std::asin(clamp(gz, -1, 1)));
-    double lon = qRadiansToDegrees(std::atan2(-y, gx)) + poleLon;
-    lon = std::fmod(lon + 540.0, 360.0) - 180.0;
-    return { lon, lat };
+    const GeoPoint centre = centreOf({ row, col });
+    const double lat = centre.lat;
+    const double lon = centre.lon;
+    const QDateTime run = runStartUtc.toUTC();
+    const QDateTime when = run.addSecs(qint64(hour) * 3600);
+    const double t = run.toSecsSinceEpoch() / 3600.0 + hour;
+    HourlyWeather w;
+
+    const double synoptic = wave(0, row, col, t); // low pressure below zero
+    const double humidity = clamp(0.55 + 0.3 * wave(1, row, col, t) - 0.25 * synoptic, 0, 1);
+
+    w.cloudLow = clamp(140 * humidity - 55 + 25 * wave(4, row, col, t), 0, 100);
+    w.cloudMid = clamp(120 * humidity - 40 + 35 * wave(5, row, col, t), 0, 100);
+    w.cloudHigh = clamp(45 + 55 * wave(6, row, col, t), 0, 100);
+    const double cover = std::max({ w.cloudLow, w.cloudMid, w.cloudHigh * 0.5 }) / 100.0;
+
+    const int doy = when.date().dayOfYear();
+    const double season = 8.0 - 11.0 * std::cos(2 * M_PI * (doy - 15) / 365.0) - 0.5 * (lat - 52);
+    const double solarHour = when.time().hour() + lon / 15.0;
+    const double diurnal = (4.5 - 3.0 * cover) * std::cos(2 * M_PI * (solarHour - 15) / 24.0);
+    w.temperature = season + diurnal + 3.0 * wave(2, row, col, t);
+    w.dewPoint = w.temperature - (0.8 + 9.0 * (1 - humidity));
+
+    const double wet = humidity - 0.62;
+    w.precipitation = (wet > 0 && w.cloudLow > 55)
+        ? std::round(wet * 9.0 * (0.7 + 0.3 * wave(7, row, col, t)) * 10) / 10
+        : 0;
+    w.snow = w.temperature < 0.5;
+
+    w.pressure = 1013 + 14 * synoptic + 2 * wave(3, row, col, t);
+    w.windMean = std::max(0.5, 3.5 + 3.5 * std::abs(synoptic) + 2.0 * wave(8, row, col, t));
+    w.windGust = w.windMean * 1.45 + 1.5 + 0.8 * wave(9, row, col, t);
+    w.windDirection = std::fmod(250 + 100 * wave(10, row, col, t) + 60 * synoptic + 360, 360);
+
+    w.night = sunElevation(lat, lon, when) < -0.83;
+    w.fog = clamp(
+        (humidity - 0.82) * 500 * (w.night ? 1.0 : 0.35) * (w.windMean < 4 ? 1 : 0.3), 0, 100);
+    w.cloudBase = (w.cloudLow + w.cloudMid > 25) ? 150 + 2600 * std::pow(1 - humidity, 1.3) : -1;
+    w.visibility
+        = clamp(22 * (1 - w.fog / 100.0) * (1 - std::min(w.precipitation / 4, 0.7)), 0.2, 22);
+
+    // What only the point API tells: the spread of the neighbouring cells
+    // and the hour's extremes, slow in time like the rest.
+    w.spread = 0.5 + 0.5 * wave(11, row, col, t);
+    w.variability = 0.5 + 0.5 * wave(12, row, col, t);
+    w.convection = wave(13, row, col, t);
+    return w;
 }
 
 Forecast synthesizeForecast(int row, int col, const QDateTime &runStartUtc)
@@ -71,51 +100,10 @@ Forecast synthesizeForecast(int row, int col, const QDateTime &runStartUtc)
     f.runStart = runStartUtc.toUTC();
     f.row = row;
     f.col = col;
-    f.coordinates = cellCoordinates(row, col);
-    const double lat = f.coordinates.y();
-    const double lon = f.coordinates.x();
-    const double epochHours = f.runStart.toSecsSinceEpoch() / 3600.0;
-
-    for (int h = 0; h <= meteogram::forecastHours; ++h) {
-        const QDateTime when = f.runStart.addSecs(h * 3600);
-        const double t = epochHours + h;
-        HourlyWeather &w = f.hours[h];
-
-        const double synoptic = wave(0, row, col, t); // low pressure below zero
-        const double humidity = clamp(0.55 + 0.3 * wave(1, row, col, t) - 0.25 * synoptic, 0, 1);
-
-        w.cloudLow = clamp(140 * humidity - 55 + 25 * wave(4, row, col, t), 0, 100);
-        w.cloudMid = clamp(120 * humidity - 40 + 35 * wave(5, row, col, t), 0, 100);
-        w.cloudHigh = clamp(45 + 55 * wave(6, row, col, t), 0, 100);
-        const double cover = std::max({ w.cloudLow, w.cloudMid, w.cloudHigh * 0.5 }) / 100.0;
-
-        const int doy = when.date().dayOfYear();
-        const double season
-            = 8.0 - 11.0 * std::cos(2 * M_PI * (doy - 15) / 365.0) - 0.5 * (lat - 52);
-        const double solarHour = when.time().hour() + lon / 15.0;
-        const double diurnal = (4.5 - 3.0 * cover) * std::cos(2 * M_PI * (solarHour - 15) / 24.0);
-        w.temperature = season + diurnal + 3.0 * wave(2, row, col, t);
-        w.dewPoint = w.temperature - (0.8 + 9.0 * (1 - humidity));
-
-        const double wet = humidity - 0.62;
-        w.precipitation = (wet > 0 && w.cloudLow > 55)
-            ? std::round(wet * 9.0 * (0.7 + 0.3 * wave(7, row, col, t)) * 10) / 10
-            : 0;
-        w.snow = w.temperature < 0.5;
-
-        w.pressure = 1013 + 14 * synoptic + 2 * wave(3, row, col, t);
-        w.windMean = std::max(0.5, 3.5 + 3.5 * std::abs(synoptic) + 2.0 * wave(8, row, col, t));
-        w.windGust = w.windMean * 1.45 + 1.5 + 0.8 * wave(9, row, col, t);
-        w.windDirection = std::fmod(250 + 100 * wave(10, row, col, t) + 60 * synoptic + 360, 360);
-
-        w.night = sunElevation(lat, lon, when) < -0.83;
-        w.fog = clamp(
-            (humidity - 0.82) * 500 * (w.night ? 1.0 : 0.35) * (w.windMean < 4 ? 1 : 0.3), 0, 100);
-        w.cloudBase
-            = (w.cloudLow + w.cloudMid > 25) ? 150 + 2600 * std::pow(1 - humidity, 1.3) : -1;
-        w.visibility
-            = clamp(22 * (1 - w.fog / 100.0) * (1 - std::min(w.precipitation / 4, 0.7)), 0.2, 22);
-    }
+    const GeoPoint centre = centreOf({ row, col });
+    f.coordinates = QPointF(centre.lon, centre.lat);
+    for (int h = 0; h <= meteogram::forecastHours; ++h)
+        f.hours[h] = synthesizeHour(row, col, f.runStart, h);
     return f;
 }
 

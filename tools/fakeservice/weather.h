@@ -12,9 +12,6 @@
 // cells look alike, different cities differ, and consecutive runs agree.
 namespace skyfold::fake {
 
-// Latitude (y) and longitude (x) in degrees of a cell of the service's grid.
-QPointF cellCoordinates(int row, int col);
-
 struct HourlyWeather
 {
     double temperature = 0; // °C at 2 m
@@ -32,6 +29,11 @@ struct HourlyWeather
     double cloudLow = 0;
     double fog = 0; // %
     bool night = false;
+    // 0..1 smooth noise for the point API's extra series: the spread between
+    // neighbouring cells, the swing within the hour, and -1..1 convection.
+    double spread = 0;
+    double variability = 0;
+    double convection = 0;
 };
 
 struct Forecast
@@ -45,5 +47,8 @@ struct Forecast
 };
 
 Forecast synthesizeForecast(int row, int col, const QDateTime &runStartUtc);
+// One hour of the same weather; hour 0 is the run's start, and hours past the
+// pictures' 48 serve the point API's 60.
+HourlyWeather synthesizeHour(int row, int col, const QDateTime &runStartUtc, int hour);
 
 } // namespace skyfold::fake

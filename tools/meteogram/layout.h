@@ -6,31 +6,12 @@
 
 #include <array>
 
+#include "forecast/meteogramstyle.h"
+
 // Geometry of a meteogram as the weather service draws it, shared by the
 // fake service (which paints pictures) and the asset generator (whose masks
 // must land on the same panels when stretched over a real picture).
 namespace skyfold::meteogram {
-
-enum class Panel {
-    Temperature,
-    Precipitation,
-    Pressure,
-    WindSpeed,
-    WindDirection,
-    CloudBaseVisibility,
-    CloudCoverFog,
-};
-
-inline constexpr int panelCount = 7;
-inline constexpr std::array<Panel, panelCount> allPanels = {
-    Panel::Temperature,
-    Panel::Precipitation,
-    Panel::Pressure,
-    Panel::WindSpeed,
-    Panel::WindDirection,
-    Panel::CloudBaseVisibility,
-    Panel::CloudCoverFog,
-};
 
 // The service's header (advertising) band on top of every meteogram.
 inline constexpr int headerHeight = 120;

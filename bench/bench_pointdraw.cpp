@@ -1,0 +1,86 @@
+// The point forecast from the answer to the picture on screen: parse the
+// recorded 60-hour answer and draw our meteogram from it at 1x (and, for
+// information, at 2x). Target: parse + draw median under 15 ms at 1x.
+
+#include "forecast/meteogramdrawing.h"
+#include "forecast/placetime.h"
+#include "forecast/pointforecast.h"
+
+#include <QFile>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+using namespace skyfold;
+
+namespace {
+
+constexpr double targetMs = 15.0;
+constexpr int warmUp = 3;
+constexpr int runs = 51;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    QFile file(QStringLiteral(SKYFOLD_POINT_FIXTURE));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read the recorded answer %s\n", SKYFOLD_POINT_FIXTURE);
+        return 2;
+    }
+    const QByteArray body = file.readAll();
+    const GeoPoint warsaw { 52.2298, 21.0117 };
+    const meteogram::Place place { QStringLiteral("Варшава (Польша)"), cellAt(warsaw), warsaw,
+        zoneForPlace(QStringLiteral("Варшава (Польша)"), warsaw) };
+
+    std::vector<double> parse, draw, both, draw2x;
+    using clock = std::chrono::steady_clock;
+    const auto ms
+        = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+    for (int i = 0; i < warmUp + runs; ++i) {
+        const auto t0 = clock::now();
+        const auto forecast = point::parsePointForecast(body);
+        const auto t1 = clock::now();
+        if (!forecast) {
+            std::fprintf(
+                stderr, "the recorded answer does not parse: %s\n", qPrintable(forecast.error()));
+            return 2;
+        }
+        const meteogram::DrawnMeteogram drawn = meteogram::drawMeteogram(*forecast, place);
+        const auto t2 = clock::now();
+        const meteogram::DrawnMeteogram sharp = meteogram::drawMeteogram(*forecast, place, 2.0);
+        const auto t3 = clock::now();
+        if (drawn.image.size() != meteogram::drawnSize
+            || sharp.image.size() != meteogram::drawnSize * 2) {
+            std::fprintf(stderr, "unexpected picture size\n");
+            return 2;
+        }
+        if (i < warmUp)
+            continue;
+        parse.push_back(ms(t0, t1));
+        draw.push_back(ms(t1, t2));
+        both.push_back(ms(t0, t2));
+        draw2x.push_back(ms(t2, t3));
+    }
+    std::printf("point forecast, %lld B, median of %d: parse %.2f ms, draw %.2f ms, "
+                "parse + draw %.2f ms (draw at 2x %.2f ms)\n",
+        static_cast<long long>(body.size()), runs, median(parse), median(draw), median(both),
+        median(draw2x));
+    const bool met = median(both) < targetMs;
+    std::printf(
+        "target: parse + draw median under %.0f ms: %s\n", targetMs, met ? "met" : "MISSED");
+    return met ? 0 : 1;
+}

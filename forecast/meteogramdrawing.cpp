@@ -1,0 +1,1215 @@
+#include "forecast/meteogramdrawing.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "forecast/placetime.h"
+
+namespace skyfold::meteogram {
+
+using point::PointForecast;
+using point::TimeSeries;
+using PS = point::Series;
+
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+// --- geometry (logical pixels) ------------------------------------------------
+
+constexpr int width = drawnSize.width();
+constexpr int height = drawnSize.height();
+constexpr int plotLeft = 40;
+constexpr int plotWidth = 481; // columns 40..520: 60 hours of 8 pixels
+constexpr int headerHeight = 40;
+constexpr int panelsTop = 42;
+constexpr int captionStrip = 16;
+constexpr int panelGap = 6;
+constexpr int axisHeight = 36;
+constexpr std::array<int, panelCount> plotHeights = { 134, 96, 70, 80, 34, 96, 84 };
+constexpr int defaultHours = 60;
+constexpr qint64 maxHours = 16 * 24;
+
+constexpr int plotRight = plotLeft + plotWidth - 1;
+
+static_assert(panelsTop + panelCount * captionStrip + (panelCount - 1) * panelGap +
+        [] {
+            int s = 0;
+            for (int h : plotHeights)
+                s += h;
+            return s;
+        }()
+        + axisHeight
+    == height);
+
+// --- helpers ------------------------------------------------------------------
+
+QColor rgba(QRgb c)
+{
+    return QColor::fromRgba(c);
+}
+
+QColor styleColor(Series s)
+{
+    return rgba(seriesStyle(s).color);
+}
+
+QPen stylePen(Series s)
+{
+    const SeriesStyle st = seriesStyle(s);
+    // Round joins cost a curve at every hour; at these widths a mitre looks
+    // the same.
+    QPen pen(rgba(st.color), st.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    if (st.pen == Qt::DashLine) {
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setDashPattern({ 3.0, 2.0 });
+    } else if (st.pen == Qt::DotLine) {
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setDashPattern({ 1.0, 2.0 });
+    }
+    return pen;
+}
+
+// The service's fill value (about -3.3e8) stands for "none" where a parser
+// has not already made it NaN.
+bool present(double v)
+{
+    return std::isfinite(v) && v > -1e6;
+}
+
+// Numbers as a Russian reader writes them: decimal comma, a real minus.
+QString number(double v, int decimals = 0)
+{
+    if (std::abs(v) < 1e-9)
+        v = 0;
+    QString s = QString::number(std::abs(v), 'f', decimals);
+    if (decimals > 0) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    s.replace(QLatin1Char('.'), QLatin1Char(','));
+    return v < 0 ? QStringLiteral("\u2212") + s : s;
+}
+
+QString weekday(int dayOfWeek)
+{
+    static const char16_t *const names[] = { u"пн", u"вт", u"ср", u"чт", u"пт", u"сб", u"вс" };
+    return QString::fromUtf16(names[std::clamp(dayOfWeek, 1, 7) - 1]);
+}
+
+// Merges the stretches a series inked, so that a gap in the data shows as a
+// gap between ranges. Bars one pixel apart count as touching.
+QList<XRange> merged(QList<XRange> ranges)
+{
+    std::sort(ranges.begin(), ranges.end(),
+        [](const XRange &a, const XRange &b) { return a.from < b.from; });
+    QList<XRange> out;
+    for (const XRange &r : ranges) {
+        if (!out.isEmpty() && r.from <= out.last().to + 2.0)
+            out.last().to = std::max(out.last().to, r.to);
+        else
+            out.append(r);
+    }
+    return out;
+}
+
+// A value axis: maps values to the share of the plot's height (0 bottom,
+// 1 top), linear between knots.
+struct Axis
+{
+    QList<double> knots; // ascending values at equal distances
+    QList<double> ticks;
+    int decimals = 0;
+
+    static Axis linear(double lo, double hi, double step, int decimals = 0)
+    {
+        Axis a;
+        a.knots = { lo, hi };
+        for (double v = lo; v <= hi + step * 1e-6; v += step)
+            a.ticks.append(std::abs(v) < step * 1e-6 ? 0.0 : v);
+        a.decimals = decimals;
+        return a;
+    }
+
+    double share(double v) const
+    {
+        const auto n = knots.size();
+        if (v <= knots.first())
+            return (v - knots[0]) / (knots[1] - knots[0]) / double(n - 1);
+        for (qsizetype i = 1; i < n; ++i) {
+            if (v <= knots[i] || i == n - 1)
+                return (double(i - 1) + (v - knots[i - 1]) / (knots[i] - knots[i - 1]))
+                    / double(n - 1);
+        }
+        return 1;
+    }
+    double lo() const { return knots.first(); }
+    double hi() const { return knots.last(); }
+};
+
+// Rounds the range outwards to a step that gives at most `intervals`
+// intervals, after widening it to minSpan about its middle.
+Axis niceAxis(
+    double lo, double hi, double minSpan, int intervals, std::initializer_list<double> steps)
+{
+    if (hi - lo < minSpan) {
+        const double mid = (lo + hi) / 2;
+        lo = mid - minSpan / 2;
+        hi = mid + minSpan / 2;
+    }
+    double step = *(steps.end() - 1);
+    for (double s : steps) {
+        if ((std::ceil(hi / s - 1e-9) - std::floor(lo / s + 1e-9)) <= intervals) {
+            step = s;
+            break;
+        }
+    }
+    return Axis::linear(
+        std::floor(lo / step + 1e-9) * step, std::ceil(hi / step - 1e-9) * step, step);
+}
+
+struct MinMax
+{
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -std::numeric_limits<double>::infinity();
+
+    void add(const TimeSeries *s, double scale = 1.0)
+    {
+        if (!s)
+            return;
+        for (double v : s->values) {
+            if (present(v)) {
+                lo = std::min(lo, v * scale);
+                hi = std::max(hi, v * scale);
+            }
+        }
+    }
+    bool valid() const { return lo <= hi; }
+};
+
+// --- the painter ----------------------------------------------------------------
+
+class Drawing
+{
+public:
+    Drawing(const PointForecast &f, const Place &place, qreal dpr, DrawnMeteogram &out)
+        : m_f(f)
+        , m_place(withZone(place))
+        , m_dpr(dpr)
+        , m_out(out)
+        , m_tickFont(font(10))
+        , m_tickMetrics(m_tickFont)
+    { }
+
+    void run()
+    {
+        layOut();
+        timeFrame();
+        m_out.image = QImage(QSize(qRound(width * m_dpr), qRound(height * m_dpr)),
+            QImage::Format_ARGB32_Premultiplied);
+        m_out.image.setDevicePixelRatio(m_dpr);
+        m_out.image.fill(rgba(colors::background));
+        QPainter p(&m_out.image);
+        m_p = &p;
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+
+        nights();
+        for (DrawnPanel &panel : m_out.panels)
+            panelBackground(panel);
+        temperature(m_out.panels[0]);
+        precipitation(m_out.panels[1]);
+        pressure(m_out.panels[2]);
+        wind(m_out.panels[3]);
+        windDirection(m_out.panels[4]);
+        cloudBase(m_out.panels[5]);
+        cloudCover(m_out.panels[6]);
+        for (DrawnPanel &panel : m_out.panels) {
+            frame(panel);
+            captionBox(panel);
+            for (Trace &t : panel.traces)
+                t.ranges = merged(t.ranges);
+        }
+        timeAxis();
+        header();
+        p.end();
+    }
+
+private:
+    // --- layout and time ---
+
+    void layOut()
+    {
+        m_out.headerRect = QRect(0, 0, width, headerHeight);
+        int y = panelsTop;
+        for (int i = 0; i < panelCount; ++i) {
+            DrawnPanel &d = m_out.panels[size_t(i)];
+            d.panel = allPanels[size_t(i)];
+            d.caption = caption(d.panel);
+            d.rect = QRect(0, y, width, captionStrip + plotHeights[size_t(i)]);
+            d.plotRect = QRect(plotLeft, y + captionStrip, plotWidth, plotHeights[size_t(i)]);
+            y = d.rect.bottom() + 1 + panelGap;
+        }
+        m_out.timeAxisRect = QRect(0, height - axisHeight, width, axisHeight);
+    }
+
+    void timeFrame()
+    {
+        // The axis starts at the run (one interval before the first value)
+        // and ends at the last value of the longest series.
+        qint64 start = std::numeric_limits<qint64>::max();
+        qint64 end = std::numeric_limits<qint64>::min();
+        for (const auto &s : m_f.series) {
+            if (!s || s->values.isEmpty() || s->interval <= 0)
+                continue;
+            start = std::min(start, s->firstTimestamp - s->interval);
+            end = std::max(end, s->timeAt(s->values.size() - 1));
+        }
+        if (start > end) {
+            // No series at all: the run's own hours, if it is known.
+            if (!m_f.fstart.isValid())
+                return;
+            start = m_f.fstart.toSecsSinceEpoch();
+            end = start + defaultHours * 3600;
+        }
+        // An answer far longer than any model's stays readable: its start.
+        end = std::min(end, start + maxHours * 3600);
+        m_start = start;
+        m_hours = std::max<qint64>(1, (end - start + 3599) / 3600);
+        m_out.axisStart = QDateTime::fromSecsSinceEpoch(start, m_place.zone);
+        m_local.clear();
+        m_out.hourWidth = double(plotWidth - 1) / double(m_hours);
+        // Zone conversions are not cheap: once per hour of the axis.
+        for (qint64 h = 0; h <= m_hours; ++h)
+            m_local.append(QDateTime::fromSecsSinceEpoch(m_start + h * 3600, m_place.zone));
+    }
+
+    // The local time of a whole hour of the axis (invalid off the axis).
+    QDateTime local(qint64 t) const
+    {
+        const qint64 h = (t - m_start) / 3600;
+        if ((t - m_start) % 3600 != 0 || h < 0 || h >= m_local.size())
+            return QDateTime::fromSecsSinceEpoch(t, m_place.zone);
+        return m_local[h];
+    }
+
+    static bool sixHourMark(const QDateTime &local)
+    {
+        return local.time().minute() == 0 && local.time().hour() % 6 == 0;
+    }
+
+    bool hasTime() const { return m_out.axisStart.isValid(); }
+
+    // Value i of the series, NaN where it is missing or off the axis.
+    double at(const TimeSeries *s, qsizetype i) const
+    {
+        if (!s || i < 0 || i >= s->values.size())
+            return nan;
+        const qint64 t = s->timeAt(i);
+        const double v = s->values[i];
+        return t > m_start && t <= end() && present(v) ? v : nan;
+    }
+    qint64 end() const { return m_start + m_hours * 3600; }
+
+    // The centre of the pixel column of a moment.
+    double x(qint64 t) const
+    {
+        return plotLeft + 0.5 + double(t - m_start) / 3600.0 * m_out.hourWidth;
+    }
+
+    // --- crisp primitives ---
+
+    double snap(double v) const { return std::round(v * m_dpr) / m_dpr; }
+    double deviceWidth(double logical) const
+    {
+        return std::max(1.0, std::round(logical * m_dpr)) / m_dpr;
+    }
+
+    void fill(const QRectF &r, const QColor &c)
+    {
+        const double l = snap(r.left());
+        const double t = snap(r.top());
+        const double rr = std::max(snap(r.right()), l + 1 / m_dpr);
+        const double b = std::max(snap(r.bottom()), t + 1 / m_dpr);
+        m_p->fillRect(QRectF(QPointF(l, t), QPointF(rr, b)), c);
+    }
+    // A line whose centre is at the given logical coordinate.
+    void hline(double yCentre, double x0, double x1, const QColor &c, double w = 1)
+    {
+        const double dw = deviceWidth(w);
+        const double top = std::round((yCentre - dw / 2) * m_dpr) / m_dpr;
+        m_p->fillRect(QRectF(QPointF(snap(x0), top), QPointF(snap(x1), top + dw)), c);
+    }
+    void vline(double xCentre, double y0, double y1, const QColor &c, double w = 1)
+    {
+        const double dw = deviceWidth(w);
+        const double left = std::round((xCentre - dw / 2) * m_dpr) / m_dpr;
+        m_p->fillRect(QRectF(QPointF(left, snap(y0)), QPointF(left + dw, snap(y1))), c);
+    }
+
+    // --- panels ---
+
+    struct Plot
+    {
+        DrawnPanel *panel;
+        QRectF area; // the plot's pixels
+        Axis axis;
+        double y(double v) const
+        {
+            return area.bottom() - 0.5 - axis.share(v) * (area.height() - 1);
+        }
+        double y(const Axis &a, double v) const
+        {
+            return area.bottom() - 0.5 - a.share(v) * (area.height() - 1);
+        }
+        Trace &trace(Series s)
+        {
+            for (Trace &t : panel->traces) {
+                if (t.series == s)
+                    return t;
+            }
+            panel->traces.append(Trace { s, {} });
+            return panel->traces.last();
+        }
+    };
+
+    Plot plot(DrawnPanel &panel, Axis axis)
+    {
+        return Plot { &panel, QRectF(panel.plotRect), std::move(axis) };
+    }
+
+    void nights()
+    {
+        if (!hasTime())
+            return;
+        // The daylight of every local day the axis touches; nights are the
+        // rest of the axis.
+        QList<std::pair<qint64, qint64>> days;
+        const QDate first = m_local.first().date().addDays(-1);
+        const QDate last = m_local.last().date().addDays(1);
+        for (QDate d = first; d <= last; d = d.addDays(1)) {
+            const SunTimes sun = sunTimes(m_place.location, d, m_place.zone);
+            if (sun.kind == SunTimes::Kind::Normal) {
+                days.append({ sun.sunrise.toSecsSinceEpoch(), sun.sunset.toSecsSinceEpoch() });
+            } else if (sun.kind == SunTimes::Kind::PolarDay) {
+                const QDateTime from(d, QTime(0, 0), m_place.zone);
+                days.append({ from.toSecsSinceEpoch(), from.addDays(1).toSecsSinceEpoch() });
+            }
+        }
+        qint64 dark = m_start;
+        const auto addNight = [this](qint64 from, qint64 to) {
+            from = std::max(from, m_start);
+            to = std::min(to, end());
+            if (to > from)
+                m_out.nights.append(XRange { x(from), x(to) });
+        };
+        for (const auto &[rise, set] : days) {
+            addNight(dark, rise);
+            dark = std::max(dark, set);
+        }
+        addNight(dark, end());
+    }
+
+    void panelBackground(DrawnPanel &panel)
+    {
+        const QRectF area(panel.plotRect);
+        const QColor night = styleColor(Series::Night);
+        for (const XRange &n : m_out.nights)
+            fill(QRectF(QPointF(n.from, area.top()), QPointF(n.to, area.bottom())), night);
+    }
+
+    // Grid lines of the axis and of every six local hours, then the labels.
+    void grid(const Plot &pl, bool horizontal = true)
+    {
+        const QRectF &a = pl.area;
+        if (horizontal) {
+            for (double v : pl.axis.ticks)
+                hline(pl.y(v), a.left() + 1, a.right() - 1, rgba(colors::grid));
+        }
+        if (!hasTime())
+            return;
+        for (qint64 h = 0; h <= m_hours; ++h) {
+            const QDateTime &local = m_local[h];
+            if (!sixHourMark(local))
+                continue;
+            const bool midnight = local.time().hour() == 0;
+            vline(x(m_start + h * 3600), a.top(), a.bottom(),
+                rgba(midnight ? colors::gridMidnight : colors::grid));
+        }
+    }
+
+    void frame(const DrawnPanel &panel)
+    {
+        const QRectF a(panel.plotRect);
+        const QColor c = rgba(colors::frame);
+        hline(a.top() + 0.5, a.left(), a.right(), c);
+        hline(a.bottom() - 0.5, a.left(), a.right(), c);
+        vline(a.left() + 0.5, a.top(), a.bottom(), c);
+        vline(a.right() - 0.5, a.top(), a.bottom(), c);
+    }
+
+    // Tick labels beside the plot, kept within the plot's height and apart
+    // from each other; the ones that would collide are left out.
+    void labels(const Plot &pl, const Axis &axis, bool right,
+        const std::function<QString(double)> &text = {})
+    {
+        m_p->setFont(m_tickFont);
+        m_p->setPen(rgba(colors::axisText));
+        // Digits are placed by their ink, the cap height, so that the end
+        // labels stay level with the plot's edges and neighbours can be close.
+        const double cap = m_tickMetrics.capHeight();
+        QList<QRectF> placed;
+        for (double v : axis.ticks) {
+            const QString s = text ? text(v) : number(v, axis.decimals);
+            if (s.isEmpty())
+                continue;
+            const double w = m_tickMetrics.horizontalAdvance(s);
+            const double cy
+                = std::clamp(pl.y(axis, v), pl.area.top() + cap / 2, pl.area.bottom() - cap / 2);
+            const QRectF ink = right ? QRectF(pl.area.right() + 3, cy - cap / 2, w, cap)
+                                     : QRectF(pl.area.left() - 3 - w, cy - cap / 2, w, cap);
+            const bool clash = std::any_of(placed.begin(), placed.end(),
+                [&](const QRectF &o) { return o.adjusted(0, -3, 0, 3).intersects(ink); });
+            if (clash)
+                continue;
+            placed.append(ink);
+            m_p->drawText(QPointF(ink.left(), ink.bottom()), s);
+        }
+    }
+
+    // The caption as the masks draw it, and the units beside it.
+    void captionBox(DrawnPanel &panel)
+    {
+        const QFont f = font(10, true);
+        const QFontMetricsF fm(f);
+        const double w = std::ceil(fm.horizontalAdvance(panel.caption)) + 10;
+        const QRectF box(2.5, panel.rect.top() + 1.5, w, captionStrip - 3);
+        m_p->setFont(f);
+        m_p->setPen(QPen(QColor(0x60, 0x7D, 0x8B, 150), 1));
+        m_p->setBrush(QColor(255, 255, 255, 165));
+        m_p->drawRoundedRect(box, 3, 3);
+        m_p->setPen(QColor(0x26, 0x32, 0x38, 235));
+        m_p->drawText(box, Qt::AlignCenter, panel.caption);
+        panel.captionRect = box.toAlignedRect();
+
+        const auto [left, right] = units(panel.panel);
+        m_p->setFont(m_tickFont);
+        m_p->setPen(rgba(colors::axisText));
+        const QRectF strip(0, panel.rect.top(), width, captionStrip);
+        double used = box.right() + 6;
+        if (!left.isEmpty()) {
+            const QRectF r(
+                used, strip.top(), m_tickMetrics.horizontalAdvance(left), strip.height());
+            m_p->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, left);
+            used = r.right();
+        }
+        if (!right.isEmpty()) {
+            const double rw = m_tickMetrics.horizontalAdvance(right);
+            const QRectF r(width - 4 - rw, strip.top(), rw, strip.height());
+            if (r.left() > used + 8)
+                m_p->drawText(r, Qt::AlignRight | Qt::AlignVCenter, right);
+        }
+    }
+
+    static std::pair<QString, QString> units(Panel panel)
+    {
+        switch (panel) {
+        case Panel::Temperature:
+            return { QStringLiteral("°C"), {} };
+        case Panel::Precipitation:
+            return { QStringLiteral("мм/ч"), QStringLiteral("вероятность, %") };
+        case Panel::Pressure:
+            return { QStringLiteral("гПа"), QStringLiteral("мм рт. ст.") };
+        case Panel::WindSpeed:
+            return { QStringLiteral("м/с"), QStringLiteral("км/ч") };
+        case Panel::WindDirection:
+            return { QStringLiteral("стрелка — куда дует ветер"), {} };
+        case Panel::CloudBaseVisibility:
+            return { QStringLiteral("км"), QStringLiteral("видимость, км") };
+        case Panel::CloudCoverFog:
+            return { QStringLiteral("октанты"), QStringLiteral("туман, %") };
+        }
+        return {};
+    }
+
+    // --- series ---
+
+    // A line through the hourly values, broken where a value is missing; a
+    // value alone between gaps is a dot.
+    void line(Plot &pl, const TimeSeries *s, Series style, double scale = 1.0,
+        const Axis *axis = nullptr, double clampHi = nan)
+    {
+        if (!s)
+            return;
+        const Axis &ax = axis ? *axis : pl.axis;
+        const QPen pen = stylePen(style);
+        Trace &trace = pl.trace(style);
+        QPainterPath path;
+        QList<QPointF> lone;
+        qsizetype runStart = -1;
+        const auto close = [&](qsizetype i) {
+            if (runStart < 0)
+                return;
+            if (i - runStart == 1)
+                lone.append(path.currentPosition());
+            trace.ranges.append({ x(s->timeAt(runStart)), x(s->timeAt(i - 1)) });
+            runStart = -1;
+        };
+        for (qsizetype i = 0; i < s->values.size(); ++i) {
+            double v = at(s, i) * scale;
+            if (!present(v)) {
+                close(i);
+                continue;
+            }
+            if (present(clampHi))
+                v = std::min(v, clampHi);
+            const QPointF pt(x(s->timeAt(i)), pl.y(ax, v));
+            if (runStart < 0) {
+                path.moveTo(pt);
+                runStart = i;
+            } else {
+                path.lineTo(pt);
+            }
+        }
+        close(s->values.size());
+        m_p->save();
+        m_p->setClipRect(pl.area.adjusted(1, 1, -1, -1));
+        m_p->setPen(pen);
+        m_p->setBrush(Qt::NoBrush);
+        m_p->drawPath(path);
+        m_p->setPen(Qt::NoPen);
+        m_p->setBrush(pen.color());
+        for (const QPointF &pt : lone)
+            m_p->drawEllipse(pt, pen.widthF() + 0.5, pen.widthF() + 0.5);
+        m_p->restore();
+    }
+
+    // The area between two series, stopping where either is missing.
+    void band(Plot &pl, const TimeSeries *lo, const TimeSeries *hi, Series style,
+        std::function<double(qsizetype)> base = {})
+    {
+        if (!hi || (!lo && !base))
+            return;
+        Trace &trace = pl.trace(style);
+        QList<QPointF> top;
+        QList<QPointF> bottom;
+        const auto flush = [&] {
+            if (top.size() == 1) {
+                // One hour alone: a sliver as wide as a bar.
+                const double hw = m_out.hourWidth / 2 - 1;
+                top = { top[0] - QPointF(hw, 0), top[0] + QPointF(hw, 0) };
+                bottom = { bottom[0] - QPointF(hw, 0), bottom[0] + QPointF(hw, 0) };
+            }
+            if (!top.isEmpty()) {
+                QPolygonF poly(top);
+                for (auto it = bottom.crbegin(); it != bottom.crend(); ++it)
+                    poly.append(*it);
+                m_p->drawPolygon(poly);
+                trace.ranges.append({ top.first().x(), top.last().x() });
+            }
+            top.clear();
+            bottom.clear();
+        };
+        m_p->save();
+        m_p->setClipRect(pl.area.adjusted(1, 1, -1, -1));
+        m_p->setPen(Qt::NoPen);
+        m_p->setBrush(styleColor(style));
+        for (qsizetype i = 0; i < hi->values.size(); ++i) {
+            const double a = base ? base(i) : at(lo, i);
+            const double b = at(hi, i);
+            if (!present(a) || !present(b)) {
+                flush();
+                continue;
+            }
+            const double px = x(hi->timeAt(i));
+            top.append(QPointF(px, pl.y(std::max(a, b))));
+            bottom.append(QPointF(px, pl.y(std::min(a, b))));
+        }
+        flush();
+        m_p->restore();
+    }
+
+    // Left and right edge of the bar of the hour that ends at t.
+    std::pair<double, double> barEdges(qint64 t, qint64 interval) const
+    {
+        return { x(t - interval) + 0.5, x(t) - 0.5 };
+    }
+
+    void temperature(DrawnPanel &panel)
+    {
+        const TimeSeries *air = m_f.get(PS::AirTemperature);
+        const TimeSeries *airMin = m_f.get(PS::AirTemperatureMin);
+        const TimeSeries *airMax = m_f.get(PS::AirTemperatureMax);
+        const TimeSeries *dew = m_f.get(PS::DewPoint);
+        const TimeSeries *feels = m_f.get(PS::FeelsLike);
+        const TimeSeries *groundMin = m_f.get(PS::GroundTemperatureMin);
+        const TimeSeries *groundMax = m_f.get(PS::GroundTemperatureMax);
+        MinMax mm;
+        for (const TimeSeries *s : { air, airMin, airMax, dew, feels, groundMin, groundMax })
+            mm.add(s);
+        const bool any = mm.valid();
+        Plot pl = plot(panel,
+            any ? niceAxis(mm.lo - 1, mm.hi + 1, 10, 8, { 2, 5, 10, 20 })
+                : Axis::linear(-5, 10, 5));
+
+        if (any && pl.axis.lo() < 0) {
+            // Frost: multiplied so that night stays visible beneath it.
+            m_p->save();
+            m_p->setCompositionMode(QPainter::CompositionMode_Multiply);
+            fill(QRectF(QPointF(pl.area.left(), std::round(pl.y(0))), pl.area.bottomRight()),
+                styleColor(Series::Frost));
+            m_p->restore();
+        }
+        grid(pl);
+        if (pl.axis.lo() < 0 && pl.axis.hi() > 0)
+            hline(pl.y(0), pl.area.left() + 1, pl.area.right() - 1, rgba(colors::gridMidnight));
+
+        band(pl, airMin, airMax, Series::TemperatureRange);
+        groundWhiskers(pl, groundMin, groundMax);
+        line(pl, dew, Series::DewPoint);
+        line(pl, feels, Series::FeelsLike);
+        line(pl, air, Series::Temperature);
+        labels(pl, pl.axis, false);
+        labels(pl, pl.axis, true);
+    }
+
+    void groundWhiskers(Plot &pl, const TimeSeries *lo, const TimeSeries *hi)
+    {
+        const TimeSeries *any = lo ? lo : hi;
+        if (!any)
+            return;
+        Trace &trace = pl.trace(Series::GroundTemperature);
+        const QColor c = styleColor(Series::GroundTemperature);
+        for (qsizetype i = 0; i < any->values.size(); ++i) {
+            const double a = at(lo, i);
+            const double b = at(hi, i);
+            if (!present(a) && !present(b))
+                continue;
+            const double cx = x(any->timeAt(i));
+            const double ya = pl.y(present(a) ? a : b);
+            const double yb = pl.y(present(b) ? b : a);
+            vline(cx, std::min(ya, yb) - 0.5, std::max(ya, yb) + 0.5, c);
+            hline(ya, cx - 1.5, cx + 1.5, c);
+            hline(yb, cx - 1.5, cx + 1.5, c);
+            trace.ranges.append({ cx - 1.5, cx + 1.5 });
+        }
+    }
+
+    void precipitation(DrawnPanel &panel)
+    {
+        const TimeSeries *mean = m_f.get(PS::Precipitation);
+        const TimeSeries *most = m_f.get(PS::PrecipitationMax);
+        const TimeSeries *type = m_f.get(PS::PrecipitationType);
+        const TimeSeries *prob = m_f.get(PS::PrecipitationProbability);
+        const TimeSeries *storm = m_f.get(PS::Storm);
+        const TimeSeries *flash = m_f.get(PS::Flash);
+
+        // Scale from 0 to a cap the mean fits under; the maximum may lift
+        // it by one cap at most, anything above is clipped and marked.
+        static constexpr double caps[] = { 1, 2, 5, 10, 20, 50 };
+        static constexpr double steps[] = { 0.25, 0.5, 1, 2, 5, 10 };
+        MinMax m1;
+        m1.add(mean);
+        MinMax m2;
+        m2.add(most);
+        int k = 0;
+        while (k < 5 && m1.valid() && m1.hi > caps[k])
+            ++k;
+        if (k < 5 && m2.valid() && m2.hi > caps[k])
+            ++k;
+        Plot pl = plot(panel, Axis::linear(0, caps[k], steps[k], 2));
+        const Axis percent = Axis::linear(0, 100, 50);
+        grid(pl);
+
+        const qint64 interval = mean ? mean->interval : most ? most->interval : 3600;
+        const auto colour = [&](qsizetype i) {
+            const double code = at(type, i);
+            return styleColor(code == 2 ? Series::Snow : code == 3 ? Series::Sleet : Series::Rain);
+        };
+        const double top = pl.area.top() + 1;
+        const double bottom = pl.area.bottom() - 1;
+        const QColor over = styleColor(Series::Lightning);
+        const auto bar = [&](qint64 t, double v, QColor c, Series traceAs) {
+            if (!present(v) || v < 0.005)
+                return;
+            const auto [l, r] = barEdges(t, interval);
+            const double yv = std::max(top, std::min(pl.y(v), bottom - 1));
+            fill(QRectF(QPointF(l, std::round(yv)), QPointF(r, bottom)), c);
+            if (v > pl.axis.hi())
+                fill(QRectF(QPointF(l, top), QPointF(r, top + 2)), over);
+            pl.trace(traceAs).ranges.append({ l, r });
+        };
+        if (mean) {
+            for (qsizetype i = 0; i < mean->values.size(); ++i) {
+                const double code = at(type, i);
+                bar(mean->timeAt(i), at(mean, i), colour(i),
+                    code == 2       ? Series::Snow
+                        : code == 3 ? Series::Sleet
+                                    : Series::Rain);
+            }
+        }
+        // The largest amount around as a stem over the mean's bar.
+        if (most) {
+            Trace &trace = pl.trace(Series::PrecipitationMax);
+            for (qsizetype i = 0; i < most->values.size(); ++i) {
+                const double v = at(most, i);
+                const double base = std::max(0.0, at(mean, i));
+                if (!present(v) || v < 0.005 || v <= base)
+                    continue;
+                const auto [l, r] = barEdges(most->timeAt(i), interval);
+                const double cx = std::floor((l + r) / 2) + 0.5;
+                QColor c = colour(i);
+                c.setAlphaF(float(precipitationMaxOpacity));
+                const double yv = std::max(top, pl.y(v));
+                vline(cx, std::round(yv), std::round(pl.y(base)), c);
+                hline(std::round(yv) + 0.5, cx - 2, cx + 2, c);
+                if (v > pl.axis.hi())
+                    fill(QRectF(QPointF(l, top), QPointF(r, top + 2)), over);
+                trace.ranges.append({ cx - 2, cx + 2 });
+            }
+        }
+        line(pl, prob, Series::PrecipitationProbability, 1.0, &percent, 100);
+
+        // Storms along the top: a triangle over the hour.
+        if (storm) {
+            m_p->save();
+            m_p->setPen(QPen(rgba(colors::markerOutline), 0.75));
+            for (qsizetype i = 0; i < storm->values.size(); ++i) {
+                const double s = at(storm, i);
+                if (!present(s) || s <= 0)
+                    continue;
+                const bool lightning = at(flash, i) >= 10;
+                const Series st = lightning ? Series::Lightning : Series::Storm;
+                const auto [l, r] = barEdges(storm->timeAt(i), storm->interval);
+                const double cx = (l + r) / 2;
+                const double ty = pl.area.top() + 3;
+                m_p->setBrush(styleColor(st));
+                m_p->drawPolygon(QPolygonF(
+                    { QPointF(cx - 3.5, ty), QPointF(cx + 3.5, ty), QPointF(cx, ty + 6) }));
+                pl.trace(st).ranges.append({ cx - 3.5, cx + 3.5 });
+            }
+            m_p->restore();
+        }
+        labels(pl, pl.axis, false);
+        labels(pl, percent, true);
+    }
+
+    void pressure(DrawnPanel &panel)
+    {
+        const TimeSeries *slp = m_f.get(PS::SeaLevelPressure);
+        MinMax mm;
+        mm.add(slp, 0.01);
+        Axis axis = Axis::linear(1005, 1025, 5);
+        if (mm.valid()) {
+            double lo = std::floor((mm.lo - 1) / 5) * 5;
+            double hi = std::ceil((mm.hi + 1) / 5) * 5;
+            for (bool up = true; hi - lo < 10; up = !up)
+                (up ? hi : lo) += up ? 5 : -5;
+            const double step = hi - lo <= 20 ? 5 : hi - lo <= 40 ? 10 : 20;
+            lo = std::floor(lo / step) * step;
+            hi = std::ceil(hi / step) * step;
+            axis = Axis::linear(lo, hi, step);
+        }
+        Plot pl = plot(panel, axis);
+        grid(pl);
+        line(pl, slp, Series::Pressure, 0.01);
+        labels(pl, pl.axis, false);
+        // The same heights in millimetres of mercury, at round values.
+        constexpr double mmHg = 0.750062;
+        Axis mercury = pl.axis;
+        mercury.ticks.clear();
+        for (double v = std::ceil(pl.axis.lo() * mmHg / 5) * 5; v <= pl.axis.hi() * mmHg; v += 5)
+            mercury.ticks.append(v / mmHg);
+        labels(pl, mercury, true, [](double hPa) { return number(std::round(hPa * mmHg)); });
+    }
+
+    void wind(DrawnPanel &panel)
+    {
+        const TimeSeries *speed = m_f.get(PS::WindSpeed);
+        const TimeSeries *gust = m_f.get(PS::WindGust);
+        static constexpr double tops[] = { 5, 10, 15, 20, 25, 30, 40, 50 };
+        MinMax mm;
+        mm.add(speed);
+        mm.add(gust);
+        double top = 10;
+        if (mm.valid()) {
+            top = tops[std::size(tops) - 1];
+            for (double t : tops) {
+                if (mm.hi <= t) {
+                    top = t;
+                    break;
+                }
+            }
+        }
+        Plot pl = plot(panel, Axis::linear(0, top, top <= 25 ? 5 : 10));
+        grid(pl);
+        line(pl, gust, Series::WindGust, 1.0, nullptr, top);
+        line(pl, speed, Series::WindMean, 1.0, nullptr, top);
+        labels(pl, pl.axis, false);
+        Axis kmh = pl.axis;
+        kmh.ticks.clear();
+        const double kmhStep = top <= 10 ? 10 : top <= 25 ? 20 : 50;
+        for (double v = 0; v <= top * 3.6 + 1e-9; v += kmhStep)
+            kmh.ticks.append(v / 3.6);
+        labels(pl, kmh, true, [](double ms) { return number(std::round(ms * 3.6)); });
+    }
+
+    void windDirection(DrawnPanel &panel)
+    {
+        const TimeSeries *dir = m_f.get(PS::WindDirection);
+        Plot pl = plot(panel, Axis::linear(0, 1, 1));
+        grid(pl, false);
+        if (!dir)
+            return;
+        // As often as arrows fit (every other hour at 8 pixels an hour), on
+        // local hours off the six-hour lines.
+        const QColor c = styleColor(Series::WindDirection);
+        Trace &trace = pl.trace(Series::WindDirection);
+        const double cy = pl.area.center().y();
+        const double len = std::min(13.0, pl.area.height() - 8);
+        static constexpr std::pair<int, int> everyAndOffset[]
+            = { { 1, 0 }, { 2, 1 }, { 3, 1 }, { 6, 3 }, { 12, 3 }, { 24, 3 } };
+        auto [every, offset] = everyAndOffset[std::size(everyAndOffset) - 1];
+        for (const auto &[e, o] : everyAndOffset) {
+            if (e * m_out.hourWidth >= len + 3) {
+                every = e;
+                offset = o;
+                break;
+            }
+        }
+        m_p->save();
+        m_p->setPen(QPen(c, 1.5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        for (qsizetype i = 0; i < dir->values.size(); ++i) {
+            const double from = at(dir, i);
+            if (!present(from))
+                continue;
+            const QTime at = local(dir->timeAt(i)).time();
+            if (at.minute() != 0 || at.hour() % every != offset)
+                continue;
+            const double cx = x(dir->timeAt(i));
+            if (cx - len / 2 < pl.area.left() + 1 || cx + len / 2 > pl.area.right() - 1)
+                continue;
+            const double to = qDegreesToRadians(from + 180.0);
+            const QPointF d(std::sin(to), -std::cos(to));
+            const QPointF head = QPointF(cx, cy) + d * (len / 2);
+            const QPointF tail = QPointF(cx, cy) - d * (len / 2);
+            const QPointF n(-d.y(), d.x());
+            m_p->setBrush(Qt::NoBrush);
+            m_p->drawLine(tail, head - d * 2.0);
+            m_p->setBrush(c);
+            m_p->setPen(Qt::NoPen);
+            m_p->drawPolygon(
+                QPolygonF({ head + d * 0.5, head - d * 5.0 + n * 3.2, head - d * 5.0 - n * 3.2 }));
+            m_p->setPen(QPen(c, 1.5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+            trace.ranges.append({ cx - len / 2, cx + len / 2 });
+        }
+        m_p->restore();
+    }
+
+    void cloudBase(DrawnPanel &panel)
+    {
+        Axis heights;
+        heights.knots = { 0, 0.5, 2, 7, 15 };
+        heights.ticks = heights.knots;
+        heights.decimals = 1;
+        Axis visibility;
+        visibility.knots = { 0, 1, 5, 20, 100 };
+        visibility.ticks = visibility.knots;
+        Plot pl = plot(panel, heights);
+        grid(pl);
+
+        line(pl, m_f.get(PS::Visibility), Series::Visibility, 0.001, &visibility, 100);
+        static constexpr std::pair<PS, Series> bases[] = {
+            { PS::CloudBase01, Series::CloudBase01 },
+            { PS::CloudBase25, Series::CloudBase25 },
+            { PS::CloudBase45, Series::CloudBase45 },
+            { PS::CloudBase65, Series::CloudBase65 },
+            { PS::CloudBase79, Series::CloudBase79 },
+            { PS::CloudTop, Series::CloudTop },
+        };
+        for (const auto &[key, style] : bases) {
+            const TimeSeries *s = m_f.get(key);
+            if (!s)
+                continue;
+            Trace &trace = pl.trace(style);
+            const double r = style == Series::CloudTop ? 1.8 : 2.4;
+            // Hundreds of dots: each shade is drawn once and copied.
+            const QImage dot = dotSprite(r, styleColor(style));
+            const double half = dot.width() / m_dpr / 2;
+            for (qsizetype i = 0; i < s->values.size(); ++i) {
+                const double km = at(s, i);
+                // The service writes a large negative number for "none".
+                if (!present(km) || km < 0 || km > heights.hi())
+                    continue;
+                const double cx = x(s->timeAt(i));
+                const double cy
+                    = std::clamp(pl.y(km), pl.area.top() + r + 1, pl.area.bottom() - r - 1);
+                m_p->drawImage(QPointF(snap(cx - half), snap(cy - half)), dot);
+                trace.ranges.append({ cx - r, cx + r });
+            }
+        }
+        labels(pl, heights, false);
+        labels(pl, visibility, true);
+    }
+
+    QImage dotSprite(double r, const QColor &fill) const
+    {
+        const int side = int(std::round((2 * r + 2.5) * m_dpr)) | 1;
+        QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        img.setDevicePixelRatio(m_dpr);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(rgba(colors::markerOutline), 0.75));
+        p.setBrush(fill);
+        const double c = side / m_dpr / 2;
+        p.drawEllipse(QPointF(c, c), r, r);
+        return img;
+    }
+
+    void cloudCover(DrawnPanel &panel)
+    {
+        Plot pl = plot(panel, Axis::linear(0, 8, 2));
+        const Axis percent = Axis::linear(0, 100, 50);
+        grid(pl);
+        const auto zero = [](qsizetype) { return 0.0; };
+        // Higher levels first: the low cloud that hides the sky is drawn last.
+        static constexpr std::pair<PS, Series> levels[] = {
+            { PS::CloudHigh, Series::CloudHigh },
+            { PS::CloudMid, Series::CloudMid },
+            { PS::CloudLow, Series::CloudLow },
+            { PS::CloudVeryLow, Series::CloudVeryLow },
+        };
+        for (const auto &[key, style] : levels) {
+            const TimeSeries *s = m_f.get(key);
+            if (!s)
+                continue;
+            TimeSeries oktas = *s;
+            for (double &v : oktas.values)
+                v = std::clamp(v, 0.0, 1.0) * 8;
+            band(pl, nullptr, &oktas, style, zero);
+        }
+        if (const TimeSeries *fog = m_f.get(PS::Fog)) {
+            Trace &trace = pl.trace(Series::Fog);
+            const QColor c = styleColor(Series::Fog);
+            for (qsizetype i = 0; i < fog->values.size(); ++i) {
+                const double v = at(fog, i);
+                if (!present(v) || v < 0.01)
+                    continue;
+                const double cx = x(fog->timeAt(i));
+                const double yv = pl.y(percent, std::min(v, 1.0) * 100);
+                fill(QRectF(QPointF(cx - 1.5, std::round(yv)),
+                         QPointF(cx + 1.5, pl.area.bottom() - 1)),
+                    c);
+                trace.ranges.append({ cx - 1.5, cx + 1.5 });
+            }
+        }
+        line(pl, m_f.get(PS::CloudTotal), Series::CloudTotal, 8.0, nullptr, 8);
+        labels(pl, pl.axis, false);
+        labels(pl, percent, true);
+    }
+
+    // --- time axis and header ---
+
+    void timeAxis()
+    {
+        if (!hasTime())
+            return;
+        const QRectF axis(m_out.timeAxisRect);
+        const QFont hourFont = font(10);
+        const QFont dateFont = font(10, true);
+        const QFontMetricsF hm(hourFont);
+        const QFontMetricsF dm(dateFont);
+        const double row1 = axis.top() + 2;
+        const double row2 = row1 + hm.height() + 2;
+        QList<QRectF> placed;
+        const auto free = [&placed](const QRectF &r) {
+            return r.left() >= 0 && r.right() <= width
+                && std::none_of(placed.begin(), placed.end(),
+                    [&](const QRectF &o) { return o.adjusted(-3, 0, 3, 0).intersects(r); });
+        };
+        m_p->setPen(rgba(colors::axisText));
+        QList<TimeLabel> dates;
+        for (qint64 h = 0; h <= m_hours; ++h) {
+            const qint64 t = m_start + h * 3600;
+            const QDateTime &local = m_local[h];
+            if (!sixHourMark(local))
+                continue;
+            const double cx = x(t);
+            const QString text = local.toString(QStringLiteral("HH"));
+            const double w = hm.horizontalAdvance(text);
+            const QRectF box(cx - w / 2, row1, w, hm.height());
+            if (local.time().hour() == 0) {
+                vline(cx, axis.top(), row2 + dm.height(), rgba(colors::gridMidnight));
+                dates.append(TimeLabel { local, dateText(local.date()), cx + 3, {} });
+            } else {
+                vline(cx, axis.top(), axis.top() + 2, rgba(colors::frame));
+            }
+            if (!free(box))
+                continue;
+            placed.append(box);
+            m_p->setFont(hourFont);
+            m_p->drawText(box, Qt::AlignCenter, text);
+            m_out.hourLabels.append(TimeLabel { local, text, cx, box.toAlignedRect() });
+        }
+        // The first, partial day is named at the axis' start if there is room
+        // before the next date.
+        const QDateTime first = m_out.axisStart;
+        if (first.time() != QTime(0, 0))
+            dates.prepend(TimeLabel { first, dateText(first.date()), double(plotLeft) + 3, {} });
+        placed.clear();
+        m_p->setFont(dateFont);
+        // Days too narrow for the weekday (a long forecast) get the date only.
+        const int firstMidnight = first.time() != QTime(0, 0) ? 1 : 0;
+        for (qsizetype i = firstMidnight; i + 1 < dates.size(); ++i) {
+            if (dates[i].x + dm.horizontalAdvance(dates[i].text) + 6 > dates[i + 1].x) {
+                for (TimeLabel &d : dates)
+                    d.text = d.time.date().toString(QStringLiteral("dd.MM"));
+                break;
+            }
+        }
+        for (qsizetype i = 0; i < dates.size(); ++i) {
+            TimeLabel &d = dates[i];
+            const QRectF box(d.x, row2, dm.horizontalAdvance(d.text), dm.height());
+            const bool crowds = i + 1 < dates.size() && box.right() + 6 > dates[i + 1].x;
+            if (crowds || !free(box))
+                continue;
+            placed.append(box);
+            m_p->drawText(box, Qt::AlignLeft | Qt::AlignVCenter, d.text);
+            d.rect = box.toAlignedRect();
+            m_out.dateLabels.append(d);
+        }
+    }
+
+    static QString dateText(QDate d)
+    {
+        return weekday(d.dayOfWeek()) + QLatin1Char(' ') + d.toString(QStringLiteral("dd.MM"));
+    }
+
+    void header()
+    {
+        const QRectF r(m_out.headerRect);
+        const QFont titleFont = font(14, true);
+        const QFont runFont = font(11);
+        const QFont detailFont = font(10);
+        const QFontMetricsF tm(titleFont);
+        const QFontMetricsF rm(runFont);
+        const QFontMetricsF dm(detailFont);
+
+        const QDateTime run
+            = m_f.fstart.isValid() ? m_f.fstart.toTimeZone(m_place.zone) : m_out.axisStart;
+        const QString runText = run.isValid()
+            ? QStringLiteral("прогноз от ") + run.toString(QStringLiteral("dd.MM HH:mm"))
+            : QString();
+        const double runWidth = rm.horizontalAdvance(runText);
+        const double titleRoom = r.width() - 16 - runWidth - 12;
+        m_out.headerTitle = tm.elidedText(m_place.name, Qt::ElideRight, titleRoom);
+
+        const QColor ink(0x26, 0x32, 0x38);
+        m_p->setPen(ink);
+        m_p->setFont(titleFont);
+        const QRectF line1(8, r.top() + 3, r.width() - 16, tm.height());
+        m_p->drawText(line1, Qt::AlignLeft | Qt::AlignVCenter, m_out.headerTitle);
+        m_p->setFont(runFont);
+        m_p->drawText(line1, Qt::AlignRight | Qt::AlignVCenter, runText);
+
+        // Details as far as they fit: the cell, the coordinates, the sun.
+        QStringList parts;
+        parts << QStringLiteral("ячейка %1/%2").arg(m_place.cell.row).arg(m_place.cell.col);
+        parts << QStringLiteral("%1° %2, %3° %4")
+                     .arg(number(std::abs(m_place.location.lat), 2),
+                         m_place.location.lat < 0 ? QStringLiteral("ю. ш.")
+                                                  : QStringLiteral("с. ш."),
+                         number(std::abs(m_place.location.lon), 2),
+                         m_place.location.lon < 0 ? QStringLiteral("з. д.")
+                                                  : QStringLiteral("в. д."));
+        if (run.isValid()) {
+            const SunTimes sun = sunTimes(m_place.location, run.date(), m_place.zone);
+            if (sun.kind == SunTimes::Kind::Normal)
+                parts << QStringLiteral("восход %1, заход %2")
+                             .arg(sun.sunrise.toString(QStringLiteral("HH:mm")),
+                                 sun.sunset.toString(QStringLiteral("HH:mm")));
+            else
+                parts << (sun.kind == SunTimes::Kind::PolarDay ? QStringLiteral("полярный день")
+                                                               : QStringLiteral("полярная ночь"));
+            const int offset = run.offsetFromUtc();
+            parts << QStringLiteral("время местное, UTC%1%2")
+                         .arg(offset < 0 ? QStringLiteral("\u2212") : QStringLiteral("+"))
+                         .arg(QTime(0, 0)
+                                  .addSecs(std::abs(offset))
+                                  .toString(std::abs(offset) % 3600 ? QStringLiteral("H:mm")
+                                                                    : QStringLiteral("H")));
+        }
+        QString details;
+        const QString sep = QStringLiteral(" · ");
+        for (const QString &part : parts) {
+            const QString next = details.isEmpty() ? part : details + sep + part;
+            if (dm.horizontalAdvance(next) > r.width() - 16)
+                break;
+            details = next;
+        }
+        m_out.headerDetails = details;
+        m_p->setFont(detailFont);
+        m_p->setPen(QColor(0x60, 0x7D, 0x8B));
+        m_p->drawText(QRectF(8, line1.bottom() + 2, r.width() - 16, dm.height()),
+            Qt::AlignLeft | Qt::AlignVCenter, details);
+        hline(r.bottom() - 0.5, 0, width, rgba(colors::grid));
+    }
+
+    // A place without a zone gets the one its name and location imply.
+    static Place withZone(const Place &place)
+    {
+        Place p = place;
+        if (!p.zone.isValid())
+            p.zone = zoneForPlace(p.name, p.location);
+        return p;
+    }
+
+    const PointForecast &m_f;
+    const Place m_place;
+    const qreal m_dpr;
+    DrawnMeteogram &m_out;
+    QPainter *m_p = nullptr;
+    const QFont m_tickFont;
+    const QFontMetricsF m_tickMetrics;
+    qint64 m_start = 0;
+    qint64 m_hours = defaultHours;
+    QList<QDateTime> m_local; // every hour of the axis, in the place's zone
+};
+
+} // namespace
+
+const Trace *DrawnPanel::trace(Series s) const
+{
+    for (const Trace &t : traces) {
+        if (t.series == s)
+            return &t;
+    }
+    return nullptr;
+}
+
+qreal DrawnMeteogram::xAt(const QDateTime &t) const
+{
+    return plotLeft + 0.5 + double(axisStart.secsTo(t)) / 3600.0 * hourWidth;
+}
+
+DrawnMeteogram drawMeteogram(
+    const point::PointForecast &forecast, const Place &place, qreal devicePixelRatio)
+{
+    DrawnMeteogram out;
+    const qreal dpr
+        = std::isfinite(devicePixelRatio) ? std::clamp(devicePixelRatio, 0.5, 4.0) : 1.0;
+    Drawing(forecast, place, dpr, out).run();
+    return out;
+}
+
+} // namespace skyfold::meteogram

@@ -1,0 +1,200 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+#include <array>
+
+// Colours, strokes and panel captions of the meteogram: the fake service and
+// our own drawing paint with them, the masks and the legend explain them, so
+// they are defined once.
+namespace skyfold::meteogram {
+
+// The panels top to bottom.
+enum class Panel {
+    Temperature,
+    Precipitation,
+    Pressure,
+    WindSpeed,
+    WindDirection,
+    CloudBaseVisibility,
+    CloudCoverFog,
+};
+
+inline constexpr int panelCount = 7;
+inline constexpr std::array<Panel, panelCount> allPanels = {
+    Panel::Temperature,
+    Panel::Precipitation,
+    Panel::Pressure,
+    Panel::WindSpeed,
+    Panel::WindDirection,
+    Panel::CloudBaseVisibility,
+    Panel::CloudCoverFog,
+};
+
+// The panel's Russian name as the masks and our drawing write it over the
+// panel and the legend repeats it, so that a reader can match them.
+inline QString caption(Panel panel)
+{
+    switch (panel) {
+    case Panel::Temperature:
+        return QStringLiteral("Температура");
+    case Panel::Precipitation:
+        return QStringLiteral("Осадки");
+    case Panel::Pressure:
+        return QStringLiteral("Давление");
+    case Panel::WindSpeed:
+        return QStringLiteral("Ветер");
+    case Panel::WindDirection:
+        return QStringLiteral("Направление ветра");
+    case Panel::CloudBaseVisibility:
+        return QStringLiteral("Высота облаков, видимость");
+    case Panel::CloudCoverFog:
+        return QStringLiteral("Облачность и туман");
+    }
+    return {};
+}
+
+enum class Series {
+    Temperature,
+    DewPoint,
+    Frost, // area below 0 °C in the temperature panel
+    Rain,
+    Snow,
+    Pressure,
+    WindMean,
+    WindGust,
+    WindDirection,
+    CloudBase,
+    Visibility,
+    Cloud, // drawn with the cover fraction as opacity
+    Fog,
+    Night, // background of the hours between sunset and sunrise
+    // Series only our own drawing of the point forecast shows.
+    TemperatureRange, // band between the hour's lowest and highest air temperature
+    FeelsLike,
+    GroundTemperature, // whisker from the ground's lowest to its highest temperature
+    Sleet,
+    PrecipitationMax, // drawn in the colour of the kind at precipitationMaxOpacity
+    PrecipitationProbability,
+    Storm,
+    Lightning, // a storm with frequent flashes
+    CloudBase01, // base of clouds covering more than 0.1 okta ... 7.9 oktas
+    CloudBase25,
+    CloudBase45,
+    CloudBase65,
+    CloudBase79,
+    CloudTop,
+    CloudHigh,
+    CloudMid,
+    CloudLow,
+    CloudVeryLow,
+    CloudTotal,
+};
+
+struct SeriesStyle
+{
+    QRgb color;
+    Qt::PenStyle pen;
+    qreal width;
+};
+
+constexpr SeriesStyle seriesStyle(Series s)
+{
+    switch (s) {
+    case Series::Temperature:
+        return { 0xFFE53935, Qt::SolidLine, 2.0 };
+    case Series::DewPoint:
+        return { 0xFF1E88E5, Qt::DashLine, 1.5 };
+    case Series::Frost:
+        return { 0xFFD6EAF8, Qt::NoPen, 0 };
+    case Series::Rain:
+        return { 0xFF1976D2, Qt::NoPen, 0 };
+    case Series::Snow:
+        return { 0xFF9575CD, Qt::NoPen, 0 };
+    case Series::Pressure:
+        return { 0xFF2E7D32, Qt::SolidLine, 2.0 };
+    case Series::WindMean:
+        return { 0xFF3949AB, Qt::SolidLine, 2.0 };
+    case Series::WindGust:
+        return { 0xFFFB8C00, Qt::DashLine, 1.5 };
+    case Series::WindDirection:
+        return { 0xFF00897B, Qt::NoPen, 0 };
+    case Series::CloudBase:
+        return { 0xFF6D4C41, Qt::SolidLine, 1.5 };
+    case Series::Visibility:
+        return { 0xFF43A047, Qt::SolidLine, 2.0 };
+    case Series::Cloud:
+        return { 0xFF546E7A, Qt::NoPen, 0 };
+    case Series::Fog:
+        return { 0xFFF9A825, Qt::NoPen, 0 };
+    case Series::Night:
+        return { 0xFFECEFF4, Qt::NoPen, 0 };
+    case Series::TemperatureRange:
+        return { 0x38E53935, Qt::NoPen, 0 };
+    case Series::FeelsLike:
+        return { 0xFF8E24AA, Qt::SolidLine, 1.25 };
+    case Series::GroundTemperature:
+        return { 0xFFA1887F, Qt::SolidLine, 1.0 };
+    case Series::Sleet:
+        return { 0xFF26A69A, Qt::NoPen, 0 };
+    case Series::PrecipitationMax:
+        return { 0xFF1976D2, Qt::SolidLine, 1.0 };
+    case Series::PrecipitationProbability:
+        return { 0xFF37474F, Qt::SolidLine, 1.0 };
+    case Series::Storm:
+        return { 0xFFFFB300, Qt::NoPen, 0 };
+    case Series::Lightning:
+        return { 0xFFD32F2F, Qt::NoPen, 0 };
+    case Series::CloudBase01:
+        return { 0xFFFFFFFF, Qt::NoPen, 0 };
+    case Series::CloudBase25:
+        return { 0xFFC8CED2, Qt::NoPen, 0 };
+    case Series::CloudBase45:
+        return { 0xFF8F999F, Qt::NoPen, 0 };
+    case Series::CloudBase65:
+        return { 0xFF535C61, Qt::NoPen, 0 };
+    case Series::CloudBase79:
+        return { 0xFF000000, Qt::NoPen, 0 };
+    case Series::CloudTop:
+        return { 0xFFC62828, Qt::NoPen, 0 };
+    case Series::CloudHigh:
+        return { 0x5590CAF9, Qt::NoPen, 0 };
+    case Series::CloudMid:
+        return { 0x5590A4AE, Qt::NoPen, 0 };
+    case Series::CloudLow:
+        return { 0x55607D8B, Qt::NoPen, 0 };
+    case Series::CloudVeryLow:
+        return { 0x55455A64, Qt::NoPen, 0 };
+    case Series::CloudTotal:
+        return { 0xFF263238, Qt::SolidLine, 1.5 };
+    }
+    return { 0xFF000000, Qt::SolidLine, 1.0 };
+}
+
+namespace colors {
+inline constexpr QRgb background = 0xFFFFFFFF;
+inline constexpr QRgb frame = 0xFF90A4AE;
+inline constexpr QRgb grid = 0xFFE3E7EA;
+inline constexpr QRgb gridMidnight = 0xFFB0BEC5;
+inline constexpr QRgb axisText = 0xFF37474F;
+// Outline of the light cloud-base dots and the storm markers.
+inline constexpr QRgb markerOutline = 0xFF546E7A;
+} // namespace colors
+
+// The largest precipitation around is a stem over the mean's bar, in the
+// colour of its kind at this opacity.
+inline constexpr qreal precipitationMaxOpacity = 0.6;
+
+// The face every picture of ours is lettered in (Debian: fonts-dejavu-core).
+inline QFont font(int pixelSize, bool bold = false)
+{
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    f.setHintingPreference(QFont::PreferFullHinting);
+    return f;
+}
+
+} // namespace skyfold::meteogram

@@ -1,0 +1,270 @@
+#include "pointforecast.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace skyfold::point {
+
+namespace {
+
+constexpr const char *keys[seriesCount] = {
+    "airtmp_point",
+    "airtmp_max",
+    "airtmp_min",
+    "grdtmp_max",
+    "grdtmp_min",
+    "dwptmp_point",
+    "wchill_point",
+    "wchill_max",
+    "wchill_min",
+    "pcpttl_aver",
+    "pcpttlprob_point",
+    "pcpttl_max",
+    "pcpttl_type_max",
+    "storm_max",
+    "flash_max",
+    "realhum_aver",
+    "trpres_point",
+    "slpres_point",
+    "wind10_dr_deg_true_prev_point",
+    "wind10_sd_true_prev_point",
+    "wind_gust_max",
+    "visibl_min",
+    "cldbse01",
+    "cldbse25",
+    "cldbse45",
+    "cldbse65",
+    "cldbse79",
+    "cldtop",
+    "cldvlow_aver",
+    "cldlow_aver",
+    "cldmed_aver",
+    "cldhigh_aver",
+    "cldtot_aver",
+    "fog_max",
+};
+
+// The service's Fortran-style fill value is -327276480; anything this far
+// below zero is no measurement.
+constexpr double missingBelow = -1e6;
+
+bool isWordChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
+        || c == '.';
+}
+
+bool isNan(const char *p)
+{
+    return (p[0] | 0x20) == 'n' && (p[1] | 0x20) == 'a' && (p[2] | 0x20) == 'n';
+}
+
+// The service sometimes writes a missing number as a bare nan, which is not
+// JSON. Such tokens outside strings become null; strings are left alone. The
+// body is copied only when it holds one.
+QByteArray withNullForNan(QByteArrayView body)
+{
+    QByteArray out;
+    const char *data = body.data();
+    const qsizetype n = body.size();
+    qsizetype copied = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = data[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            continue;
+        }
+        if (c != 'n' && c != 'N' && c != '-' && c != '+')
+            continue;
+        const qsizetype start = i;
+        qsizetype p = i;
+        if (c == '-' || c == '+')
+            ++p;
+        if (p + 3 > n || !isNan(data + p))
+            continue;
+        if ((start > 0 && isWordChar(data[start - 1])) || (p + 3 < n && isWordChar(data[p + 3])))
+            continue;
+        out.append(data + copied, start - copied);
+        out.append("null");
+        copied = p + 3;
+        i = copied - 1;
+    }
+    if (copied == 0)
+        return {};
+    out.append(data + copied, n - copied);
+    return out;
+}
+
+std::optional<qint64> digits(const QString &text)
+{
+    if (text.isEmpty() || text.size() > 15)
+        return std::nullopt;
+    qint64 v = 0;
+    for (QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        v = v * 10 + (c.unicode() - '0');
+    }
+    return v;
+}
+
+bool isInteger(const QJsonValue &v)
+{
+    if (!v.isDouble())
+        return false;
+    const double d = v.toDouble();
+    return std::isfinite(d) && d == std::floor(d) && std::abs(d) < 9e15;
+}
+
+QDateTime utcTime(const QJsonValue &v)
+{
+    if (!v.isString())
+        return {};
+    const QDateTime t = QDateTime::fromString(v.toString(), Qt::ISODate);
+    return t.isValid() ? t.toUTC() : QDateTime();
+}
+
+AnswerPoint answerPoint(const QJsonObject &o)
+{
+    AnswerPoint p;
+    p.lat = o.value(QLatin1String("lat")).toDouble();
+    p.lon = o.value(QLatin1String("lon")).toDouble();
+    p.model = o.value(QLatin1String("model")).toString();
+    p.grid = o.value(QLatin1String("grid")).toString();
+    p.row = o.value(QLatin1String("row")).toInt();
+    p.col = o.value(QLatin1String("col")).toInt();
+    return p;
+}
+
+Result<TimeSeries> parseSeries(const QJsonObject &o, const QString &key)
+{
+    const QJsonValue data = o.value(QLatin1String("data"));
+    if (!data.isArray())
+        return failure(QStringLiteral("%1: no data array").arg(key));
+    const QJsonArray values = data.toArray();
+    TimeSeries s;
+    s.values.reserve(values.size());
+    for (const QJsonValue &v : values) {
+        if (v.isDouble()) {
+            const double d = v.toDouble();
+            s.values.append(d < missingBelow ? std::numeric_limits<double>::quiet_NaN() : d);
+        } else if (v.isNull()) {
+            s.values.append(std::numeric_limits<double>::quiet_NaN());
+        } else {
+            return failure(QStringLiteral("%1: a value is not a number").arg(key));
+        }
+    }
+    const auto first = digits(o.value(QLatin1String("first_timestamp")).toString());
+    if (!first)
+        return failure(QStringLiteral("%1: first_timestamp is not a time").arg(key));
+    s.firstTimestamp = *first;
+    const QJsonValue interval = o.value(QLatin1String("interval"));
+    if (!isInteger(interval) || interval.toDouble() < 1 || interval.toDouble() > 1e7)
+        return failure(QStringLiteral("%1: interval is not a positive number").arg(key));
+    s.interval = interval.toInt();
+    s.unit = o.value(QLatin1String("unit")).toString();
+    return s;
+}
+
+} // namespace
+
+QString seriesKey(Series series)
+{
+    const int i = int(series);
+    return i >= 0 && i < seriesCount ? QLatin1String(keys[i]) : QString();
+}
+
+bool PointForecast::hasData() const
+{
+    return std::any_of(series.begin(), series.end(), [](const std::optional<TimeSeries> &s) {
+        return s && std::any_of(s->values.begin(), s->values.end(), [](double v) {
+            return !std::isnan(v);
+        });
+    });
+}
+
+Result<QList<qint64>> parseRuns(QByteArrayView body, const QString &model)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(body.toByteArray(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return failure(QStringLiteral("not JSON: %1").arg(error.errorString()));
+    if (!doc.isObject())
+        return failure(QStringLiteral("not a JSON object"));
+    const QJsonValue list = doc.object().value(model);
+    if (!list.isArray())
+        return failure(QStringLiteral("no run list for %1").arg(model));
+    QList<qint64> runs;
+    for (const QJsonValue &v : list.toArray()) {
+        if (!isInteger(v) || v.toDouble() < 0)
+            return failure(QStringLiteral("a run of %1 is not a time").arg(model));
+        runs.append(qint64(v.toDouble()));
+    }
+    std::sort(runs.begin(), runs.end());
+    runs.erase(std::unique(runs.begin(), runs.end()), runs.end());
+    return runs;
+}
+
+Result<PointForecast> parsePointForecast(QByteArrayView body)
+{
+    const QByteArray cleaned = withNullForNan(body);
+    QJsonParseError error;
+    const QJsonDocument doc
+        = QJsonDocument::fromJson(cleaned.isNull() ? body.toByteArray() : cleaned, &error);
+    if (error.error != QJsonParseError::NoError)
+        return failure(QStringLiteral("not JSON: %1").arg(error.errorString()));
+    if (!doc.isObject())
+        return failure(QStringLiteral("not a JSON object"));
+    const QJsonObject top = doc.object();
+    const QJsonValue dataValue = top.value(QLatin1String("data"));
+    if (!dataValue.isObject())
+        return failure(QStringLiteral("no data object"));
+    const QJsonObject data = dataValue.toObject();
+
+    PointForecast f;
+    f.fstart = utcTime(top.value(QLatin1String("fstart")));
+    bool anyKey = false;
+    for (int i = 0; i < seriesCount; ++i) {
+        const QString key = QLatin1String(keys[i]);
+        const auto it = data.constFind(key);
+        if (it == data.constEnd())
+            continue;
+        anyKey = true;
+        const QJsonValue v = *it;
+        if (v.isNull())
+            continue;
+        if (!v.isObject())
+            return failure(QStringLiteral("%1 is not a series").arg(key));
+        const QJsonObject o = v.toObject();
+        auto series = parseSeries(o, key);
+        if (!series)
+            return failure(series.error());
+        f.series[size_t(i)] = std::move(*series);
+        if (!f.point) {
+            const QJsonValue p = o.value(QLatin1String("point"));
+            if (p.isObject())
+                f.point = answerPoint(p.toObject());
+        }
+        if (!f.fstart.isValid())
+            f.fstart = utcTime(o.value(QLatin1String("fstart")));
+    }
+    if (!anyKey)
+        return failure(QStringLiteral("no known series"));
+    return f;
+}
+
+} // namespace skyfold::point

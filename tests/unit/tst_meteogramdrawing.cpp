@@ -1,0 +1,601 @@
+// Our drawing of the point forecast: the layout a reader relies on (seven
+// captioned panels, local hours, night shading), gaps where values are
+// missing, and the same layout at every pixel density.
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+#include "forecast/meteogramdrawing.h"
+#include "forecast/placetime.h"
+
+using namespace skyfold;
+using namespace skyfold::meteogram;
+using PS = point::Series;
+
+namespace {
+
+constexpr double missingValue = std::numeric_limits<double>::quiet_NaN();
+// 2026-12-16 12:00 UTC, a run of the 60-hour model.
+constexpr qint64 run = 1797422400;
+
+// A plausible forecast: every series present, values that move with the
+// hour so that lines, bars and dots are all drawn.
+point::PointForecast synthetic(int hours = 60)
+{
+    point::PointForecast f;
+    f.fstart = QDateTime::fromSecsSinceEpoch(run, Qt::UTC);
+    for (int s = 0; s < point::seriesCount; ++s) {
+        point::TimeSeries ts;
+        ts.firstTimestamp = run + 3600;
+        ts.interval = 3600;
+        for (int i = 0; i < hours; ++i) {
+            const double w = std::sin(i / 6.0);
+            double v = 0;
+            switch (PS(s)) {
+            case PS::AirTemperature:
+                v = 2 + 4 * w;
+                break;
+            case PS::AirTemperatureMax:
+            case PS::GroundTemperatureMax:
+            case PS::FeelsLikeMax:
+                v = 3 + 4 * w;
+                break;
+            case PS::AirTemperatureMin:
+            case PS::GroundTemperatureMin:
+            case PS::FeelsLikeMin:
+                v = 1 + 4 * w;
+                break;
+            case PS::DewPoint:
+                v = 4 * w - 1;
+                break;
+            case PS::FeelsLike:
+                v = 4 * w - 2;
+                break;
+            case PS::Precipitation:
+                v = 0.5 + 0.4 * w;
+                break;
+            case PS::PrecipitationMax:
+                v = 1 + 0.5 * w;
+                break;
+            case PS::PrecipitationProbability:
+                v = 50 + 30 * w;
+                break;
+            case PS::PrecipitationType:
+                v = i >= 40 && i < 45 ? 2 : i >= 45 && i < 50 ? 3 : 1;
+                break;
+            case PS::Storm:
+                v = i % 10 == 0 ? 0.5 : 0;
+                break;
+            case PS::Flash:
+                v = i % 20 == 0 ? 30 : 0;
+                break;
+            case PS::Humidity:
+                v = 80;
+                break;
+            case PS::TerrainPressure:
+                v = 100000;
+                break;
+            case PS::SeaLevelPressure:
+                v = 101300 + 500 * w;
+                break;
+            case PS::WindDirection:
+                v = std::fmod(i * 15.0, 360.0);
+                break;
+            case PS::WindSpeed:
+                v = 5 + 3 * w;
+                break;
+            case PS::WindGust:
+                v = 10 + 4 * w;
+                break;
+            case PS::Visibility:
+                v = 10000 + 8000 * w;
+                break;
+            case PS::CloudBase01:
+            case PS::CloudBase25:
+            case PS::CloudBase45:
+            case PS::CloudBase65:
+            case PS::CloudBase79:
+                v = 0.3 + 0.4 * (s - int(PS::CloudBase01)) + 0.1 * w;
+                break;
+            case PS::CloudTop:
+                v = 6 + w;
+                break;
+            case PS::Fog:
+                v = i % 5 == 0 ? 0.5 : 0;
+                break;
+            default: // the cloud levels and the total, 0..1
+                v = 0.5 + 0.4 * w;
+                break;
+            }
+            ts.values.append(v);
+        }
+        f.series[size_t(s)] = ts;
+    }
+    return f;
+}
+
+Place warsaw()
+{
+    const GeoPoint at { 52.2297, 21.0122 };
+    return { QStringLiteral("Варшава (Польша)"), { 406, 250 }, at,
+        zoneForPlace(QStringLiteral("Варшава (Польша)"), at) };
+}
+
+Place moscowPlace()
+{
+    // Moscow's zone over the same cell, so that only the zone differs.
+    Place p = warsaw();
+    p.name = QStringLiteral("Москва (РФ)");
+    p.zone = zoneForPlace(p.name, { 55.7558, 37.6173 });
+    return p;
+}
+
+bool nearColour(QRgb a, QRgb b, int tolerance = 24)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// The device pixel at a logical point of the drawing.
+QRgb pixelAt(const DrawnMeteogram &d, double x, double y)
+{
+    const qreal r = d.image.devicePixelRatio();
+    return d.image.pixel(int(x * r), int(y * r));
+}
+
+// Dark text pixels inside a logical rectangle.
+int ink(const DrawnMeteogram &d, const QRect &rect)
+{
+    int n = 0;
+    const qreal r = d.image.devicePixelRatio();
+    for (int y = int(rect.top() * r); y < int((rect.bottom() + 1) * r); ++y) {
+        for (int x = int(rect.left() * r); x < int((rect.right() + 1) * r); ++x)
+            n += qGray(d.image.pixel(x, y)) < 110;
+    }
+    return n;
+}
+
+qint64 timeOfIndex(int i)
+{
+    return run + 3600 + qint64(i) * 3600;
+}
+
+bool covers(const Trace *t, double x)
+{
+    if (!t)
+        return false;
+    return std::any_of(t->ranges.begin(), t->ranges.end(),
+        [x](const XRange &r) { return r.from - 0.01 <= x && x <= r.to + 0.01; });
+}
+
+point::PointForecast recorded(const char *name)
+{
+    QFile file(QFINDTESTDATA(QStringLiteral("../fixtures/") + QLatin1String(name)));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", name);
+    const auto parsed = point::parsePointForecast(file.readAll());
+    if (!parsed)
+        qFatal("fixture %s does not parse", name);
+    return *parsed;
+}
+
+} // namespace
+
+class TestMeteogramDrawing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void layout_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("1x") << 1.0;
+        QTest::newRow("1.5x") << 1.5;
+        QTest::newRow("2x") << 2.0;
+    }
+
+    // Header, seven captioned panels top to bottom, the time axis; the same
+    // logical layout at every density, the image as many device pixels.
+    void layout()
+    {
+        QFETCH(qreal, ratio);
+        const point::PointForecast f = synthetic();
+        const DrawnMeteogram d = drawMeteogram(f, warsaw(), ratio);
+        QCOMPARE(d.image.size(), drawnSize * ratio);
+        QCOMPARE(d.image.devicePixelRatio(), ratio);
+
+        const QRect whole(QPoint(0, 0), drawnSize);
+        QVERIFY(whole.contains(d.headerRect));
+        int previousBottom = d.headerRect.bottom();
+        for (int i = 0; i < panelCount; ++i) {
+            const DrawnPanel &p = d.panels[size_t(i)];
+            QCOMPARE(p.panel, allPanels[size_t(i)]);
+            QCOMPARE(p.caption, caption(p.panel));
+            QVERIFY(whole.contains(p.rect));
+            QVERIFY2(p.rect.top() > previousBottom, qPrintable(p.caption));
+            QVERIFY(p.rect.contains(p.plotRect));
+            QVERIFY(p.rect.contains(p.captionRect));
+            // The caption sits at the top left, above the plot.
+            QVERIFY(p.captionRect.bottom() < p.plotRect.top());
+            QVERIFY(p.captionRect.left() < p.plotRect.left());
+            QVERIFY2(ink(d, p.captionRect) > 20, qPrintable(p.caption));
+            previousBottom = p.rect.bottom();
+        }
+        QVERIFY(d.timeAxisRect.top() > previousBottom);
+        QVERIFY(whole.contains(d.timeAxisRect));
+
+        const DrawnMeteogram one = drawMeteogram(f, warsaw(), 1.0);
+        QCOMPARE(d.headerRect, one.headerRect);
+        QCOMPARE(d.timeAxisRect, one.timeAxisRect);
+        for (int i = 0; i < panelCount; ++i) {
+            QCOMPARE(d.panels[size_t(i)].rect, one.panels[size_t(i)].rect);
+            QCOMPARE(d.panels[size_t(i)].plotRect, one.panels[size_t(i)].plotRect);
+            QCOMPARE(d.panels[size_t(i)].captionRect, one.panels[size_t(i)].captionRect);
+            QCOMPARE(d.panels[size_t(i)].traces.size(), one.panels[size_t(i)].traces.size());
+            for (qsizetype t = 0; t < one.panels[size_t(i)].traces.size(); ++t)
+                QCOMPARE(
+                    d.panels[size_t(i)].traces[t].ranges, one.panels[size_t(i)].traces[t].ranges);
+        }
+        QCOMPARE(d.hourLabels.size(), one.hourLabels.size());
+        for (qsizetype i = 0; i < d.hourLabels.size(); ++i) {
+            QCOMPARE(d.hourLabels[i].text, one.hourLabels[i].text);
+            QCOMPARE(d.hourLabels[i].x, one.hourLabels[i].x);
+            QCOMPARE(d.hourLabels[i].rect, one.hourLabels[i].rect);
+        }
+        QCOMPARE(d.nights, one.nights);
+    }
+
+    // Every six local hours, left to right, none overlapping; the same
+    // instants carry hours two apart in Moscow and Warsaw.
+    void hourLabels()
+    {
+        const point::PointForecast f = synthetic();
+        const DrawnMeteogram w = drawMeteogram(f, warsaw());
+        const DrawnMeteogram m = drawMeteogram(f, moscowPlace());
+        for (const DrawnMeteogram *d : { &w, &m }) {
+            QCOMPARE(d->hourLabels.size(), 10); // 60 hours from 13:00 (15:00)
+            for (qsizetype i = 0; i < d->hourLabels.size(); ++i) {
+                const TimeLabel &l = d->hourLabels[i];
+                QCOMPARE(l.time.time().hour() % 6, 0);
+                QCOMPARE(l.text, l.time.toString(QStringLiteral("HH")));
+                QCOMPARE(l.x, d->xAt(l.time));
+                QVERIFY(d->timeAxisRect.contains(l.rect));
+                QVERIFY(ink(*d, l.rect) > 4);
+                if (i > 0) {
+                    const TimeLabel &prev = d->hourLabels[i - 1];
+                    QCOMPARE(prev.time.secsTo(l.time), 6 * 3600);
+                    QVERIFY(prev.x < l.x);
+                    QVERIFY(!prev.rect.intersects(l.rect));
+                }
+            }
+            for (qsizetype i = 1; i < d->dateLabels.size(); ++i)
+                QVERIFY(d->dateLabels[i - 1].rect.right() < d->dateLabels[i].rect.left());
+        }
+        // A place without a zone gets the one of its name.
+        Place unzoned = warsaw();
+        unzoned.zone = QTimeZone();
+        const DrawnMeteogram u = drawMeteogram(f, unzoned);
+        QCOMPARE(u.hourLabels.size(), w.hourLabels.size());
+        QCOMPARE(u.hourLabels.first().x, w.hourLabels.first().x);
+        QCOMPARE(w.hourLabels.first().text, QStringLiteral("18"));
+        QCOMPARE(m.hourLabels.first().text, QStringLiteral("18"));
+        QCOMPARE(w.hourLabels.first().time.toUTC().time(), QTime(17, 0));
+        QCOMPARE(m.hourLabels.first().time.toUTC().time(), QTime(15, 0));
+        // The same text two hours earlier in Moscow: 16 pixels to the left.
+        for (qsizetype i = 0; i < w.hourLabels.size(); ++i) {
+            QCOMPARE(m.hourLabels[i].text, w.hourLabels[i].text);
+            QCOMPARE(m.hourLabels[i].time.secsTo(w.hourLabels[i].time), 2 * 3600);
+            QCOMPARE(w.hourLabels[i].x - m.hourLabels[i].x, 2 * w.hourWidth);
+        }
+        // Midnights carry the Russian weekday and date.
+        const auto dates = [](const DrawnMeteogram &d) {
+            QStringList out;
+            for (const TimeLabel &l : d.dateLabels)
+                out << l.text;
+            return out;
+        };
+        QCOMPARE(dates(w), QStringList({ "ср 16.12", "чт 17.12", "пт 18.12" }));
+        QCOMPARE(w.dateLabels[1].time,
+            QDateTime(QDate(2026, 12, 17), QTime(0, 0), w.axisStart.timeZone()));
+    }
+
+    void header()
+    {
+        const DrawnMeteogram d = drawMeteogram(synthetic(), warsaw());
+        QCOMPARE(d.headerTitle, QStringLiteral("Варшава (Польша)"));
+        QVERIFY2(d.headerDetails.startsWith(QStringLiteral("ячейка 406/250 · 52,23° с. ш.")),
+            qPrintable(d.headerDetails));
+        // Sunrise and sunset of the run's local day, 16 December.
+        static const QRegularExpression sun(QStringLiteral("восход 07:(39|40), заход 15:2[2-4]"));
+        QVERIFY2(d.headerDetails.contains(sun), qPrintable(d.headerDetails));
+        QVERIFY2(d.headerDetails.endsWith(QStringLiteral("время местное, UTC+1")),
+            qPrintable(d.headerDetails));
+        QVERIFY(ink(d, d.headerRect) > 200);
+    }
+
+    // Dark between sunset and sunrise: in December Warsaw is dark at 02:00
+    // and light at noon, in the data and in the pixels of every panel.
+    void nightShading()
+    {
+        point::PointForecast f = synthetic();
+        for (auto &s : f.series)
+            std::fill(s->values.begin(), s->values.end(), missingValue);
+        const DrawnMeteogram d = drawMeteogram(f, warsaw());
+        const QTimeZone zone = d.axisStart.timeZone();
+        const double night = d.xAt(QDateTime(QDate(2026, 12, 17), QTime(2, 30), zone));
+        const double noon = d.xAt(QDateTime(QDate(2026, 12, 17), QTime(12, 30), zone));
+        const double dusk = d.xAt(QDateTime(QDate(2026, 12, 16), QTime(15, 40), zone));
+        const auto inNight = [&](double x) {
+            return std::any_of(d.nights.begin(), d.nights.end(),
+                [x](const XRange &r) { return r.from <= x && x <= r.to; });
+        };
+        QVERIFY(inNight(night));
+        QVERIFY(inNight(dusk));
+        QVERIFY(!inNight(noon));
+        QCOMPARE(d.nights.size(), 3); // the evening of the run, two full nights
+        const QRgb shade = seriesStyle(Series::Night).color;
+        for (const DrawnPanel &p : d.panels) {
+            const double y = p.plotRect.top() + 3.5;
+            QVERIFY2(nearColour(pixelAt(d, night, y), shade, 2), qPrintable(p.caption));
+            QVERIFY2(nearColour(pixelAt(d, noon, y), colors::background, 2), qPrintable(p.caption));
+        }
+    }
+
+    void gap_data()
+    {
+        QTest::addColumn<int>("series");
+        QTest::addColumn<int>("panel");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<double>("missing");
+        const auto row
+            = [](const char *tag, PS s, Panel p, Series style, double missing = missingValue) {
+                  QTest::newRow(tag) << int(s) << int(p) << int(style) << missing;
+              };
+        row("air temperature line", PS::AirTemperature, Panel::Temperature, Series::Temperature);
+        row("air temperature, fill value", PS::AirTemperature, Panel::Temperature,
+            Series::Temperature, -327276480.0);
+        row("temperature band", PS::AirTemperatureMax, Panel::Temperature,
+            Series::TemperatureRange);
+        row("precipitation bars", PS::Precipitation, Panel::Precipitation, Series::Rain);
+        row("pressure line", PS::SeaLevelPressure, Panel::Pressure, Series::Pressure);
+        row("wind line", PS::WindSpeed, Panel::WindSpeed, Series::WindMean);
+        row("wind arrows", PS::WindDirection, Panel::WindDirection, Series::WindDirection);
+        row("visibility line", PS::Visibility, Panel::CloudBaseVisibility, Series::Visibility);
+        row("visibility, fill value", PS::Visibility, Panel::CloudBaseVisibility,
+            Series::Visibility, -327276480.0);
+        row("cloud base dots, fill value", PS::CloudBase79, Panel::CloudBaseVisibility,
+            Series::CloudBase79, -327276480.0);
+        row("low cloud area", PS::CloudLow, Panel::CloudCoverFog, Series::CloudLow);
+        row("total cover line", PS::CloudTotal, Panel::CloudCoverFog, Series::CloudTotal);
+    }
+
+    // Missing values in the middle leave a gap: no ink of the series between
+    // its neighbours, never a drop to zero or a spike.
+    void gap()
+    {
+        QFETCH(int, series);
+        QFETCH(int, panel);
+        QFETCH(int, style);
+        QFETCH(double, missing);
+        point::PointForecast f = synthetic();
+        auto &values = f.series[size_t(series)]->values;
+        for (int i = 20; i < 28; ++i)
+            values[i] = missing;
+        const DrawnMeteogram d = drawMeteogram(f, warsaw());
+        const DrawnPanel &p = d.panels[size_t(panel)];
+        const Trace *t = p.trace(Series(style));
+        QVERIFY(t);
+        const DrawnMeteogram whole = drawMeteogram(synthetic(), warsaw());
+        const double first = d.xAt(QDateTime::fromSecsSinceEpoch(timeOfIndex(20), Qt::UTC));
+        const double last = d.xAt(QDateTime::fromSecsSinceEpoch(timeOfIndex(27), Qt::UTC));
+        QVERIFY2(std::any_of(t->ranges.begin(), t->ranges.end(),
+                     [&](const XRange &r) { return r.to < first; }),
+            "drawn before the gap");
+        QVERIFY2(std::any_of(t->ranges.begin(), t->ranges.end(),
+                     [&](const XRange &r) { return r.from > last; }),
+            "drawn after the gap");
+        for (int i = 20; i < 28; ++i) {
+            const double x = d.xAt(QDateTime::fromSecsSinceEpoch(timeOfIndex(i), Qt::UTC));
+            QVERIFY2(!covers(t, x), qPrintable(QStringLiteral("ink at hour %1").arg(i)));
+        }
+        // Without the gap the same trace spans it.
+        const Trace *full = whole.panels[size_t(panel)].trace(Series(style));
+        QVERIFY(covers(full, d.xAt(QDateTime::fromSecsSinceEpoch(timeOfIndex(23), Qt::UTC))));
+
+        // The pixels agree for the opaque colours: none in the gap's middle.
+        const QRgb colour = seriesStyle(Series(style)).color;
+        if (qAlpha(colour) == 255 && colour != 0xFFFFFFFF && colour != 0xFF000000) {
+            const double x = d.xAt(QDateTime::fromSecsSinceEpoch(timeOfIndex(23), Qt::UTC)) + 3;
+            int found = 0;
+            for (int y = p.plotRect.top() + 1; y < p.plotRect.bottom(); ++y)
+                found += nearColour(pixelAt(d, x, y + 0.5), colour, 8);
+            QCOMPARE(found, 0);
+            const double xw = whole.xAt(QDateTime::fromSecsSinceEpoch(timeOfIndex(23), Qt::UTC));
+            int foundWhole = 0;
+            for (int y = p.plotRect.top() + 1; y < p.plotRect.bottom(); ++y) {
+                for (double dx : { -3.0, 0.0, 3.0 })
+                    foundWhole += nearColour(pixelAt(whole, xw + dx, y + 0.5), colour, 8);
+            }
+            QVERIFY(foundWhole > 0);
+        }
+    }
+
+    // A model without some series (the global one lacks fifteen) still
+    // draws all seven panels, the absent series simply not.
+    void absentSeries_data()
+    {
+        QTest::addColumn<QList<int>>("absent");
+        QTest::addColumn<QList<int>>("undrawn");
+        const auto list = [](std::initializer_list<PS> s) {
+            QList<int> out;
+            for (PS x : s)
+                out << int(x);
+            return out;
+        };
+        const auto styles = [](std::initializer_list<Series> s) {
+            QList<int> out;
+            for (Series x : s)
+                out << int(x);
+            return out;
+        };
+        QTest::newRow("global model")
+            << list({ PS::AirTemperatureMax, PS::AirTemperatureMin, PS::GroundTemperatureMax,
+                   PS::GroundTemperatureMin, PS::FeelsLikeMax, PS::FeelsLikeMin, PS::Storm,
+                   PS::PrecipitationMax, PS::CloudBase01, PS::CloudBase25, PS::CloudBase45,
+                   PS::CloudBase65, PS::CloudBase79, PS::CloudTop, PS::CloudVeryLow })
+            << styles({ Series::TemperatureRange, Series::GroundTemperature, Series::Storm,
+                   Series::Lightning, Series::CloudBase01, Series::CloudBase79, Series::CloudTop,
+                   Series::CloudVeryLow, Series::PrecipitationMax });
+        QTest::newRow("no pressure, no wind")
+            << list({ PS::SeaLevelPressure, PS::WindSpeed, PS::WindGust, PS::WindDirection })
+            << styles(
+                   { Series::Pressure, Series::WindMean, Series::WindGust, Series::WindDirection });
+        QTest::newRow("no precipitation kind")
+            << list({ PS::PrecipitationType }) << styles({ Series::Snow, Series::Sleet });
+    }
+
+    void absentSeries()
+    {
+        QFETCH(QList<int>, absent);
+        QFETCH(QList<int>, undrawn);
+        point::PointForecast f = synthetic();
+        for (int s : absent)
+            f.series[size_t(s)].reset();
+        const DrawnMeteogram d = drawMeteogram(f, warsaw());
+        QCOMPARE(d.image.size(), drawnSize);
+        for (const DrawnPanel &p : d.panels) {
+            QVERIFY(ink(d, p.captionRect) > 20);
+            for (int s : undrawn) {
+                const Trace *t = p.trace(Series(s));
+                QVERIFY2(!t || t->ranges.isEmpty(), qPrintable(p.caption));
+            }
+        }
+        // What is there is still drawn.
+        QVERIFY(d.panels[0].trace(Series::Temperature));
+        QVERIFY(!d.panels[0].trace(Series::Temperature)->ranges.isEmpty());
+        QVERIFY(!d.panels[6].trace(Series::CloudTotal)->ranges.isEmpty());
+        QCOMPARE(d.hourLabels.size(), 10);
+    }
+
+    // The recorded answers: the 60-hour model has every panel inked, its
+    // cloud bases break where the service wrote its fill value; the global
+    // model's 240 hours and fifteen null series fit the same picture.
+    void recordedAnswers()
+    {
+        const point::PointForecast um = recorded("um4_60_warszawa_2026-10-31.json");
+        const DrawnMeteogram d = drawMeteogram(um, warsaw());
+        QCOMPARE(d.hourWidth, 8.0);
+        QVERIFY2(d.headerDetails.contains(QStringLiteral("UTC+1")), qPrintable(d.headerDetails));
+        QCOMPARE(d.hourLabels.first().time,
+            QDateTime(QDate(2026, 10, 31), QTime(18, 0), d.axisStart.timeZone()));
+        QCOMPARE(d.dateLabels.first().text, QStringLiteral("сб 31.10"));
+        const std::pair<Panel, Series> main[] = {
+            { Panel::Temperature, Series::Temperature },
+            { Panel::Precipitation, Series::Rain },
+            { Panel::Pressure, Series::Pressure },
+            { Panel::WindSpeed, Series::WindGust },
+            { Panel::WindDirection, Series::WindDirection },
+            { Panel::CloudBaseVisibility, Series::CloudBase01 },
+            { Panel::CloudCoverFog, Series::CloudTotal },
+        };
+        for (const auto &[panel, series] : main) {
+            const Trace *t = d.panels[size_t(panel)].trace(series);
+            QVERIFY2(t && !t->ranges.isEmpty(), qPrintable(caption(panel)));
+        }
+        // One line from the first hour to the last.
+        const Trace *air = d.panels[0].trace(Series::Temperature);
+        QCOMPARE(air->ranges.size(), 1);
+        QCOMPARE(air->ranges.first().from, d.panels[0].plotRect.left() + 8.5);
+        QCOMPARE(air->ranges.first().to, d.panels[0].plotRect.right() + 0.5);
+        // cldbse79 has 25 missing of 60: dots only where a base is given.
+        const auto &bases = um.get(point::Series::CloudBase79)->values;
+        const Trace *dots = d.panels[5].trace(Series::CloudBase79);
+        QVERIFY(dots);
+        for (qsizetype i = 0; i < bases.size(); ++i) {
+            const double x = d.xAt(QDateTime::fromSecsSinceEpoch(
+                um.get(point::Series::CloudBase79)->timeAt(i), Qt::UTC));
+            QCOMPARE(covers(dots, x), std::isfinite(bases[i]));
+        }
+
+        const point::PointForecast gfs = recorded("achelminski_meteogram_gfs_warszawa.json");
+        const DrawnMeteogram g = drawMeteogram(gfs, warsaw());
+        QCOMPARE(g.hourWidth, 2.0);
+        // Days of 48 pixels are named by their date alone.
+        // (The run's own day, 17 hours wide, has no room before the next.)
+        QCOMPARE(g.dateLabels.size(), 10);
+        QCOMPARE(g.dateLabels.first().text, QStringLiteral("04.11"));
+        QCOMPARE(g.dateLabels.last().text, QStringLiteral("13.11"));
+        // Every 6 hours would crowd 2 pixels an hour: every 12 are left.
+        QCOMPARE(g.hourLabels.size(), 20);
+        const QList<XRange> arrows = g.panels[4].trace(Series::WindDirection)->ranges;
+        QVERIFY(arrows.size() > 10);
+        for (qsizetype i = 1; i < arrows.size(); ++i)
+            QVERIFY(arrows[i - 1].to < arrows[i].from);
+        QVERIFY(!g.panels[6].trace(Series::CloudVeryLow));
+        QVERIFY(!g.panels[5].trace(Series::CloudBase01));
+        QCOMPARE(g.panels[0].trace(Series::Temperature)->ranges.size(), 1);
+        for (qsizetype i = 1; i < g.hourLabels.size(); ++i)
+            QVERIFY(!g.hourLabels[i - 1].rect.intersects(g.hourLabels[i].rect));
+    }
+
+    // An answer longer than any model's shows its first sixteen days, and
+    // nothing is drawn beyond the plot.
+    void longAnswer()
+    {
+        const DrawnMeteogram d = drawMeteogram(synthetic(1000), warsaw());
+        QCOMPARE(d.hourWidth, 480.0 / 384);
+        for (const DrawnPanel &p : d.panels) {
+            for (const Trace &t : p.traces) {
+                for (const XRange &r : t.ranges) {
+                    QVERIFY2(r.from >= p.plotRect.left() - 4 && r.to <= p.plotRect.right() + 4,
+                        qPrintable(
+                            QStringLiteral("%1: %2..%3").arg(p.caption).arg(r.from).arg(r.to)));
+                }
+            }
+        }
+    }
+
+    // Nothing to show: the frame, axes, captions and hours, and no ink of
+    // any series; without even a run time, no hours but still the panels.
+    void allMissing()
+    {
+        point::PointForecast f = synthetic();
+        for (auto &s : f.series)
+            std::fill(s->values.begin(), s->values.end(), missingValue);
+        const DrawnMeteogram d = drawMeteogram(f, warsaw());
+        QCOMPARE(d.hourLabels.size(), 10);
+        for (const DrawnPanel &p : d.panels) {
+            QVERIFY(ink(d, p.captionRect) > 20);
+            for (const Trace &t : p.traces)
+                QVERIFY2(t.ranges.isEmpty(), qPrintable(p.caption));
+            // No series colour anywhere in the plot.
+            for (int y = p.plotRect.top() + 2; y < p.plotRect.bottom() - 1; y += 3) {
+                for (int x = p.plotRect.left() + 2; x < p.plotRect.right() - 1; x += 3) {
+                    const QRgb c = pixelAt(d, x + 0.5, y + 0.5);
+                    QVERIFY2(qRed(c) == qGreen(c)
+                            || nearColour(c, seriesStyle(Series::Night).color, 3)
+                            || nearColour(c, colors::grid, 3)
+                            || nearColour(c, colors::gridMidnight, 3),
+                        qPrintable(QStringLiteral("%1 at %2,%3: %4")
+                                       .arg(p.caption)
+                                       .arg(x)
+                                       .arg(y)
+                                       .arg(c, 8, 16)));
+                }
+            }
+        }
+
+        const DrawnMeteogram empty = drawMeteogram(point::PointForecast {}, warsaw(), 2.0);
+        QCOMPARE(empty.image.size(), drawnSize * 2);
+        QVERIFY(empty.hourLabels.isEmpty());
+        QVERIFY(empty.nights.isEmpty());
+        for (const DrawnPanel &p : empty.panels)
+            QVERIFY(ink(empty, p.captionRect) > 20);
+    }
+};
+
+QTEST_MAIN(TestMeteogramDrawing)
+#include "tst_meteogramdrawing.moc"

@@ -41,7 +41,7 @@ const QHash<QChar, QStringList> &spellingTable()
         { u'ь', { "", "'" } },
         { u'э', { "e" } },
         { u'ю', { "yu", "iu", "ju", "u" } },
-        { u'я', { "ya", "ia", "ja", "a" } },
+        { u'я', { "ya", "ia", "ja" } },
     };
     return table;
 }

@@ -180,6 +180,7 @@ Popup {
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 text: "OK"
+                Accessible.name: text
                 flat: true
                 Material.foreground: Theme.primary
                 onClicked: footer.ListView.view.model.dismiss()

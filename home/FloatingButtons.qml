@@ -54,6 +54,8 @@ Item {
         ToolTip.visible: hovered && tip.length > 0
         ToolTip.delay: 600
         ToolTip.text: tip
+        Accessible.role: Accessible.Button
+        Accessible.name: tip
     }
 
     Fab {
@@ -67,6 +69,7 @@ Item {
         ToolTip.visible: hovered
         ToolTip.delay: 600
         ToolTip.text: "Меню"
+        Accessible.name: ToolTip.text
         onClicked: layer.menuRequested()
     }
 
@@ -108,6 +111,8 @@ Item {
         iconSize: starIcon.size
         iconColor: starIcon.color
         tip: "Избранное"
+        Accessible.checkable: true
+        Accessible.checked: layer.favourite
         onClicked: layer.home.catalogue.toggleFavoriteCity()
     }
 
@@ -122,6 +127,7 @@ Item {
         ToolTip.visible: hovered
         ToolTip.delay: 600
         ToolTip.text: "Убрать рекламу"
+        Accessible.name: ToolTip.text
         onClicked: layer.home.removeAds()
     }
 }

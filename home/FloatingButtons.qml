@@ -49,6 +49,9 @@ Item {
         background: Rectangle {
             radius: width / 2
             color: Qt.rgba(1, 1, 1, flat.down ? 0.8 : flat.hovered ? 0.65 : 0.5)
+            // Where the keyboard is, when it is used.
+            border.width: flat.visualFocus ? 2 : 0
+            border.color: Theme.primary
         }
         contentItem: MaterialIcon { id: icon }
         ToolTip.visible: hovered && tip.length > 0

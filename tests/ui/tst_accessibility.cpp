@@ -175,6 +175,25 @@ private slots:
         QVERIFY2(!seen.named.isEmpty(), "no control found at all");
     }
 
+    // Tab walks the floating buttons; the one with the keyboard shows a ring.
+    void keyboardFocusShows()
+    {
+        App app(service);
+        QVERIFY(app.load());
+        QQuickItem *star = app.item("starButton");
+        QVERIFY(star);
+        const auto ringWidth = [star] {
+            auto *background = star->property("background").value<QQuickItem *>();
+            return background->property("border").value<QObject *>()->property("width").toReal();
+        };
+        QCOMPARE(ringWidth(), 0.0);
+        for (int i = 0; i < 8 && !star->hasActiveFocus(); ++i)
+            QTest::keyClick(app.window(), Qt::Key_Tab);
+        QVERIFY(star->hasActiveFocus());
+        QVERIFY(star->property("visualFocus").toBool());
+        QTRY_COMPARE(ringWidth(), 2.0);
+    }
+
     // The star tells whether the city is a favourite, not only its name.
     void starTellsItsState()
     {

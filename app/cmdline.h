@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/forecastsource.h"
 #include "app/settings.h"
 
 #include <QString>
@@ -18,6 +19,7 @@ struct CommandLine
     // An option that changes the run makes an instance of its own beside a
     // running one instead of bringing that one to the front.
     bool separateInstance = false;
+    std::optional<ForecastSource> source; // --source, stronger than any other choice
 };
 
 // Parses the arguments (the program name first) over the given defaults.

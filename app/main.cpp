@@ -74,6 +74,7 @@ int main(int argc, char *argv[])
         }
         skyfold::endpoints().serviceBase = demoService->baseUrl().toString();
         skyfold::endpoints().remoteSettingsUrl = demoService->settingsUrl();
+        skyfold::endpoints().pointsBase = demoService->baseUrl().toString();
     }
 
     skyfold::WindowKeeper keeper;
@@ -83,6 +84,7 @@ int main(int argc, char *argv[])
 
     QQuickStyle::setStyle(QStringLiteral("Material"));
     skyfold::Shell shell(options);
+    shell.sourceChoice().setCommandLine(command.source);
     QQmlApplicationEngine engine;
     if (!shell.load(engine))
         return 1;

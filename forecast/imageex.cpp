@@ -330,6 +330,17 @@ void ImageEx::decode()
     m_image = m_networkBytes ? decodePicture(*m_networkBytes) : std::nullopt;
     m_sourceSize = QSize(width(), height());
     m_cropped = false;
+    m_drawn = false;
+}
+
+void ImageEx::setDrawnPicture(const QImage &image)
+{
+    if (image.isNull())
+        throw std::invalid_argument("A drawn picture must have pixels");
+    m_image = Picture{{image}, {0}, 0};
+    m_sourceSize = image.deviceIndependentSize().toSize();
+    m_cropped = false;
+    m_drawn = true;
 }
 
 std::optional<Picture> ImageEx::decodePicture(const QByteArray &bytes)
@@ -418,12 +429,17 @@ QImage ImageEx::imageAsPng() const
     QImage image;
     if (!image.loadFromData(bufferAsPng(), "PNG"))
         throw std::runtime_error("The encoded PNG does not decode");
+    image.setDevicePixelRatio(m_image->frames.first().devicePixelRatio());
     return image;
 }
 
 ForecastPicture ImageEx::picture() const
 {
-    return ForecastPicture{imageAsPng(), m_sourceSize, m_cropped};
+    // A picture we drew is already what its PNG would decode to; the round
+    // trip would only cost the user-interface thread time at 2x.
+    if (m_drawn)
+        return ForecastPicture{m_image->frames.first(), m_sourceSize, false, true};
+    return ForecastPicture{imageAsPng(), m_sourceSize, m_cropped, m_drawn};
 }
 
 QByteArray encodeAnimatedPng(const Picture &picture)

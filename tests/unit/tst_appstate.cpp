@@ -143,6 +143,8 @@ private slots:
         QTest::newRow("settings") << QStringList{"--settings-url", "http://127.0.0.1:1/s.json"} << true
                                   << false;
         QTest::newRow("demo") << QStringList{"--demo"} << true << true;
+        QTest::newRow("source") << QStringList{"--source", "point"} << true << false;
+        QTest::newRow("points") << QStringList{"--points-url", "http://127.0.0.1:1"} << true << false;
     }
 
     // Every option that changes the run keeps the instance apart from a
@@ -161,7 +163,8 @@ private slots:
     void demoRefusesOtherServices()
     {
         for (const QString &other : {QStringLiteral("--service-url=http://127.0.0.1:1"),
-                                     QStringLiteral("--settings-url=http://127.0.0.1:1/s.json")}) {
+                                     QStringLiteral("--settings-url=http://127.0.0.1:1/s.json"),
+                                     QStringLiteral("--points-url=http://127.0.0.1:1")}) {
             const CommandLine result =
                 parseCommandLine({QStringLiteral("skyfold"), QStringLiteral("--demo"), other}, defaultEndpoints());
             QCOMPARE(int(result.action), int(CommandLine::Action::Error));

@@ -11,8 +11,10 @@ ApplicationWindow {
 
     required property MyHomePageState home
     required property Startup startup
+    // Started with --demo: the data come from the built-in test service.
+    property bool demo: false
 
-    title: "Прогноз погоды"
+    title: demo ? "Прогноз погоды — тестовые данные (демонстрация)" : "Прогноз погоды"
     width: 560
     height: 860
     visible: startup.launchScreenReleased

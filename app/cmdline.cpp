@@ -48,6 +48,10 @@ CommandLine parseCommandLine(const QStringList &arguments, const Endpoints &defa
         QStringLiteral("Address of the remote settings document (default %1).")
             .arg(defaults.remoteSettingsUrl.toString()),
         QStringLiteral("URL"));
+    const QCommandLineOption demo(
+        QStringLiteral("demo"),
+        QStringLiteral("Show made-up test data from a weather service started inside the "
+                       "application on a free loopback port (no network needed)."));
     const QCommandLineOption source(QStringLiteral("source"),
         QStringLiteral("Forecast source: picture (the service's meteogram pictures) or point (our "
                        "own meteogram drawn from the service's point API). Stronger than the "
@@ -64,6 +68,7 @@ CommandLine parseCommandLine(const QStringList &arguments, const Endpoints &defa
     parser.addOption(version);
     parser.addOption(service);
     parser.addOption(settings);
+    parser.addOption(demo);
     parser.addOption(source);
     parser.addOption(points);
 
@@ -89,6 +94,18 @@ CommandLine parseCommandLine(const QStringList &arguments, const Endpoints &defa
         result.message = QStringLiteral("skyfold %1 (build %2)")
                              .arg(QLatin1String(build::version), QLatin1String(build::buildNumber));
         return result;
+    }
+    // Help and version have returned above: whatever option is left shapes
+    // this run, options added later included.
+    result.separateInstance = !parser.optionNames().isEmpty();
+    if (parser.isSet(demo)) {
+        if (parser.isSet(service) || parser.isSet(settings) || parser.isSet(points)) {
+            result.action = CommandLine::Action::Error;
+            result.message = QStringLiteral("--demo brings its own service; it does not go with "
+                                            "--service-url, --settings-url or --points-url");
+            return result;
+        }
+        result.demo = true;
     }
     if (parser.isSet(service)) {
         const QString value = parser.value(service);

@@ -14,6 +14,11 @@ struct CommandLine
     Action action = Action::Run;
     QString message; // help or version text, or the one-line error
     Endpoints endpoints;
+    // The fake weather service inside the process, with its test data.
+    bool demo = false;
+    // An option that changes the run makes an instance of its own beside a
+    // running one instead of bringing that one to the front.
+    bool separateInstance = false;
     std::optional<ForecastSource> source; // --source, stronger than any other choice
 };
 

@@ -2,14 +2,19 @@
 #include "app/log.h"
 #include "app/settings.h"
 #include "app/shell.h"
+#include "app/singleinstance.h"
+#include "app/windowplacement.h"
+#include "fakeservice.h"
 
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(Skyfold_CorePlugin)
 Q_IMPORT_QML_PLUGIN(SkyfoldPlugin)
@@ -39,17 +44,56 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("skyfold"));
     QGuiApplication::setOrganizationName(QStringLiteral("skyfold"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Прогноз погоды"));
+    // The platform appends the display name to a title that does not end in
+    // it; the demonstration's title is the display name itself.
+    QGuiApplication::setApplicationDisplayName(
+        command.demo ? QStringLiteral("Прогноз погоды — тестовые данные (демонстрация)")
+                     : QStringLiteral("Прогноз погоды"));
     QGuiApplication::setDesktopFileName(QStringLiteral("info.brisvane.skyfold"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icons/skyfold.png")));
 
+    // A plain start while the application runs brings its window forward.
+    std::unique_ptr<skyfold::SingleInstance> instance;
+    if (!command.separateInstance) {
+        instance = std::make_unique<skyfold::SingleInstance>();
+        if (instance->start() == skyfold::SingleInstance::Outcome::HandedOver) {
+            std::fputs("skyfold: already running; its window comes to the front\n", stdout);
+            return 0;
+        }
+    }
+
+    // The demonstration serves made-up pictures, stamped as such, from
+    // inside this process.
+    std::unique_ptr<skyfold::fake::FakeWeatherService> demoService;
+    if (command.demo) {
+        demoService = std::make_unique<skyfold::fake::FakeWeatherService>();
+        demoService->setTestDataStamp(true);
+        if (demoService->listen() == 0) {
+            std::fputs("skyfold: the demonstration service cannot listen on 127.0.0.1\n", stderr);
+            return 1;
+        }
+        skyfold::endpoints().serviceBase = demoService->baseUrl().toString();
+        skyfold::endpoints().remoteSettingsUrl = demoService->settingsUrl();
+        skyfold::endpoints().pointsBase = demoService->baseUrl().toString();
+    }
+
+    skyfold::WindowKeeper keeper;
+    skyfold::ShellOptions options;
+    options.demo = command.demo;
+    options.place = keeper.initialPlace(QSize(560, 860), QSize(200, 200));
+
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    skyfold::Shell shell;
+    skyfold::Shell shell(options);
     shell.sourceChoice().setCommandLine(command.source);
     QQmlApplicationEngine engine;
     if (!shell.load(engine))
         return 1;
+    keeper.attach(shell.window());
+    if (instance)
+        QObject::connect(instance.get(), &skyfold::SingleInstance::activationRequested, &shell,
+                         &skyfold::Shell::bringToFront);
     const int code = QGuiApplication::exec();
+    keeper.flush();
     skyfold::flushLog();
     return code;
 }

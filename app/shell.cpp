@@ -38,7 +38,8 @@ struct Shell::Parts
     std::unique_ptr<SourceChoice> source;
 };
 
-Shell::Shell(Options options, QObject *parent) : QObject(parent), m_parts(std::make_unique<Parts>())
+Shell::Shell(Options options, QObject *parent)
+    : QObject(parent), m_parts(std::make_unique<Parts>()), m_demo(options.demo), m_place(options.place)
 {
     Parts &p = *m_parts;
     p.appInfo = options.appInfoSource ? options.appInfoSource : &p.buildInfo;
@@ -107,10 +108,19 @@ bool Shell::load(QQmlApplicationEngine &engine)
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QStringLiteral("forecast"),
                             new ForecastImageProvider(m_parts->home->forecastView()));
-    engine.setInitialProperties({
+    QVariantMap properties{
         {QStringLiteral("home"), QVariant::fromValue<QObject *>(m_parts->home.get())},
         {QStringLiteral("startup"), QVariant::fromValue<QObject *>(m_parts->startup.get())},
-    });
+        {QStringLiteral("demo"), m_demo},
+    };
+    // Set before the window is first shown, so that it opens where it was.
+    if (m_place) {
+        properties.insert(QStringLiteral("x"), m_place->geometry.x());
+        properties.insert(QStringLiteral("y"), m_place->geometry.y());
+        properties.insert(QStringLiteral("width"), m_place->geometry.width());
+        properties.insert(QStringLiteral("height"), m_place->geometry.height());
+    }
+    engine.setInitialProperties(properties);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Skyfold/app/MyApp.qml")));
     if (engine.rootObjects().isEmpty())
         return false;
@@ -130,6 +140,21 @@ bool Shell::load(QQmlApplicationEngine &engine)
             home->reload();
     });
     return true;
+}
+
+void Shell::bringToFront()
+{
+    if (!m_window)
+        return;
+    debugPrintEx(QStringLiteral("-> Another start of the application: this window comes to the front"));
+    // Before the release the window is not to be seen; it shows itself then.
+    if (!m_parts->startup->launchScreenReleased())
+        return;
+    if (m_window->windowStates() & Qt::WindowMinimized)
+        m_window->setWindowStates(m_window->windowStates() & ~Qt::WindowMinimized);
+    m_window->show();
+    m_window->raise();
+    m_window->requestActivate();
 }
 
 AppState &Shell::state() { return AppState::instance(); }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/windowplacement.h"
+
 #include <QObject>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QNetworkAccessManager;
 class QQmlApplicationEngine;
@@ -23,6 +26,8 @@ struct ShellOptions
 {
     AppInfoSource *appInfoSource = nullptr; // default: the build's record
     QString preferencesFile;                // default: the standard location
+    bool demo = false;                      // the title says that the data are test data
+    std::optional<WindowPlace> place;       // default: the window's own size, placed by the system
 };
 
 // Wires the core objects of one run and loads the QML shell. The entry point
@@ -40,6 +45,9 @@ public:
     bool load(QQmlApplicationEngine &engine);
 
     static void registerFonts();
+    // Shows the window (once the launch screen is released), restores it
+    // from minimised and asks for it to be raised and focused.
+    void bringToFront();
     // Runs the step once after the window's next frame.
     void afterNextFrame(std::function<void()> step);
 
@@ -55,6 +63,8 @@ public:
 private:
     struct Parts;
     std::unique_ptr<Parts> m_parts;
+    bool m_demo = false;
+    std::optional<WindowPlace> m_place;
     QQuickWindow *m_window = nullptr;
 };
 

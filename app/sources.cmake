@@ -9,6 +9,8 @@ list(APPEND CORE_SOURCES
     app/log.cpp app/log.h
     app/remotesettings.cpp app/remotesettings.h
     app/settings.cpp app/settings.h
+    app/singleinstance.cpp app/singleinstance.h
+    app/windowplacement.cpp app/windowplacement.h
     app/startup.cpp app/startup.h
 )
 list(APPEND UI_SOURCES

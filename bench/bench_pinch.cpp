@@ -38,7 +38,7 @@ int main(int argc, char *argv[])
     endpoints().remoteSettingsUrl = service.settingsUrl();
     AppState::instance().setForecastUrlTemplate(AppState::defaultForecastUrlTemplate(endpoints().serviceBase));
     QTemporaryDir dir;
-    Shell shell({.appInfoSource = nullptr, .preferencesFile = dir.filePath("skyfold.conf")});
+    Shell shell({.appInfoSource = nullptr, .preferencesFile = dir.filePath("skyfold.conf"), .demo = false, .place = {}});
     QQmlApplicationEngine engine;
     if (!shell.load(engine))
         return 1;

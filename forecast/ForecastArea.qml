@@ -86,6 +86,8 @@ Item {
 
             Image {
                 objectName: "forecastPicture"
+                Accessible.role: Accessible.Graphic
+                Accessible.name: "Метеограмма для г. " + AppState.cityName
                 anchors.fill: parent
                 source: area.view.pictureSource
                 cache: false

@@ -37,6 +37,16 @@ Dialog {
             baseColor: row.color
         }
         onLinkTapped: target => Links.launchUrl(target)
+        // A label makes itself static text; the link is told apart on an
+        // item of its own over it.
+        Accessible.ignored: true
+        Item {
+            objectName: "linkAccessible"
+            anchors.fill: parent
+            Accessible.role: Accessible.Link
+            Accessible.name: row.rowLabel + row.linkText
+            Accessible.onPressAction: Links.launchUrl(row.linkTarget)
+        }
     }
 
     component Gap: Item {
@@ -116,6 +126,7 @@ Dialog {
                 objectName: "okButton"
                 Layout.alignment: Qt.AlignRight
                 text: "OK"
+                Accessible.name: text
                 onClicked: dialog.close()
             }
         }

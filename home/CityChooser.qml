@@ -35,6 +35,9 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 16
+    // Sized by the list: the typed prefix beside it takes no room.
+    implicitWidth: list.implicitWidth + leftPadding + rightPadding
+    implicitHeight: list.implicitHeight + topPadding + bottomPadding
     // As high as the list, up to the window less a margin; beyond that the
     // list scrolls.
     height: parent ? Math.min(implicitHeight, parent.height - 40) : implicitHeight
@@ -62,6 +65,23 @@ Popup {
     exit: null
     onClosed: keyboardUsed = false
 
+    // Type to find: the model matches what is typed; the view moves to it.
+    function findRow(row: int) {
+        keyboardUsed = true
+        typedPause.restart()
+        if (row >= 0) {
+            list.currentIndex = row
+            list.positionViewAtIndex(row, ListView.Contain)
+        }
+    }
+
+    // A second without a key ends the typed prefix and hides it.
+    Timer {
+        id: typedPause
+        interval: 1000
+        onTriggered: dialog.model.forgetTyped()
+    }
+
     ListView {
         id: list
         objectName: "cityList"
@@ -84,6 +104,20 @@ Popup {
             policy: ScrollBar.AlwaysOn
         }
 
+        Accessible.role: Accessible.List
+        Accessible.name: "Города"
+
+        Keys.onPressed: event => {
+            const plain = !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
+            if (event.key === Qt.Key_Backspace && dialog.model.typed.length > 0) {
+                dialog.findRow(dialog.model.backspaceToFind())
+                event.accepted = true
+            } else if (plain && event.text.length === 1 && event.text > " "
+                       || (event.text === " " && dialog.model.typed.length > 0)) {
+                dialog.findRow(dialog.model.typeToFind(event.text))
+                event.accepted = true
+            }
+        }
         Keys.onReturnPressed: dialog.model.choose(currentIndex)
         Keys.onEnterPressed: dialog.model.choose(currentIndex)
         Keys.onUpPressed: event => {
@@ -107,6 +141,11 @@ Popup {
             height: AppState.menuHeight
             hoverEnabled: true
             cursorShape: Qt.PointingHandCursor
+            Accessible.role: Accessible.ListItem
+            Accessible.name: entry.name
+            Accessible.description: entry.favorite ? "Избранный город" : ""
+            Accessible.selected: entry.ListView.isCurrentItem
+            Accessible.onPressAction: entry.ListView.view.model.choose(entry.index)
             // A successful choice asks the dialog to close.
             onClicked: entry.ListView.view.model.choose(entry.index)
 
@@ -141,10 +180,39 @@ Popup {
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 text: "OK"
+                Accessible.name: text
                 flat: true
                 Material.foreground: Theme.primary
                 onClicked: footer.ListView.view.model.dismiss()
             }
+        }
+    }
+
+    // What has been typed, small at the top right while it counts.
+    Rectangle {
+        objectName: "typedPrefix"
+        z: 2
+        visible: dialog.model.typed.length > 0
+        anchors.top: list.top
+        anchors.right: list.right
+        anchors.rightMargin: scrollBar.width + 2
+        width: typedText.implicitWidth + 12
+        height: typedText.implicitHeight + 4
+        radius: height / 2
+        color: Theme.surface
+        border.color: Theme.blue
+        border.width: 1
+        opacity: 0.92
+        Accessible.ignored: true
+
+        Text {
+            id: typedText
+            objectName: "typedText"
+            anchors.centerIn: parent
+            text: dialog.model.typed
+            textFormat: Text.PlainText
+            color: Theme.surfaceText
+            font.pixelSize: 12
         }
     }
 }

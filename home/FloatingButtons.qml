@@ -49,11 +49,16 @@ Item {
         background: Rectangle {
             radius: width / 2
             color: Qt.rgba(1, 1, 1, flat.down ? 0.8 : flat.hovered ? 0.65 : 0.5)
+            // Where the keyboard is, when it is used.
+            border.width: flat.visualFocus ? 2 : 0
+            border.color: Theme.primary
         }
         contentItem: MaterialIcon { id: icon }
         ToolTip.visible: hovered && tip.length > 0
         ToolTip.delay: 600
         ToolTip.text: tip
+        Accessible.role: Accessible.Button
+        Accessible.name: tip
     }
 
     Fab {
@@ -67,6 +72,7 @@ Item {
         ToolTip.visible: hovered
         ToolTip.delay: 600
         ToolTip.text: "Меню"
+        Accessible.name: ToolTip.text
         onClicked: layer.menuRequested()
     }
 
@@ -108,6 +114,8 @@ Item {
         iconSize: starIcon.size
         iconColor: starIcon.color
         tip: "Избранное"
+        Accessible.checkable: true
+        Accessible.checked: layer.favourite
         onClicked: layer.home.catalogue.toggleFavoriteCity()
     }
 
@@ -122,6 +130,7 @@ Item {
         ToolTip.visible: hovered
         ToolTip.delay: 600
         ToolTip.text: "Убрать рекламу"
+        Accessible.name: ToolTip.text
         onClicked: layer.home.removeAds()
     }
 }

@@ -76,6 +76,7 @@ Dialog {
             objectName: "okButton"
             Layout.alignment: Qt.AlignRight
             text: "OK"
+            Accessible.name: text
             onClicked: dialog.close()
         }
     }

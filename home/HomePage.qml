@@ -23,6 +23,7 @@ Page {
     }
 
     background: Rectangle { color: Theme.blue }
+    Accessible.name: "Прогноз погоды"
 
     // The window's size in logical pixels; a resize reports it once, after
     // both sides have settled.
@@ -55,6 +56,8 @@ Page {
 
             Image {
                 anchors.fill: parent
+                Accessible.role: Accessible.Graphic
+                Accessible.name: "Легенда метеограммы"
                 source: "qrc:/assets/images/leg_um_ru_cbase_256.png"
                 fillMode: Image.Stretch
                 smooth: true

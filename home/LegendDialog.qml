@@ -51,6 +51,8 @@ Dialog {
             Image {
                 id: legend
                 objectName: "legendImage"
+                Accessible.role: Accessible.Graphic
+                Accessible.name: "Легенда метеограммы"
                 anchors.fill: parent
                 source: "qrc:/assets/images/leg_um_ru_cbase_256.png"
                 fillMode: Image.Stretch

@@ -125,6 +125,9 @@ Dialog {
                     leftPadding: 0
                     focusPolicy: Qt.NoFocus
                     highlighted: menu.keyboardUsed && menu.currentRow === row.index
+                    Accessible.role: Accessible.MenuItem
+                    Accessible.name: tap.entryText.trim()
+                    Accessible.selected: highlighted
                     background: Rectangle {
                         color: tap.down ? "#1F000000" : tap.highlighted ? "#1A2196F3" : tap.hovered ? "#0F000000" : "transparent"
                         radius: 4
@@ -149,6 +152,7 @@ Dialog {
             objectName: "menuOk"
             focusPolicy: Qt.NoFocus
             text: "ОК"
+            Accessible.name: text
             flat: true
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }

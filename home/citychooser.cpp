@@ -35,6 +35,7 @@ bool CityChooserModel::open()
     m_entries.append(others);
     endResetModel();
     emit countChanged();
+    forgetTyped();
     emit opened();
     return true;
 }
@@ -59,6 +60,39 @@ bool CityChooserModel::choose(int row)
 void CityChooserModel::dismiss()
 {
     emit closeRequested();
+}
+
+int CityChooserModel::typeToFind(const QString &text)
+{
+    return findTyped(m_prefix.type(text));
+}
+
+int CityChooserModel::backspaceToFind()
+{
+    return findTyped(m_prefix.backspace());
+}
+
+void CityChooserModel::forgetTyped()
+{
+    m_prefix.clear();
+    if (m_typed.isEmpty())
+        return;
+    m_typed.clear();
+    emit typedChanged();
+}
+
+int CityChooserModel::findTyped(const QString &prefix)
+{
+    if (m_typed != prefix) {
+        m_typed = prefix;
+        emit typedChanged();
+    }
+    if (prefix.isEmpty())
+        return -1;
+    for (qsizetype row = 0; row < m_entries.size(); ++row)
+        if (beginsWithTyped(m_entries.at(row).value(QLatin1String("name")).toString(), prefix))
+            return int(row);
+    return -1;
 }
 
 int CityChooserModel::rowCount(const QModelIndex &parent) const

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QtQml/qqmlregistration.h>
 
+#include "home/typetofind.h"
+
 #include <functional>
 
 namespace skyfold {
@@ -20,6 +22,8 @@ class CityChooserModel : public QAbstractListModel
     QML_UNCREATABLE("made by the application")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
     Q_PROPERTY(int favoriteCount READ favoriteCount NOTIFY countChanged)
+    // What has been typed to find a city, while it counts (see TypedPrefix).
+    Q_PROPERTY(QString typed READ typed NOTIFY typedChanged)
 
 public:
     enum Role { NameRole = Qt::UserRole + 1, FavoriteRole, IdRole };
@@ -41,6 +45,15 @@ public:
     // Closes the dialog without a change ("OK").
     Q_INVOKABLE void dismiss();
 
+    // Type to find: adds the text (or removes the last letter) and returns
+    // the first row whose name begins with what has been typed, or -1.
+    Q_INVOKABLE int typeToFind(const QString &text);
+    Q_INVOKABLE int backspaceToFind();
+    // The pause after the last key has passed: the typed text is hidden.
+    Q_INVOKABLE void forgetTyped();
+    QString typed() const { return m_typed; }
+    void setClock(Clock clock) { m_prefix.setClock(std::move(clock)); }
+
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
@@ -53,6 +66,7 @@ signals:
     // The dialog is to close.
     void closeRequested();
     void countChanged();
+    void typedChanged();
 
 private:
     AppState &m_state;
@@ -60,6 +74,10 @@ private:
     Action m_reload;
     QList<QJsonObject> m_entries; // favourites first
     qsizetype m_favoriteCount = 0;
+    TypedPrefix m_prefix;
+    QString m_typed;
+
+    int findTyped(const QString &prefix);
 };
 
 } // namespace skyfold

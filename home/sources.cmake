@@ -16,6 +16,7 @@ list(APPEND CORE_SOURCES
     home/preferences.cpp home/preferences.h
     home/catalogue.cpp home/catalogue.h
     home/citychooser.cpp home/citychooser.h
+    home/typetofind.cpp home/typetofind.h
 )
 list(APPEND UI_QML_FILES
     home/CityChooser.qml

@@ -181,8 +181,24 @@ class Skyfold
 public:
     Skyfold(FakeWeatherService &service, const QString &configDir, QStringList extra = {})
     {
+        QStringList args{"--service-url", service.baseUrl().toString(), "--settings-url",
+                         service.settingsUrl().toString()};
+        start(configDir, binaryDir + "/skyfold", extra.isEmpty() ? args : extra);
+    }
+    // Exactly these arguments, a runtime directory of its own, and no network
+    // at all: without --service-url the application would reach for the real
+    // weather service.
+    Skyfold(const QString &configDir, const QString &runtimeDir, const QStringList &args)
+    {
+        start(configDir, "unshare", QStringList{"-n", binaryDir + "/skyfold"} + args, runtimeDir);
+    }
+    void start(const QString &configDir, const QString &program, const QStringList &args,
+               const QString &runtimeDir = {})
+    {
         QProcessEnvironment env = displayEnv();
         env.insert("XDG_CONFIG_HOME", configDir);
+        if (!runtimeDir.isEmpty())
+            env.insert("XDG_RUNTIME_DIR", runtimeDir);
         process.setProcessEnvironment(env);
         QObject::connect(&process, &QProcess::readyReadStandardOutput, [this] {
             buffer += process.readAllStandardOutput();
@@ -197,9 +213,7 @@ public:
                 lines << line;
             }
         });
-        QStringList args { "--service-url", service.baseUrl().toString(), "--settings-url",
-            service.settingsUrl().toString() };
-        process.start(binaryDir + "/skyfold", extra.isEmpty() ? args : extra);
+        process.start(program, args);
     }
     ~Skyfold()
     {
@@ -239,6 +253,32 @@ public:
         return out;
     }
     bool alive() const { return process.state() == QProcess::Running; }
+
+    // The window as it opened, neither moved nor resized.
+    QString rawWindowId(const QString &title = QStringLiteral("Прогноз погоды"))
+    {
+        QByteArray out;
+        for (int i = 0; i < 200; ++i) {
+            run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(process.processId()), "--name", title},
+                &out);
+            const QString id = QString::fromLatin1(out).split('\n', Qt::SkipEmptyParts).value(0);
+            if (!id.isEmpty())
+                return id;
+            QTest::qWait(50);
+        }
+        return {};
+    }
+    QRect geometry(const QString &id)
+    {
+        QByteArray out;
+        run("xdotool", {"getwindowgeometry", id}, &out);
+        static const QRegularExpression re(R"(Position: (-?\d+),(-?\d+).*Geometry: (\d+)x(\d+))",
+                                           QRegularExpression::DotMatchesEverythingOption);
+        const auto m = re.match(QString::fromLatin1(out));
+        return m.hasMatch() ? QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                                    m.captured(4).toInt())
+                            : QRect();
+    }
 
     QString windowId()
     {
@@ -925,6 +965,103 @@ private slots:
             const QString favourites = stored.value("favorites", "[]").toString();
             QVERIFY2(favourites == "[]" || favourites == "[1]", qPrintable(favourites));
         }
+    }
+
+    // A plain start while one runs brings that window forward and ends; an
+    // option that changes the run starts a window of its own.
+    void oneWindowPerUser()
+    {
+        if (run("unshare", {"-n", "true"}) != 0)
+            QSKIP("needs unshare -n (root) to keep the plain starts off the network");
+        QTemporaryDir config, runtime;
+        Skyfold first(config.path(), runtime.path(), {});
+        QVERIFY2(first.waitFor("-> _loadPreferences(): "), qPrintable(first.lines.join('\n')));
+        QVERIFY(!first.rawWindowId().isEmpty());
+
+        for (int round = 1; round <= 2; ++round) {
+            const int from = first.lines.size();
+            QProcess second;
+            QProcessEnvironment env = displayEnv();
+            env.insert("XDG_CONFIG_HOME", config.path());
+            env.insert("XDG_RUNTIME_DIR", runtime.path());
+            second.setProcessEnvironment(env);
+            second.start("unshare", {"-n", binaryDir + "/skyfold"});
+            QVERIFY(second.waitForFinished(15000));
+            QCOMPARE(second.exitCode(), 0);
+            QCOMPARE(QString::fromUtf8(second.readAllStandardOutput()),
+                     QStringLiteral("skyfold: already running; its window comes to the front\n"));
+            QVERIFY(first.waitFor("-> Another start of the application: this window comes to the front", from));
+        }
+
+        const int from = first.lines.size();
+        Skyfold separate(service, config.path());
+        waitForPicture(separate);
+        QVERIFY(separate.alive());
+        QVERIFY(first.alive());
+        QCOMPARE(first.indexOf("-> Another start of the application", from), -1);
+    }
+
+    // Moved and resized, it opens there again; from a damaged store, at the
+    // default size in the middle of the screen.
+    void windowRemembered()
+    {
+        QTemporaryDir config;
+        const QRect placed(123, 77, 500, 700);
+        {
+            Skyfold app(service, config.path());
+            waitForPicture(app);
+            const QString id = app.rawWindowId();
+            QCOMPARE(app.geometry(id), QRect(360, 82, windowWidth, windowHeight)); // centred on 1280x1024
+            run("xdotool", {"windowmove", "--sync", id, "123", "77"});
+            run("xdotool", {"windowsize", "--sync", id, "500", "700"});
+            QTRY_COMPARE_WITH_TIMEOUT(QSettings(config.filePath("skyfold/window.conf"), QSettings::IniFormat)
+                                          .value("width")
+                                          .toInt(),
+                                      500, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(QSettings(config.filePath("skyfold/window.conf"), QSettings::IniFormat)
+                                          .value("x")
+                                          .toInt(),
+                                      123, 10000);
+        }
+        {
+            Skyfold again(service, config.path());
+            waitForPicture(again);
+            QCOMPARE(again.geometry(again.rawWindowId()), placed);
+            // The six preference keys stay in their own file.
+            QVERIFY(!QSettings(config.filePath("skyfold/skyfold.conf"), QSettings::IniFormat).contains("width"));
+        }
+        QFile damaged(config.filePath("skyfold/window.conf"));
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write("[General]\nx=12a\ny=\xff\nwidth=-3\n");
+        damaged.close();
+        Skyfold afterDamage(service, config.path());
+        waitForPicture(afterDamage);
+        QCOMPARE(afterDamage.geometry(afterDamage.rawWindowId()), QRect(360, 82, windowWidth, windowHeight));
+    }
+
+    // The demonstration needs no service from outside and says what it shows.
+    void demo()
+    {
+        QTemporaryDir config;
+        Skyfold app(service, config.path(), {"--demo"});
+        waitForPicture(app);
+        QVERIFY(app.indexOf("-> getPage(mainpage):  http://127.0.0.1:") >= 0);
+        QVERIFY(app.linesFrom(0, "-> getPage(mainpage):  " + service.baseUrl().toString()).isEmpty());
+        const QString id = app.rawWindowId("Прогноз погоды — тестовые данные (демонстрация)");
+        QVERIFY(!id.isEmpty());
+        QByteArray title;
+        run("xdotool", {"getwindowname", id}, &title);
+        QCOMPARE(QString::fromUtf8(title).trimmed(), QStringLiteral("Прогноз погоды — тестовые данные (демонстрация)"));
+        // The stamp over the panels: translucent red where the fake draws
+        // none.
+        const QImage shot = app.screenshot("demo");
+        int reddish = 0;
+        for (int y = 300; y < 700; y += 2)
+            for (int x = 100; x < 460; x += 2) {
+                const QColor c = shot.pixelColor(x, y);
+                reddish += c.red() > 200 && c.green() < 190 && c.blue() < 190 && c.red() - c.green() > 50;
+            }
+        QVERIFY2(reddish > 500, qPrintable(QString::number(reddish)));
     }
 };
 

@@ -257,6 +257,75 @@ private slots:
         QTRY_VERIFY(!m_chooser->property("visible").toBool());
     }
 
+    // Letters move the current row to the first city that begins with
+    // them, in Cyrillic or Latin; Backspace takes one back; Return chooses.
+    void typeToFind_data()
+    {
+        QTest::addColumn<QString>("typed"); // "<" is Backspace
+        QTest::addColumn<QList<qint64>>("favourites");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("chosen");
+        const QList<qint64> none;
+        QTest::newRow("latin") << "om" << none << "om" << "Омск";
+        QTest::newRow("latin, long") << "moskva" << none << "moskva" << "Москва";
+        QTest::newRow("kh for х") << "yakh" << none << "yakh" << "Яхрома";
+        QTest::newRow("ё typed as е") << "елк" << none << "елк" << "Ёлкино";
+        QTest::newRow("upper case") << "ОМ" << none << "ОМ" << "Омск";
+        QTest::newRow("nothing found keeps the row") << "xyz" << none << "xyz" << "Абакан";
+        QTest::newRow("backspace") << "mx<" << none << "m" << "Москва";
+        QTest::newRow("backspace to a shorter match") << "ab<<o" << none << "o" << "Омск";
+        QTest::newRow("favourites first") << "я" << QList<qint64>{4} << "я" << "Яхрома";
+        QTest::newRow("past the favourites") << "a" << QList<qint64>{4} << "a" << "Абакан";
+    }
+
+    void typeToFind()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QList<qint64>, favourites);
+        QFETCH(QString, shown);
+        QFETCH(QString, chosen);
+        state().setCitiesCatalogue(smallCatalogue());
+        state().setFavorites(favourites);
+        qint64 now = 1000000;
+        m_model->setClock([&now] { return now; });
+        QVERIFY(openChooser());
+        for (const QChar c : typed) {
+            if (c == u'<')
+                QTest::keyClick(m_window.get(), Qt::Key_Backspace);
+            else
+                QTest::sendKeyEvent(QTest::Click, m_window.get(), Qt::Key(c.toUpper().unicode()), QString(c),
+                                    Qt::NoModifier);
+            now += 200;
+        }
+        auto *shownText = itemNamed(m_chooser->property("contentItem").value<QQuickItem *>(), "typedText");
+        QVERIFY(shownText);
+        QCOMPARE(shownText->property("text").toString(), shown);
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QCOMPARE(state().cityName(), chosen);
+        QCOMPARE(m_saves, 1);
+    }
+
+    // A pause of more than a second starts a new prefix; the shown prefix
+    // goes away after it.
+    void typeToFindPause()
+    {
+        state().setCitiesCatalogue(smallCatalogue());
+        qint64 now = 1000000;
+        m_model->setClock([&now] { return now; });
+        QVERIFY(openChooser());
+        QTest::sendKeyEvent(QTest::Click, m_window.get(), Qt::Key_O, QStringLiteral("o"), Qt::NoModifier);
+        QCOMPARE(list()->property("currentIndex").toInt(), 2); // Омск
+        now += 1500;
+        QTest::sendKeyEvent(QTest::Click, m_window.get(), Qt::Key_M, QStringLiteral("m"), Qt::NoModifier);
+        QCOMPARE(list()->property("currentIndex").toInt(), 1); // Москва, not "om"
+        QCOMPARE(m_model->typed(), QStringLiteral("m"));
+        auto *prefix = itemNamed(m_chooser->property("contentItem").value<QQuickItem *>(), "typedPrefix");
+        QVERIFY(prefix && prefix->isVisible());
+        QTRY_VERIFY(!prefix->isVisible()); // the view's own second passes
+        QCOMPARE(m_model->typed(), QString());
+        QCOMPARE(list()->property("currentIndex").toInt(), 1);
+    }
+
     void closesWithoutChange_data()
     {
         QTest::addColumn<QString>("how");

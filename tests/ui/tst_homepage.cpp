@@ -178,7 +178,7 @@ private slots:
         QFETCH(bool, prefs);
         QFETCH(bool, info);
         NoInfo never;
-        App app(service, { .appInfoSource = &never, .preferencesFile = {} });
+        App app(service, { .appInfoSource = &never, .preferencesFile = {}, .demo = false, .place = {} });
         QVERIFY(app.load());
         QTRY_VERIFY(app.state().prefsLoaded());
         app.state().setPrefsLoaded(prefs); // a test may close the gate again

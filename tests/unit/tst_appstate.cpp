@@ -132,6 +132,44 @@ private slots:
         QCOMPARE(result.endpoints.serviceBase, serviceBase);
         QCOMPARE(result.endpoints.remoteSettingsUrl.toString(), settingsUrl);
     }
+
+    void commandLineInstance_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("separate");
+        QTest::addColumn<bool>("demo");
+        QTest::newRow("plain") << QStringList{} << false << false;
+        QTest::newRow("service") << QStringList{"--service-url=http://127.0.0.1:1"} << true << false;
+        QTest::newRow("settings") << QStringList{"--settings-url", "http://127.0.0.1:1/s.json"} << true
+                                  << false;
+        QTest::newRow("demo") << QStringList{"--demo"} << true << true;
+        QTest::newRow("source") << QStringList{"--source", "point"} << true << false;
+        QTest::newRow("points") << QStringList{"--points-url", "http://127.0.0.1:1"} << true << false;
+    }
+
+    // Every option that changes the run keeps the instance apart from a
+    // running one; a plain start hands over to it.
+    void commandLineInstance()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, separate);
+        QFETCH(bool, demo);
+        const CommandLine result = parseCommandLine(QStringList{"skyfold"} + args, defaultEndpoints());
+        QCOMPARE(int(result.action), int(CommandLine::Action::Run));
+        QCOMPARE(result.separateInstance, separate);
+        QCOMPARE(result.demo, demo);
+    }
+
+    void demoRefusesOtherServices()
+    {
+        for (const QString &other : {QStringLiteral("--service-url=http://127.0.0.1:1"),
+                                     QStringLiteral("--settings-url=http://127.0.0.1:1/s.json"),
+                                     QStringLiteral("--points-url=http://127.0.0.1:1")}) {
+            const CommandLine result =
+                parseCommandLine({QStringLiteral("skyfold"), QStringLiteral("--demo"), other}, defaultEndpoints());
+            QCOMPARE(int(result.action), int(CommandLine::Action::Error));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAppState)

@@ -459,8 +459,50 @@ QImage materialGlyph(const QString &fontFile, char32_t codePoint, int side, QRgb
 
 // --- application icon -------------------------------------------------------
 
+// Below 48 px the card's grid and bars and the sun's rays turn to mush, so
+// the small sizes are a simpler drawing of their own: tile, cloud, curve.
+QImage smallAppIcon(int side)
+{
+    QImage img = transparentImage(side, side);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(side / 32.0, side / 32.0);
+
+    QLinearGradient bg(0, 1, 0, 31);
+    bg.setColorAt(0, QColor(0x78, 0x90, 0x9C));
+    bg.setColorAt(1, QColor(0x54, 0x6E, 0x7A));
+    p.setPen(Qt::NoPen);
+    p.setBrush(bg);
+    p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+
+    p.setBrush(QColor(0xFA, 0xFB, 0xFC));
+    p.drawRoundedRect(QRectF(4, 17, 24, 11), 2.5, 2.5);
+    QPainterPath curve;
+    curve.moveTo(7, 25);
+    curve.cubicTo(11, 25, 11, 20, 15, 20);
+    curve.cubicTo(19, 20, 20, 24, 25, 21);
+    p.setPen(QPen(QColor(0x21, 0x96, 0xF3), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(curve);
+
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xE3, 0xF2, 0xFD));
+    p.drawEllipse(QPointF(20, 9), 4.5, 4.5);
+    QPainterPath cloud;
+    cloud.addEllipse(QPointF(11, 12), 3.5, 3.5);
+    cloud.addEllipse(QPointF(15, 10), 4.5, 4.5);
+    cloud.addRoundedRect(QRectF(7, 11.5, 14, 4), 2, 2);
+    cloud.setFillRule(Qt::WindingFill);
+    p.setBrush(Qt::white);
+    p.drawPath(cloud.simplified());
+    p.end();
+    return img;
+}
+
 QImage appIcon(int side)
 {
+    if (side < 48)
+        return smallAppIcon(side);
     QImage img = transparentImage(side, side);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -573,6 +615,10 @@ int main(int argc, char *argv[])
     ok &= save(qr, out(QStringLiteral("images/qrcode-transp.png")));
     ok &= save(info, out(QStringLiteral("images/info.png")));
     ok &= save(appIcon(256), out(QStringLiteral("icons/skyfold.png")));
+    // The desktop's icon theme picks the size it draws at.
+    for (int side : {16, 24, 32, 48, 64, 128, 256, 512})
+        ok &= save(appIcon(side),
+            out(QStringLiteral("icons/hicolor/%1x%1/apps/info.brisvane.skyfold.png").arg(side)));
     std::printf("QR code: %s\n", qPrintable(qrText));
     return ok ? 0 : 1;
 }

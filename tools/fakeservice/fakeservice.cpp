@@ -6,6 +6,7 @@
 #include <QHttpServerResponder>
 #include <QJsonDocument>
 #include <QMetaEnum>
+#include <QPainter>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QStringEncoder>
@@ -536,14 +537,54 @@ QByteArray FakeWeatherService::pageBody(int row, int col) const
     return encode("ISO-8859-2", script + html);
 }
 
+namespace {
+
+// Across the header band and diagonally over the panels, so that neither the
+// cropped nor the whole picture can be taken for a forecast.
+void stampTestData(QImage &img)
+{
+    const QString text = QStringLiteral("ТЕСТОВЫЕ ДАННЫЕ");
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setBold(true);
+    font.setPixelSize(18);
+    p.setFont(font);
+    p.setPen(QColor(0xEF, 0x53, 0x50));
+    // The band's own lines are on its left.
+    p.drawText(QRect(img.width() / 2, 10, img.width() / 2 - 12, 28), Qt::AlignRight | Qt::AlignVCenter, text);
+    font.setPixelSize(img.width() / 13);
+    p.setFont(font);
+    p.setPen(QColor(0xC6, 0x28, 0x28, 110));
+    const QRect body(0, meteogram::headerHeight, img.width(), img.height() - meteogram::headerHeight);
+    p.translate(body.center());
+    p.rotate(-35);
+    p.drawText(QRect(-img.height(), -img.width() / 8, 2 * img.height(), img.width() / 4), Qt::AlignCenter, text);
+}
+
+} // namespace
+
+void FakeWeatherService::setTestDataStamp(bool on)
+{
+    m_config.testDataStamp = on;
+    m_pictures.clear();
+}
+
 QByteArray FakeWeatherService::pictureBody(int width, int row, int col, const QDateTime &runUtc)
 {
-    const QString key
-        = QStringLiteral("%1/%2/%3/%4").arg(width).arg(row).arg(col).arg(runStamp(runUtc));
+    const QString key = QStringLiteral("%1/%2/%3/%4/%5")
+                            .arg(width)
+                            .arg(row)
+                            .arg(col)
+                            .arg(runStamp(runUtc))
+                            .arg(m_config.testDataStamp ? 1 : 0);
     if (const QByteArray *png = m_pictures.object(key))
         return *png;
     const auto layout = meteogram::Layout::forWidth(width);
-    const QImage img = paintMeteogram(synthesizeForecast(row, col, runUtc), layout);
+    QImage img = paintMeteogram(synthesizeForecast(row, col, runUtc), layout);
+    if (m_config.testDataStamp)
+        stampTestData(img);
     auto *png = new QByteArray;
     QBuffer buf(png);
     buf.open(QIODevice::WriteOnly);

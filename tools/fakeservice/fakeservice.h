@@ -127,6 +127,10 @@ public:
     void setTemplateUrl(const QString &url) { m_config.url = url; }
     QString templateUrl() const;
     void setSlowInterval(int ms) { m_config.slowIntervalMs = qMax(1, ms); }
+    // Stamps "ТЕСТОВЫЕ ДАННЫЕ" across every picture, for a demonstration
+    // that must not pass for a forecast. Off by default.
+    void setTestDataStamp(bool on);
+    bool testDataStamp() const { return m_config.testDataStamp; }
 
     QList<RequestRecord> requests() const { return m_requests; }
     QList<RequestRecord> requests(Target target) const;
@@ -160,6 +164,7 @@ private:
         QString url; // empty: our own template
         QString source; // empty: no "source" member
         int slowIntervalMs = defaultSlowIntervalMs;
+        bool testDataStamp = false;
     };
     struct ModeState
     {

@@ -1,0 +1,215 @@
+// Every control that assistive technology reaches has a Russian name: the
+// accessibility tree of the real window walked in-process, with the home
+// page, the menu, the chooser and each dialog open.
+#include "forecast/forecastview.h"
+#include "home/homestate.h"
+#include "home/mainmenu.h"
+#include "uitest.h"
+
+#include <QAccessible>
+#include <QQuickStyle>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Skyfold_CorePlugin)
+Q_IMPORT_QML_PLUGIN(SkyfoldPlugin)
+
+using namespace skyfold;
+using namespace skyfold::test;
+
+namespace {
+
+// Roles a person acts on: each needs a name.
+bool acts(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::MenuItem:
+    case QAccessible::ListItem:
+    case QAccessible::Link:
+    case QAccessible::ComboBox:
+    case QAccessible::EditableText:
+    case QAccessible::Slider:
+    case QAccessible::SpinBox:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct Walk
+{
+    QStringList nameless;
+    QStringList named; // "role: name" of every control met
+    QStringList graphics;
+};
+
+QString describe(QAccessibleInterface *iface)
+{
+    QObject *object = iface->object();
+    QString where
+        = object ? QString::fromLatin1(object->metaObject()->className()) : QStringLiteral("?");
+    for (QObject *o = object; o; o = o->parent())
+        if (!o->objectName().isEmpty()) {
+            where += QLatin1Char(' ') + o->objectName();
+            break;
+        }
+    return QStringLiteral("%1 (role %2)").arg(where).arg(int(iface->role()));
+}
+
+void walk(QAccessibleInterface *iface, Walk &out, int depth = 0)
+{
+    if (!iface || depth > 64)
+        return;
+    const QAccessible::State state = iface->state();
+    if (qEnvironmentVariableIsSet("A11Y_DUMP"))
+        qDebug().noquote() << QString(depth * 2, QLatin1Char(' ')) << describe(iface)
+                           << iface->text(QAccessible::Name)
+                           << (state.invisible ? "invisible" : "");
+    if (!state.invisible) {
+        const QString name = iface->text(QAccessible::Name).trimmed();
+        if (acts(iface->role())) {
+            if (name.isEmpty())
+                out.nameless << describe(iface);
+            else
+                out.named << name;
+        }
+        if (iface->role() == QAccessible::Graphic && !name.isEmpty())
+            out.graphics << name;
+    }
+    for (int i = 0; i < iface->childCount(); ++i)
+        walk(iface->child(i), out, depth + 1);
+}
+
+} // namespace
+
+class TestAccessibility : public QObject
+{
+    Q_OBJECT
+
+    fake::FakeWeatherService service;
+
+    static Walk walkWindow(App &app)
+    {
+        // Qt Quick's controls give themselves a role and a name once told
+        // that an assistive technology is active. The offscreen platform has
+        // none (QAccessible::isActive() stays false), so the controls that
+        // exist now are told directly, as such a technology would tell them.
+        QAccessible::setActive(true);
+        Walk out;
+        walk(QAccessible::queryAccessibleInterface(app.window()), out);
+        return out;
+    }
+
+    static void openByCommand(App &app, MainMenu::Command command, const char *popup)
+    {
+        app.shell->home().menu()->run(command);
+        QTRY_VERIFY2(app.isOpen(QLatin1String(popup)), popup);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle("Material");
+        QVERIFY(service.listen() != 0);
+    }
+
+    void everyControlNamed_data()
+    {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<QStringList>(
+            "expected"); // names of controls and pictures that must be there
+        QTest::newRow("home page") << "home"
+                                   << QStringList { "Меню", "Убрать рекламу", "Избранное",
+                                          "Метеограмма для г. Калининград (РФ)" };
+        QTest::newRow("two favourites")
+            << "favourites" << QStringList { "Предыдущий фаворит", "Следующий фаворит" };
+        QTest::newRow("main menu")
+            << "menu" << QStringList { "Выбрать город", "Обновить прогноз", "ОК" };
+        QTest::newRow("city chooser") << "chooser" << QStringList { "Балтийск (РФ)", "OK" };
+        QTest::newRow("about") << "about"
+                               << QStringList { "OK", "E-Mail: info@skyfold.example",
+                                      "Загрузить: https://skyfold.example/skyfold/" };
+        QTest::newRow("gesture help") << "help" << QStringList { "OK" };
+        QTest::newRow("legend") << "legend" << QStringList { "Легенда метеограммы" };
+    }
+
+    void everyControlNamed()
+    {
+        QFETCH(QString, scene);
+        QFETCH(QStringList, expected);
+        App app(service);
+        QVERIFY(app.load());
+        QTRY_COMPARE_WITH_TIMEOUT(int(app.shell->home().forecastView()->look()),
+            int(ForecastView::Look::Finished), 10000);
+        if (scene == "favourites")
+            app.state().setFavorites({ 1, 2 });
+        else if (scene == "menu")
+            QTest::keyClick(app.window(), Qt::Key_F10);
+        else if (scene == "chooser")
+            openByCommand(app, MainMenu::SelectCity, "cityChooser");
+        else if (scene == "about")
+            openByCommand(app, MainMenu::ShowAbout, "aboutDialog");
+        else if (scene == "help")
+            openByCommand(app, MainMenu::ShowInfo, "gestureHelpDialog");
+        else if (scene == "legend")
+            openByCommand(app, MainMenu::ShowLegend, "legendDialog");
+        if (scene == "menu")
+            QTRY_VERIFY(app.isOpen("mainMenu"));
+
+        Walk seen;
+        // Names arrive with the items' first polish; wait for what we expect.
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         seen = walkWindow(app);
+                         for (const QString &name : expected)
+                             if (!seen.named.contains(name) && !seen.graphics.contains(name))
+                                 return false;
+                         return true;
+                     },
+                     5000),
+            qPrintable("named: " + seen.named.join("; ")));
+        QVERIFY2(
+            seen.nameless.isEmpty(), qPrintable("without a name: " + seen.nameless.join("; ")));
+        QVERIFY2(!seen.named.isEmpty(), "no control found at all");
+    }
+
+    // Tab walks the floating buttons; the one with the keyboard shows a ring.
+    void keyboardFocusShows()
+    {
+        App app(service);
+        QVERIFY(app.load());
+        QQuickItem *star = app.item("starButton");
+        QVERIFY(star);
+        const auto ringWidth = [star] {
+            auto *background = star->property("background").value<QQuickItem *>();
+            return background->property("border").value<QObject *>()->property("width").toReal();
+        };
+        QCOMPARE(ringWidth(), 0.0);
+        for (int i = 0; i < 8 && !star->hasActiveFocus(); ++i)
+            QTest::keyClick(app.window(), Qt::Key_Tab);
+        QVERIFY(star->hasActiveFocus());
+        QVERIFY(star->property("visualFocus").toBool());
+        QTRY_COMPARE(ringWidth(), 2.0);
+    }
+
+    // The star tells whether the city is a favourite, not only its name.
+    void starTellsItsState()
+    {
+        App app(service);
+        QVERIFY(app.load());
+        QQuickItem *star = app.item("starButton");
+        QVERIFY(star);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(star);
+        QVERIFY(iface);
+        QAccessible::setActive(true);
+        QVERIFY(iface->state().checkable);
+        QVERIFY(!iface->state().checked);
+        app.state().setFavorites({ app.state().cityId() });
+        QTRY_VERIFY(iface->state().checked);
+    }
+};
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"

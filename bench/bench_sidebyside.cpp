@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -324,7 +325,9 @@ int main(int argc, char *argv[])
     int runs = 5;
     int reloads = 200;
     bool cold = true;
-    QString skyfoldBinary = QStringLiteral(SKYFOLD_BINARY);
+    // Several builds of Skyfold (--skyfold, repeated) are measured in the same
+    // interleaved runs, so that a before and after share the machine's load.
+    QStringList builds;
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--runs" && i + 1 < args.size())
@@ -334,8 +337,10 @@ int main(int argc, char *argv[])
         else if (args[i] == "--no-cold")
             cold = false;
         else if (args[i] == "--skyfold" && i + 1 < args.size())
-            skyfoldBinary = args[++i]; // another build of it, for a before and after
+            builds << args[++i];
     }
+    if (builds.isEmpty())
+        builds << QStringLiteral(SKYFOLD_BINARY);
 
     QProcess service;
     service.start(QStringLiteral(SKYFOLD_FAKE_SERVICE), { "--port", "0", "--quiet" });
@@ -358,10 +363,14 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    const App skyfold { QStringLiteral("skyfold"), skyfoldBinary,
-        { "--service-url", base, "--settings-url", base + "/info.brisvane.skyfold.json" }, true };
-    const App floor { QStringLiteral("floor"), QStringLiteral(SKYFOLD_FLOOR_BINARY), {}, false };
-    const App apps[] = { skyfold, floor };
+    std::vector<App> apps;
+    for (const QString &build : builds) {
+        apps.push_back({ builds.size() == 1 ? QStringLiteral("Skyfold") : build, build,
+            { "--service-url", base, "--settings-url", base + "/info.brisvane.skyfold.json" },
+            true });
+    }
+    apps.push_back({ QStringLiteral("floor"), QStringLiteral(SKYFOLD_FLOOR_BINARY), {}, false });
+    const size_t n = apps.size();
 
     const bool canDrop = cold && dropCaches();
     const QString loadBefore = loadAverage();
@@ -369,9 +378,9 @@ int main(int argc, char *argv[])
     for (const App &app : apps)
         runOnDisplay(app, false, 0);
 
-    Series warm[2], coldPicture[2], first[2], cpu[2], peak[2], wakeups[2], growth[2];
+    std::vector<Series> warm(n), coldPicture(n), first(n), cpu(n), peak(n), wakeups(n), growth(n);
     for (int i = 0; i < runs; ++i) {
-        for (int a = 0; a < 2; ++a) {
+        for (size_t a = 0; a < n; ++a) {
             const Figures f = runOnDisplay(apps[a], false, i == 0 ? reloads : 0);
             warm[a].add(f.pictureMs);
             cpu[a].add(f.cpuMs);
@@ -379,10 +388,10 @@ int main(int argc, char *argv[])
             wakeups[a].add(f.wakeupsPerS);
             growth[a].add(f.reloadGrowthMb);
         }
-        for (int a = 0; a < 2; ++a)
+        for (size_t a = 0; a < n; ++a)
             first[a].add(firstFrameOffscreen(apps[a]));
         if (canDrop) {
-            for (int a = 0; a < 2; ++a)
+            for (size_t a = 0; a < n; ++a)
                 coldPicture[a].add(runOnDisplay(apps[a], true, 0).pictureMs);
         }
         std::fprintf(stderr, "run %d of %d done\n", i + 1, runs);
@@ -391,41 +400,58 @@ int main(int argc, char *argv[])
     struct Row
     {
         const char *figure;
-        const Series *s;
+        const std::vector<Series> *s;
         double scale;
         int decimals;
         const char *unit;
         const char *goal;
     };
     const Row rows[] = {
-        { "start → forecast picture on screen, Xvfb, warm caches", warm, 0.001, 3, " s", "≤ 1.2" },
-        { "start → forecast on screen, Xvfb, cold caches", coldPicture, 0.001, 3, " s", "≤ 1.2" },
-        { "start → first frame, offscreen", first, 1, 0, " ms", "≤ 1.2" },
-        { "CPU in the first 3 s, Xvfb, warm", cpu, 0.001, 3, " s", "≤ 1.5" },
-        { "peak RSS 0–5 s, Xvfb", peak, 1, 1, " MiB", "≤ 1.1" },
-        { "idle wake-ups after the forecast", wakeups, 1, 1, "/s", "keep 0" },
+        { "start → forecast picture on screen, Xvfb, warm caches", &warm, 0.001, 3, " s", "≤ 1.2" },
+        { "start → forecast on screen, Xvfb, cold caches", &coldPicture, 0.001, 3, " s", "≤ 1.2" },
+        { "start → first frame, offscreen", &first, 1, 0, " ms", "≤ 1.2" },
+        { "CPU in the first 3 s, Xvfb, warm", &cpu, 0.001, 3, " s", "≤ 1.5" },
+        { "peak RSS 0–5 s, Xvfb", &peak, 1, 1, " MiB", "≤ 1.1" },
+        { "idle wake-ups after the forecast", &wakeups, 1, 1, "/s", "keep 0" },
     };
     std::printf(
         "Skyfold beside the floor: %d interleaved runs each under Xvfb, fresh home each run;\n"
         "medians (min–max). Load average before %s, after %s.\n\n",
         runs, qPrintable(loadBefore), qPrintable(loadAverage()));
-    std::printf("| Figure | Skyfold | floor | ratio | goal |\n|---|---|---|---|---|\n");
-    for (const Row &row : rows) {
-        const double ratio = row.s[0].median() / row.s[1].median();
-        const QString ratioText = std::isnan(ratio) || std::isinf(ratio) || row.s[1].median() == 0
+    QString header = QStringLiteral("| Figure |");
+    QString rule = QStringLiteral("|---|");
+    for (size_t a = 0; a + 1 < n; ++a) {
+        header += QStringLiteral(" %1 | ratio |").arg(apps[a].name);
+        rule += QStringLiteral("---|---|");
+    }
+    std::printf("%s floor | goal |\n%s---|---|\n", qPrintable(header), qPrintable(rule));
+    const auto ratioText = [](double a, double floor) {
+        const double ratio = a / floor;
+        return std::isnan(ratio) || std::isinf(ratio) || floor == 0
             ? QStringLiteral("—")
             : QString::number(ratio, 'f', 2);
-        std::printf("| %s | %s | %s | %s | %s |\n", row.figure,
-            qPrintable(cell(row.s[0], row.scale, row.decimals, QLatin1String(row.unit))),
-            qPrintable(cell(row.s[1], row.scale, row.decimals, QLatin1String(row.unit))),
-            qPrintable(ratioText), row.goal);
+    };
+    for (const Row &row : rows) {
+        const std::vector<Series> &s = *row.s;
+        QString line = QStringLiteral("| %1 |").arg(QString::fromUtf8(row.figure));
+        for (size_t a = 0; a + 1 < n; ++a)
+            line += QStringLiteral(" %1 | %2 |")
+                        .arg(cell(s[a], row.scale, row.decimals, QLatin1String(row.unit)),
+                            ratioText(s[a].median(), s[n - 1].median()));
+        line += QStringLiteral(" %1 | %2 |")
+                    .arg(cell(s[n - 1], row.scale, row.decimals, QLatin1String(row.unit)),
+                        QString::fromUtf8(row.goal));
+        std::printf("%s\n", qPrintable(line));
     }
-    std::printf("| RSS after %d reloads (F5) | %s | — | — | ≤ +2 MB |\n", reloads,
-        growth[0].values.isEmpty()
-            ? "—"
-            : qPrintable(QStringLiteral("%1%2 MB")
-                             .arg(growth[0].median() >= 0 ? "+" : "")
-                             .arg(growth[0].median() * 1.048576, 0, 'f', 1)));
+    QString line = QStringLiteral("| RSS after %1 reloads (F5) |").arg(reloads);
+    for (size_t a = 0; a + 1 < n; ++a) {
+        const Series &g = growth[a];
+        line += g.values.isEmpty() ? QStringLiteral(" — | — |")
+                                   : QStringLiteral(" %1%2 MB | — |")
+                                         .arg(g.median() >= 0 ? "+" : "")
+                                         .arg(g.median() * 1.048576, 0, 'f', 1);
+    }
+    std::printf("%s — | ≤ +2 MB |\n", qPrintable(line));
     if (cold && !canDrop)
         std::printf("\nCold caches skipped: /proc/sys/vm/drop_caches is not writable here.\n");
     service.terminate();

@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake --preset default >/dev/null
+source scripts/compiler-cache.sh
+cmake --preset default "${cache_args[@]}" >/dev/null
 cmake --build --preset default --target skyfold
 exec build/skyfold "$@"

@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake --preset default -DSKYFOLD_WERROR=ON >/dev/null
+source scripts/compiler-cache.sh
+cmake --preset default -DSKYFOLD_WERROR=ON "${cache_args[@]}" >/dev/null
 cmake --build --preset default
 QT_QPA_PLATFORM=offscreen ctest --preset default "$@"

@@ -350,6 +350,11 @@ private slots:
         auto *viewer = item(legend, "legendViewer");
         QVERIFY(viewer);
         QTRY_VERIFY(viewer->width() > 0);
+        // Stretched to its box, but the box has the legend's proportions.
+        const QSize legendSize = QImage(":/assets/images/leg_um_ru_cbase_256.png").size();
+        QVERIFY(!legendSize.isEmpty());
+        QVERIFY2(qAbs(viewer->width() / viewer->height() - double(legendSize.width()) / legendSize.height()) < 0.01,
+                 qPrintable(QStringLiteral("%1x%2").arg(viewer->width()).arg(viewer->height())));
         const QPoint centre = viewer->mapToScene(QPointF(viewer->width() / 2, viewer->height() / 2)).toPoint();
         for (int i = 0; i < 20; ++i) {
             QWheelEvent wheel(centre, m_window->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,

@@ -6,6 +6,7 @@
 
 #include <QPointingDevice>
 #include <QQuickStyle>
+#include <cmath>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Skyfold_CorePlugin)
@@ -85,6 +86,29 @@ private slots:
         QCOMPARE(overlay->property("verticalAmendment").toDouble(), 5.5);
         QTRY_VERIFY(overlay->property("maskReady").toBool());
         QVERIFY(app.item("forecastPicture")->isVisible());
+    }
+
+    // At 1:1 the picture and its mask sit on whole pixels in any window,
+    // portrait or landscape, so no row is blended with the next.
+    void pictureOnWholePixels_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("default") << QSize(560, 860);
+        QTest::newRow("odd sizes") << QSize(561, 861);
+        QTest::newRow("landscape, odd quarter") << QSize(1278, 779);
+    }
+
+    void pictureOnWholePixels()
+    {
+        QFETCH(QSize, window);
+        App app(service);
+        QVERIFY(app.load(window));
+        waitForPicture(app);
+        QQuickItem *overlay = app.item("maskOverlay");
+        const auto whole = [](qreal v) { return v == std::round(v); };
+        QTRY_VERIFY(overlay->width() == 540 && overlay->height() == 660); // shown at 1:1
+        const QPointF at = overlay->mapToScene(QPointF(0, 0));
+        QVERIFY2(whole(at.x()) && whole(at.y()), qPrintable(QStringLiteral("%1, %2").arg(at.x()).arg(at.y())));
     }
 
     void swipes_data()

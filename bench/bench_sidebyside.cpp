@@ -443,15 +443,17 @@ int main(int argc, char *argv[])
                         QString::fromUtf8(row.goal));
         std::printf("%s\n", qPrintable(line));
     }
-    QString line = QStringLiteral("| RSS after %1 reloads (F5) |").arg(reloads);
-    for (size_t a = 0; a + 1 < n; ++a) {
-        const Series &g = growth[a];
-        line += g.values.isEmpty() ? QStringLiteral(" — | — |")
-                                   : QStringLiteral(" %1%2 MB | — |")
-                                         .arg(g.median() >= 0 ? "+" : "")
-                                         .arg(g.median() * 1.048576, 0, 'f', 1);
+    if (reloads > 0) {
+        QString line = QStringLiteral("| RSS after %1 reloads (F5) |").arg(reloads);
+        for (size_t a = 0; a + 1 < n; ++a) {
+            const Series &g = growth[a];
+            line += g.values.isEmpty() ? QStringLiteral(" — | — |")
+                                       : QStringLiteral(" %1%2 MB | — |")
+                                             .arg(g.median() >= 0 ? "+" : "")
+                                             .arg(g.median() * 1.048576, 0, 'f', 1);
+        }
+        std::printf("%s — | ≤ +2 MB |\n", qPrintable(line));
     }
-    std::printf("%s — | ≤ +2 MB |\n", qPrintable(line));
     if (cold && !canDrop)
         std::printf("\nCold caches skipped: /proc/sys/vm/drop_caches is not writable here.\n");
     service.terminate();

@@ -13,6 +13,17 @@ bool isWebAddress(const QUrl &url)
     return url.isValid() && !url.host().isEmpty()
            && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
 }
+
+// A base address as --service-url and --points-url take it: http or https,
+// scheme and host (and port) only; the trailing slash is dropped.
+std::optional<QString> baseAddress(const QString &value)
+{
+    const QUrl url(value, QUrl::StrictMode);
+    if (!isWebAddress(url) || (!url.path().isEmpty() && url.path() != QLatin1String("/"))
+        || url.hasQuery() || url.hasFragment())
+        return std::nullopt;
+    return url.toString(QUrl::RemovePath | QUrl::StripTrailingSlash);
+}
 } // namespace
 
 CommandLine parseCommandLine(const QStringList &arguments, const Endpoints &defaults)
@@ -37,10 +48,24 @@ CommandLine parseCommandLine(const QStringList &arguments, const Endpoints &defa
         QStringLiteral("Address of the remote settings document (default %1).")
             .arg(defaults.remoteSettingsUrl.toString()),
         QStringLiteral("URL"));
+    const QCommandLineOption source(QStringLiteral("source"),
+        QStringLiteral("Forecast source: picture (the service's meteogram pictures) or point (our "
+                       "own meteogram drawn from the service's point API). Stronger than the "
+                       "\"source\" key of the remote settings document, which is stronger than "
+                       "the build's choice (here %1).")
+            .arg(QLatin1String(build::forecastSource)),
+        QStringLiteral("SOURCE"));
+    const QCommandLineOption points(QStringLiteral("points-url"),
+        QStringLiteral("Base address of the service's point API (default %1), which is "
+                       "reported to answer only from Polish addresses.")
+            .arg(QLatin1String(build::pointsBase)),
+        QStringLiteral("BASE"));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(service);
     parser.addOption(settings);
+    parser.addOption(source);
+    parser.addOption(points);
 
     if (!parser.parse(arguments)) {
         result.action = CommandLine::Action::Error;
@@ -67,15 +92,32 @@ CommandLine parseCommandLine(const QStringList &arguments, const Endpoints &defa
     }
     if (parser.isSet(service)) {
         const QString value = parser.value(service);
-        const QUrl url(value, QUrl::StrictMode);
-        if (!isWebAddress(url) || (!url.path().isEmpty() && url.path() != QLatin1String("/"))
-            || url.hasQuery() || url.hasFragment()) {
+        const std::optional<QString> base = baseAddress(value);
+        if (!base) {
             result.action = CommandLine::Action::Error;
             result.message = QStringLiteral("--service-url: not an http(s) base address: ") + value;
             return result;
         }
-        QString base = url.toString(QUrl::RemovePath | QUrl::StripTrailingSlash);
-        result.endpoints.serviceBase = base;
+        result.endpoints.serviceBase = *base;
+    }
+    if (parser.isSet(points)) {
+        const QString value = parser.value(points);
+        const std::optional<QString> base = baseAddress(value);
+        if (!base) {
+            result.action = CommandLine::Action::Error;
+            result.message = QStringLiteral("--points-url: not an http(s) base address: ") + value;
+            return result;
+        }
+        result.endpoints.pointsBase = *base;
+    }
+    if (parser.isSet(source)) {
+        const QString value = parser.value(source);
+        result.source = forecastSourceFromName(value);
+        if (!result.source) {
+            result.action = CommandLine::Action::Error;
+            result.message = QStringLiteral("--source: neither picture nor point: ") + value;
+            return result;
+        }
     }
     if (parser.isSet(settings)) {
         const QString value = parser.value(settings);

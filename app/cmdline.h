@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/forecastsource.h"
 #include "app/settings.h"
 
 #include <QString>
@@ -13,6 +14,7 @@ struct CommandLine
     Action action = Action::Run;
     QString message; // help or version text, or the one-line error
     Endpoints endpoints;
+    std::optional<ForecastSource> source; // --source, stronger than any other choice
 };
 
 // Parses the arguments (the program name first) over the given defaults.

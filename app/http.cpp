@@ -17,6 +17,17 @@ void CancelToken::cancel()
 
 QCoro::Task<HttpResponse> HttpClient::get(QUrl url, CancelToken *token)
 {
+    return send(std::move(url), std::nullopt, token);
+}
+
+QCoro::Task<HttpResponse> HttpClient::postJson(QUrl url, QByteArray body, CancelToken *token)
+{
+    return send(std::move(url), std::move(body), token);
+}
+
+QCoro::Task<HttpResponse> HttpClient::send(
+    QUrl url, std::optional<QByteArray> body, CancelToken *token)
+{
     if (!url.isValid() || url.isRelative())
         throw HttpError(("Invalid URL: " + url.toString()).toStdString());
     if (token && token->isCancelled())
@@ -30,7 +41,10 @@ QCoro::Task<HttpResponse> HttpClient::get(QUrl url, CancelToken *token)
 
     // The reply stays a child of the manager: a manager that goes away takes
     // its replies with it instead of leaving them to call into it.
-    QNetworkReply *reply = m_nam.get(request);
+    if (body)
+        request.setHeader(
+            QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    QNetworkReply *reply = body ? m_nam.post(request, *body) : m_nam.get(request);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
         reply, [](QNetworkReply *r) { r->deleteLater(); });
     if (token)

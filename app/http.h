@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <optional>
 #include <stdexcept>
 
 class QNetworkAccessManager;
@@ -64,12 +65,18 @@ public:
     // GET without extra headers. Any answer with an HTTP status is returned,
     // whatever the status; everything else throws HttpError.
     QCoro::Task<HttpResponse> get(QUrl url, CancelToken *token = nullptr);
+    // POST of a JSON body, judged as GET is.
+    QCoro::Task<HttpResponse> postJson(QUrl url, QByteArray body, CancelToken *token = nullptr);
 
     QNetworkAccessManager &manager() { return m_nam; }
     // Tests shorten it to see a hanging answer end.
     void setTransferTimeout(int ms) { m_transferTimeoutMs = ms; }
 
 private:
+    // The one path of every request: limits, redirects and the judging of
+    // the reply. A body makes it a POST.
+    QCoro::Task<HttpResponse> send(QUrl url, std::optional<QByteArray> body, CancelToken *token);
+
     QNetworkAccessManager &m_nam;
     int m_transferTimeoutMs = transferTimeoutMs;
 };

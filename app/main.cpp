@@ -49,6 +49,7 @@ int main(int argc, char *argv[])
 
     QQuickStyle::setStyle(QStringLiteral("Material"));
     skyfold::Shell shell;
+    shell.sourceChoice().setCommandLine(command.source);
     QQmlApplicationEngine engine;
     if (!shell.load(engine))
         return 1;

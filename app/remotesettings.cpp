@@ -1,6 +1,7 @@
 #include "app/remotesettings.h"
 
 #include "app/appinfo.h"
+#include "app/forecastsource.h"
 #include "app/global.h"
 #include "app/http.h"
 #include "app/log.h"
@@ -72,6 +73,10 @@ QCoro::Task<> RemoteSettings::arrive(QString text)
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     // A 200 answer that is not a JSON object counts as the empty document, so
     // that the forecast, which waits for the settings, is still shown.
+    // A change of source rebuilds before the document lets the forecast
+    // show, so that a picture of the old source is never shown.
+    if (m_sourceChoice)
+        m_sourceChoice->applySettingsValue(document.object().value(QLatin1String("source")));
     m_state.setRemoteSettings(document.isObject() ? document.object() : QJsonObject());
 
     QPointer<RemoteSettings> self(this);

@@ -13,6 +13,7 @@ namespace skyfold {
 class AppInfoSource;
 class AppState;
 class HttpClient;
+class SourceChoice;
 
 // The settings document fetched at every start: it may replace the picture
 // address template for this run and tells the newest build of the application.
@@ -39,6 +40,8 @@ public:
     // Announces a newer build than the installed one in the home page's
     // snack bar.
     void updateCheck(const QString &installedBuild);
+    // Where the document's "source" member goes; ignored without one.
+    void setSourceChoice(SourceChoice *choice) { m_sourceChoice = choice; }
 
 signals:
     // The document replaced the picture address template: a picture already
@@ -50,6 +53,7 @@ private:
     HttpClient &m_http;
     AppInfoSource &m_appInfo;
     AfterNextFrame m_afterNextFrame;
+    SourceChoice *m_sourceChoice = nullptr;
 };
 
 } // namespace skyfold

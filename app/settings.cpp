@@ -50,6 +50,7 @@ Endpoints defaultEndpoints()
 {
     Endpoints e;
     e.serviceBase = QLatin1String(build::serviceBase);
+    e.pointsBase = QLatin1String(build::pointsBase);
     e.remoteSettingsUrl = QUrl(QLatin1String(build::dataEndpoint) + QLatin1String(build::appId)
                                + QStringLiteral(".json"));
     return e;

@@ -6,12 +6,14 @@
 namespace skyfold {
 
 // The outside addresses in effect for this run: the build settings, with the
-// weather service base and the settings document address overridable from
-// the command line so that the application can run against a local service.
+// weather service base, the point API base and the settings document address
+// overridable from the command line so that the application can run against
+// a local service.
 struct Endpoints
 {
     QString serviceBase;    // scheme and host, no trailing slash
     QUrl remoteSettingsUrl; // data endpoint + application id + ".json"
+    QString pointsBase; // the point API: scheme and host, no trailing slash
 
     QString servicePageTemplate() const;
     QUrl storePage() const;          // app store catalogue page

@@ -2,6 +2,7 @@
 
 #include "app/appinfo.h"
 #include "app/clock.h"
+#include "app/forecastsource.h"
 #include "app/global.h"
 #include "app/http.h"
 #include "app/log.h"
@@ -34,6 +35,7 @@ struct Shell::Parts
     std::unique_ptr<CityChooserModel> chooser;
     std::unique_ptr<RemoteSettings> remoteSettings;
     std::unique_ptr<Startup> startup;
+    std::unique_ptr<SourceChoice> source;
 };
 
 Shell::Shell(Options options, QObject *parent) : QObject(parent), m_parts(std::make_unique<Parts>())
@@ -61,6 +63,13 @@ Shell::Shell(Options options, QObject *parent) : QObject(parent), m_parts(std::m
             afterNextFrame(std::move(step));
         });
     connect(p.remoteSettings.get(), &RemoteSettings::templateReplaced, home, &MyHomePageState::reload);
+    p.source = std::make_unique<SourceChoice>(builtForecastSource());
+    home->setSourceChoice(p.source.get());
+    p.remoteSettings->setSourceChoice(p.source.get());
+    connect(p.source.get(), &SourceChoice::changed, home, [home] {
+        home->forecastView()->clearResult();
+        home->reload();
+    });
     p.startup = std::make_unique<Startup>([remote = p.remoteSettings.get()] { remote->start(); },
                                           [catalogue = p.catalogue.get()] { catalogue->startCatalogueRead(); });
     p.home->setStartup(p.startup.get());
@@ -101,12 +110,27 @@ bool Shell::load(QQmlApplicationEngine &engine)
     if (engine.rootObjects().isEmpty())
         return false;
     m_window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
-    return m_window != nullptr;
+    if (!m_window)
+        return false;
+    // A drawn meteogram is drawn for the screen the window is on; a move to
+    // a screen of another scale draws it anew.
+    MyHomePageState *home = m_parts->home.get();
+    home->setDevicePixelRatio(m_window->devicePixelRatio());
+    connect(m_window, &QWindow::screenChanged, home, [this, home] {
+        const qreal ratio = m_window->devicePixelRatio();
+        if (ratio == home->devicePixelRatio())
+            return;
+        home->setDevicePixelRatio(ratio);
+        if (m_parts->source->current() == ForecastSource::Point)
+            home->reload();
+    });
+    return true;
 }
 
 AppState &Shell::state() { return AppState::instance(); }
 MyHomePageState &Shell::home() { return *m_parts->home; }
 Startup &Shell::startup() { return *m_parts->startup; }
 HttpClient &Shell::http() { return m_parts->http; }
+SourceChoice &Shell::sourceChoice() { return *m_parts->source; }
 
 } // namespace skyfold

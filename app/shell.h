@@ -16,6 +16,7 @@ class AppInfoSource;
 class AppState;
 class HttpClient;
 class MyHomePageState;
+class SourceChoice;
 class Startup;
 
 struct ShellOptions
@@ -46,6 +47,9 @@ public:
     MyHomePageState &home();
     Startup &startup();
     HttpClient &http();
+    // The choice of forecast source; the entry point gives it the command
+    // line's source before the window loads.
+    SourceChoice &sourceChoice();
     QQuickWindow *window() const { return m_window; }
 
 private:

@@ -3,6 +3,7 @@ list(APPEND CORE_SOURCES
     app/clock.h
     app/result.h
     app/cmdline.cpp app/cmdline.h
+    app/forecastsource.cpp app/forecastsource.h
     app/global.cpp app/global.h
     app/http.cpp app/http.h
     app/log.cpp app/log.h

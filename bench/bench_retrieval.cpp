@@ -1,6 +1,7 @@
 // One whole retrieval (service page, picture download, decode, crop, PNG)
 // against the fake weather service on 127.0.0.1, and the resident memory
-// after 100 of them.
+// after 100 of them; then one whole retrieval from the point API (run list,
+// POST, parse, draw, PNG) at 1x and 2x.
 #include "app/appinfo.h"
 #include "app/global.h"
 #include "app/http.h"
@@ -38,17 +39,20 @@ double rssMb()
 }
 
 // Runs one retrieval to its end; false when it failed.
-bool retrieve(MyHomePageState &home)
+bool retrieve(MyHomePageState &home, bool point = false)
 {
     bool done = false, ok = false;
-    [](MyHomePageState &h, bool &d, bool &o) -> QCoro::Task<> {
+    [](MyHomePageState &h, bool p, bool &d, bool &o) -> QCoro::Task<> {
         try {
-            co_await h._getPage();
+            if (p)
+                co_await h._getPoint();
+            else
+                co_await h._getPage();
             o = true;
         } catch (const std::exception &) {
         }
         d = true;
-    }(home, done, ok);
+    }(home, point, done, ok);
     while (!done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     return ok;
@@ -89,5 +93,36 @@ int main(int argc, char *argv[])
     std::printf("resident memory: %.1f MB after the first retrieval, %.1f MB after 100 more "
                 "(growth %.1f MB, target under 5 MB)\n",
                 afterFirst, afterHundred, afterHundred - afterFirst);
+
+    endpoints().pointsBase = service.baseUrl().toString();
+    state.setCityName(QStringLiteral("Варшава (Польша)"));
+    state.setCityRow(QStringLiteral("406"));
+    state.setCityCol(QStringLiteral("250"));
+    {
+        // What the fake service itself spends on one answer, which the
+        // figures below include (it runs in this process).
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < 10; ++i)
+            service.pointBody(52.2058, 21.0329, service.modelRun().toSecsSinceEpoch());
+        std::printf("the fake's point answer takes %.1f ms to make\n", t.nsecsElapsed() / 1e7);
+    }
+    for (const qreal ratio : {1.0, 2.0}) {
+        home.setDevicePixelRatio(ratio);
+        if (!retrieve(home, true))
+            return 1;
+        QList<double> pointTimes;
+        for (int i = 0; i < 51; ++i) {
+            QElapsedTimer t;
+            t.start();
+            if (!retrieve(home, true))
+                return 1;
+            pointTimes << t.nsecsElapsed() / 1e6;
+        }
+        std::sort(pointTimes.begin(), pointTimes.end());
+        std::printf("one point retrieval against the fake service, drawn at %.0fx: median %.1f ms, "
+                    "p90 %.1f ms\n",
+                    ratio, pointTimes[25], pointTimes[45]);
+    }
     return 0;
 }

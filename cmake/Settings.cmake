@@ -1,6 +1,14 @@
 # Outside addresses and release facts, compiled into generated/app/buildsettings.h.
 # Reserved .example hosts stand where the maker has no public address yet.
 set(SKYFOLD_SERVICE_BASE "https://old.meteo.pl" CACHE STRING "Weather service base address (scheme and host)")
+set(SKYFOLD_POINTS_BASE "https://devmgramapi.meteo.pl" CACHE STRING "Base address of the weather service's point API (scheme and host)")
+# picture: the service's meteogram pictures; point: our own drawing of the
+# point API's series, which a distribution package is configured with.
+set(SKYFOLD_FORECAST_SOURCE "picture" CACHE STRING "Forecast source when neither the command line nor the settings document names one (picture or point)")
+set_property(CACHE SKYFOLD_FORECAST_SOURCE PROPERTY STRINGS picture point)
+if(NOT SKYFOLD_FORECAST_SOURCE MATCHES "^(picture|point)$")
+    message(FATAL_ERROR "SKYFOLD_FORECAST_SOURCE must be picture or point, not '${SKYFOLD_FORECAST_SOURCE}'")
+endif()
 set(SKYFOLD_SITE_NAME "meteo.pl" CACHE STRING "Weather service site name shown in the about text")
 set(SKYFOLD_DATA_ENDPOINT "https://data.skyfold.example/" CACHE STRING "Maker's data endpoint (ends in a slash)")
 set(SKYFOLD_WEB_HOST "meteo.skyfold.example" CACHE STRING "Host of the maker's web version")

@@ -6,7 +6,9 @@
 namespace skyfold {
 
 // A picture as the screen shows it: the pixels, the size the picture had
-// when it was downloaded, and whether its advertising band is cropped off.
+// when it was downloaded (logical pixels for one we drew), whether its
+// advertising band is cropped off, and whether we drew it ourselves, in
+// which case it never had a band.
 // The mask and its offset are chosen from these, never from values that may
 // have changed since the picture was made.
 struct ForecastPicture
@@ -14,6 +16,7 @@ struct ForecastPicture
     QImage image;
     QSize sourceSize;
     bool cropped = false;
+    bool drawn = false;
 };
 
 } // namespace skyfold

@@ -47,6 +47,15 @@ void ForecastView::showError()
     refreshLook();
 }
 
+void ForecastView::clearResult()
+{
+    m_result = Result::None;
+    m_picture = {};
+    ++m_pictureSerial;
+    emit pictureChanged();
+    refreshLook();
+}
+
 void ForecastView::refreshLook()
 {
     Look look = Look::Waiting;
@@ -85,7 +94,9 @@ void ForecastView::buildFinishedLook()
     // The picture on screen decides, not adsRemoved or the sizes of a later
     // download: a crop command or a failed reload since it was made must not
     // shift its mask.
-    m_verticalAmendment = verticalAmendmentFor(m_picture.cropped, m_picture.sourceSize.height());
+    // A picture we drew has no band for the mask to skip.
+    m_verticalAmendment
+        = verticalAmendmentFor(m_picture.cropped || m_picture.drawn, m_picture.sourceSize.height());
     QString amendment = QString::number(m_verticalAmendment, 'g', QLocale::FloatingPointShortest);
     if (!amendment.contains(QLatin1Char('.')) && !amendment.contains(QLatin1Char('e')))
         amendment += QStringLiteral(".0");

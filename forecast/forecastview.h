@@ -37,7 +37,8 @@ public:
     bool hasResult() const { return m_result != Result::None; }
 
     QString pictureSource() const;
-    QSize pictureSize() const { return m_picture.image.size(); }
+    // In logical pixels: a picture drawn at 2x shows at its own logical size.
+    QSize pictureSize() const { return m_picture.image.deviceIndependentSize().toSize(); }
     const QImage &picture() const { return m_picture.image; }
     QString maskAsset() const { return m_maskAsset; }
     double verticalAmendment() const { return m_verticalAmendment; }
@@ -47,6 +48,9 @@ public:
     void rebuild();
     void showPicture(const ForecastPicture &picture);
     void showError();
+    // Forgets the shown result, so that the waiting look stands until the
+    // next retrieval finishes: a picture of another source is not shown.
+    void clearResult();
 
     // Mask choice and offset for a picture of the given downloaded size, as
     // the finished look uses them.

@@ -345,6 +345,17 @@ void ImageEx::decode()
     m_image = m_networkBytes ? decodePicture(*m_networkBytes) : std::nullopt;
     m_sourceSize = QSize(width(), height());
     m_cropped = false;
+    m_drawn = false;
+}
+
+void ImageEx::setDrawnPicture(const QImage &image)
+{
+    if (image.isNull())
+        throw std::invalid_argument("A drawn picture must have pixels");
+    m_image = Picture{{image}, {0}, 0};
+    m_sourceSize = image.deviceIndependentSize().toSize();
+    m_cropped = false;
+    m_drawn = true;
 }
 
 std::optional<Picture> ImageEx::decodePicture(const QByteArray &bytes)
@@ -434,21 +445,22 @@ QImage ImageEx::imageAsPng() const
     // A still PNG holds these very pixels in a layout that Qt's reader gives
     // back unchanged, so they are shown without decoding it again.
     const QImage &first = m_image->frames.first();
-    if (m_image->frames.size() == 1 && writesUnchanged(first.format())) {
-        QImage shown = first;
-        if (shown.devicePixelRatio() != 1.0)
-            shown.setDevicePixelRatio(1.0);
-        return shown;
-    }
+    if (m_image->frames.size() == 1 && writesUnchanged(first.format()))
+        return first;
     QImage image;
     if (!image.loadFromData(png, "PNG"))
         throw std::runtime_error("The encoded PNG does not decode");
+    image.setDevicePixelRatio(m_image->frames.first().devicePixelRatio());
     return image;
 }
 
 ForecastPicture ImageEx::picture() const
 {
-    return ForecastPicture{imageAsPng(), m_sourceSize, m_cropped};
+    // A picture we drew is already what its PNG would decode to; the round
+    // trip would only cost the user-interface thread time at 2x.
+    if (m_drawn)
+        return ForecastPicture{m_image->frames.first(), m_sourceSize, false, true};
+    return ForecastPicture{imageAsPng(), m_sourceSize, m_cropped, m_drawn};
 }
 
 QByteArray encodeAnimatedPng(const Picture &picture)

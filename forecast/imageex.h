@@ -64,9 +64,16 @@ public:
     int width() const;
     int height() const;
     bool hasImage() const { return m_image.has_value(); }
-    // The size of the picture as decoded, before any crop.
+    // The size of the picture as decoded, before any crop; for a drawn
+    // picture its size in logical pixels.
     QSize sourceSize() const { return m_sourceSize; }
     bool isCropped() const { return m_cropped; }
+    bool isDrawn() const { return m_drawn; }
+
+    // Holds a meteogram we drew instead of a downloaded one. It keeps its
+    // device pixel ratio through the PNG round trip and has no band to crop;
+    // networkBytes stays as the last download left it.
+    void setDrawnPicture(const QImage &image);
 
     // Keeps the rectangle that starts at column 0, row min(120, H - 1), of at
     // most the given size; every frame alike. Throws NoPictureError, and
@@ -77,9 +84,11 @@ public:
     // Throws NoPictureError.
     QByteArray bufferAsPng() const;
     // The displayable picture made from bufferAsPng, one picture pixel per
-    // logical pixel. Throws NoPictureError.
+    // logical pixel (per device pixel of a drawn picture's own ratio).
+    // Throws NoPictureError.
     QImage imageAsPng() const;
-    // imageAsPng with the size and crop state it was made from.
+    // imageAsPng with the size and crop state it was made from; a drawn
+    // picture as it was drawn.
     ForecastPicture picture() const;
 
     const std::optional<QByteArray> &networkBytes() const { return m_networkBytes; }
@@ -92,6 +101,7 @@ private:
     std::optional<Picture> m_image;
     QSize m_sourceSize;
     bool m_cropped = false;
+    bool m_drawn = false;
 };
 
 // Writes frames as an animated PNG (acTL / fcTL / fdAT around frames that Qt

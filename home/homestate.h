@@ -19,6 +19,7 @@ class Catalogue;
 class CityChooserModel;
 class MainMenu;
 class Preferences;
+class SourceChoice;
 class Startup;
 
 // The home page's long-lived state: owns the page's operations and the
@@ -59,6 +60,12 @@ public:
     void setCatalogue(Catalogue *catalogue) { m_catalogue = catalogue; }
     void setMenu(MainMenu *menu) { m_menu = menu; }
     void setChooser(CityChooserModel *chooser) { m_chooser = chooser; }
+    // Which source the retrievals use; the picture flow without one.
+    void setSourceChoice(SourceChoice *choice) { m_sourceChoice = choice; }
+    // The window's scale, at which a drawn meteogram is drawn so that it is
+    // crisp; read by each retrieval as it draws.
+    void setDevicePixelRatio(qreal ratio) { m_devicePixelRatio = ratio > 0 ? ratio : 1.0; }
+    qreal devicePixelRatio() const { return m_devicePixelRatio; }
     CityChooserModel *chooser() const { return m_chooser; }
     Catalogue *catalogue() const { return m_catalogue; }
     MainMenu *menu() const { return m_menu; }
@@ -99,6 +106,11 @@ public:
     // One retrieval: the latest model run from the service page, the picture
     // address, the download, sizes and load time, the crop. Throws on failure.
     QCoro::Task<ForecastPicture> _getPage(CancelToken *token = nullptr);
+    // One retrieval from the point API: the newest run (the one before it
+    // when that has no data), the series for the current city's cell, our
+    // drawing of them in the holder. After an earlier success a failure
+    // returns the earlier picture; a first failure throws.
+    QCoro::Task<ForecastPicture> _getPoint(CancelToken *token = nullptr);
     // The picture address from forecastUrlTemplate; refreshes cacheBuster.
     QString _makeURL();
     // The digits of `name="..."` in a service page that opens with the script tag.
@@ -127,6 +139,8 @@ private:
     Catalogue *m_catalogue = nullptr;
     MainMenu *m_menu = nullptr;
     CityChooserModel *m_chooser = nullptr;
+    SourceChoice *m_sourceChoice = nullptr;
+    qreal m_devicePixelRatio = 1.0;
 
     bool m_isLandscape = false;
     qint64 m_lastLoadMillis = 0;

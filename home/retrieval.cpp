@@ -2,6 +2,7 @@
 // download, crop.
 #include "home/homestate.h"
 
+#include "app/forecastsource.h"
 #include "app/global.h"
 #include "app/log.h"
 #include "app/settings.h"
@@ -144,8 +145,13 @@ void MyHomePageState::_forecast()
 QCoro::Task<> MyHomePageState::runRetrieval(std::shared_ptr<CancelToken> token)
 {
     QPointer<MyHomePageState> self(this);
+    const bool point = m_sourceChoice && m_sourceChoice->current() == ForecastSource::Point;
     try {
-        const ForecastPicture picture = co_await _getPage(token.get());
+        ForecastPicture picture;
+        if (point)
+            picture = co_await _getPoint(token.get());
+        else
+            picture = co_await _getPage(token.get());
         if (self && !token->isCancelled())
             m_forecastView.showPicture(picture);
     } catch (const HttpCancelled &) {

@@ -1,6 +1,7 @@
 list(APPEND CORE_SOURCES
     home/homestate.cpp home/homestate.h
     home/retrieval.cpp
+    home/pointretrieval.cpp
     home/mainmenu.cpp home/mainmenu.h
 )
 list(APPEND UI_QML_FILES

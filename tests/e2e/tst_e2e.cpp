@@ -2,6 +2,9 @@
 // weather service on 127.0.0.1 with a fresh preference location, in a real
 // window under Xvfb, driven with the mouse and the keyboard (xdotool), and
 // judged by its log lines and by screenshots of its window.
+#include "forecast/grid.h"
+#include "forecast/meteogramdrawing.h"
+#include "forecast/pointforecast.h"
 #include "tools/fakeservice/fakeservice.h"
 
 #include <QDir>
@@ -567,6 +570,158 @@ private slots:
         QCOMPARE(app.indexOf("-> getImage(forecast):  ", from), -1);
         QCOMPARE(after.pixelColor(200, 400), before.pixelColor(200, 400));
         QCOMPARE(after.pixelColor(300, 600), before.pixelColor(300, 600));
+    }
+
+    // The point source: our own meteogram for Kaliningrad's cell, drawn from
+    // the fake's point API, on screen where the picture goes, with the
+    // transparent mask; a failure afterwards keeps it.
+    void pointSource()
+    {
+        QTemporaryDir config;
+        const QString base = service.baseUrl().toString();
+        Skyfold app(service, config.path(),
+            { "--service-url", base, "--settings-url", service.settingsUrl().toString(), "--source",
+                "point", "--points-url", base });
+        waitForPicture(app);
+        const skyfold::GeoPoint centre = skyfold::centreOf({ 339, 241 });
+        const QString lat = skyfold::coordinateText(centre.lat);
+        const QString lon = skyfold::coordinateText(centre.lon);
+        const qint64 run = service.modelRun().toSecsSinceEpoch();
+        const int runs = app.indexOf("-> getRuns(points):  " + base + "/meteorograms/available");
+        QVERIFY2(runs >= 0, qPrintable(app.lines.join('\n')));
+        QCOMPARE(app.lines.value(runs + 1),
+            QStringLiteral("-> getPoint(um4_60):  %1/meteorograms/um4_60, %2, %3, %4")
+                .arg(base, lat, lon)
+                .arg(run));
+        QCOMPARE(app.lines.value(runs + 2), QStringLiteral("-> Image size: 560x820"));
+        QVERIFY(app.indexOf("-> verticalAmendment = 0.0", runs) >= 0);
+        QVERIFY(app.indexOf("-> Mask: assets/images/transp_mask.png", runs) >= 0);
+        QCOMPARE(app.indexOf("-> getPage(mainpage):  "), -1);
+        QVERIFY(service.requests(Target::Page).isEmpty());
+        const QList<RequestRecord> posts = service.requests(Target::Points);
+        QVERIFY(std::any_of(posts.begin(), posts.end(), [&](const RequestRecord &r) {
+            return r.method == "POST"
+                && r.body
+                == QStringLiteral(R"({"point":{"lat":"%1","lon":"%2"},"date":%3})")
+                       .arg(lat, lon)
+                       .arg(run)
+                       .toUtf8();
+        }));
+
+        // Where the drawing puts its header and panel frames, from the same
+        // answer drawn here.
+        const auto answer
+            = skyfold::point::parsePointForecast(service.pointBody(centre.lat, centre.lon, run));
+        QVERIFY(answer.has_value());
+        const auto drawn = skyfold::meteogram::drawMeteogram(
+            *answer, { QStringLiteral("Калининград (РФ)"), { 339, 241 }, centre, {} });
+        const QImage shot = app.screenshot("point-portrait");
+        // The picture's box: its first row is the first white one (the title
+        // line is cream, the page blue); it is centred across the window.
+        const QSize picture = skyfold::meteogram::drawnSize;
+        int top = 0;
+        while (top < shot.height() / 2
+            && !near(shot.pixelColor(windowWidth / 2, top), QColor("#FFFFFF"), 4))
+            ++top;
+        QVERIFY2(top < shot.height() / 2, "no white header band below the title line");
+        const qreal fit = std::min(1.0, qreal(shot.height() - top) / picture.height());
+        const int left = (windowWidth - qRound(picture.width() * fit)) / 2;
+        const auto at = [&](QPointF p) {
+            return QPoint(left + qRound(p.x() * fit), top + qRound(p.y() * fit));
+        };
+        // The header's white background beside its text, and the frame of
+        // every panel at the middle of its left edge.
+        QVERIFY(near(shot.pixelColor(
+                         at(QPointF(drawn.headerRect.right() - 4, drawn.headerRect.bottom() - 3))),
+            QColor("#FFFFFF"), 4));
+        for (const auto &panel : drawn.panels) {
+            const QPoint edge
+                = at(QPointF(panel.plotRect.left() + 0.5, panel.plotRect.center().y()));
+            bool framed = false;
+            for (int dx = -1; dx <= 1; ++dx)
+                framed = framed
+                    || near(shot.pixelColor(edge + QPoint(dx, 0)), QColor(0x90, 0xA4, 0xAE), 20);
+            QVERIFY2(framed, qPrintable(panel.caption));
+        }
+
+        app.resize(QSize(900, 600));
+        QVERIFY(app.waitFor("-> Screen size: Size(900.0, 600.0)"));
+        app.screenshot("point-landscape");
+        app.resize(QSize(windowWidth, windowHeight));
+        QVERIFY(app.waitFor("-> Screen size: Size(560.0, 860.0)"));
+
+        // As abroad: the error is logged and the drawing stays.
+        const QImage before = app.screenshot();
+        service.setMode(Target::Points, Mode::Abroad);
+        const int from = app.lines.size();
+        app.keys({ "F5" });
+        QVERIFY(app.waitFor(
+            "<!> Error during HTTP request: " + base + "/meteorograms/available answered HTTP 502",
+            from));
+        const QImage after = app.screenshot();
+        QCOMPARE(app.indexOf("-> Image size: ", from), -1);
+        QCOMPARE(after.pixelColor(at(QPointF(drawn.panels[0].plotRect.left() + 0.5,
+                     drawn.panels[0].plotRect.center().y()))),
+            before.pixelColor(at(QPointF(
+                drawn.panels[0].plotRect.left() + 0.5, drawn.panels[0].plotRect.center().y()))));
+        QVERIFY(!showsErrorMark(after));
+    }
+
+    // The first retrieval fails as abroad: the error mark.
+    void pointSourceAbroad()
+    {
+        QTemporaryDir config;
+        const QString base = service.baseUrl().toString();
+        service.setMode(Target::Points, Mode::Abroad);
+        Skyfold app(service, config.path(),
+            { "--service-url", base, "--settings-url", service.settingsUrl().toString(), "--source",
+                "point", "--points-url", base });
+        QVERIFY(app.waitFor("<!> Error during HTTP request: " + base
+            + "/meteorograms/available answered HTTP 502"));
+        QVERIFY(!app.grabUntil(showsErrorMark).isNull());
+    }
+
+    // The settings document's "source": it switches the running application
+    // to our own meteogram, unless the command line names a source.
+    void sourceFromTheSettingsDocument_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<bool>("switches");
+        QTest::newRow("document decides") << QStringList {} << true;
+        QTest::newRow("command line stronger") << QStringList { "--source", "picture" } << false;
+    }
+
+    void sourceFromTheSettingsDocument()
+    {
+        QFETCH(QStringList, extra);
+        QFETCH(bool, switches);
+        QTemporaryDir config;
+        const QString base = service.baseUrl().toString();
+        service.setSource("point");
+        Skyfold app(service, config.path(),
+            QStringList { "--service-url", base, "--settings-url", service.settingsUrl().toString(),
+                "--points-url", base }
+                + extra);
+        QVERIFY2(app.waitFor(switches ? "-> Mask: assets/images/transp_mask.png"
+                                      : "-> Mask: assets/images/mgram_mask_540.png"),
+            qPrintable(app.lines.join('\n')));
+        QCOMPARE(app.indexOf("-> New source: point") >= 0, switches);
+        QCOMPARE(app.indexOf("-> getRuns(points):  ") >= 0, switches);
+        if (switches) {
+            // The rebuild after the change: the picture on screen is ours.
+            QVERIFY(app.indexOf("-> getRuns(points):  ") > app.indexOf("-> New source: point"));
+            // The service's picture, if it came first, was never shown.
+            QCOMPARE(app.indexOf("-> Mask: assets/images/mgram_mask_540.png"), -1);
+        }
+
+        // An unknown value is refused with one warning.
+        service.setSource("grid");
+        Skyfold other(service, config.path(),
+            { "--service-url", base, "--settings-url", service.settingsUrl().toString() });
+        waitForPicture(other);
+        QCOMPARE(other.linesFrom(0, "-> WARNING: Ignoring an unknown forecast source: "),
+            QStringList { "-> WARNING: Ignoring an unknown forecast source: \"grid\"" });
+        QCOMPARE(other.indexOf("-> getRuns(points):  "), -1);
     }
 
     void newerBuildShowsTheNotice()

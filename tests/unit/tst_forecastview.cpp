@@ -83,6 +83,28 @@ private slots:
         QCOMPARE(view.verticalAmendment(), 0.0);
     }
 
+    // A meteogram we drew at 2x: shown at its logical size, with the
+    // transparent mask from the top, since it has no band to skip.
+    void drawnPicture()
+    {
+        AppState state(nullptr);
+        state.setRemoteSettings({});
+        ForecastView view(state);
+        QImage image(1120, 1640, QImage::Format_RGB32);
+        image.setDevicePixelRatio(2.0);
+        view.showPicture({image, QSize(560, 820), false, true});
+        QCOMPARE(view.pictureSize(), QSize(560, 820));
+        QCOMPARE(view.verticalAmendment(), 0.0);
+        QCOMPARE(view.maskAsset(), QStringLiteral("assets/images/transp_mask.png"));
+
+        // A change of source forgets it: waiting until the next result.
+        view.clearResult();
+        QCOMPARE(view.look(), ForecastView::Look::Waiting);
+        QVERIFY(view.pictureSource().isEmpty());
+        view.showError();
+        QCOMPARE(view.look(), ForecastView::Look::Error);
+    }
+
     // Waiting only until the first result; afterwards the last result stays
     // until the next one arrives.
     void looksFollowResults()

@@ -462,6 +462,7 @@ QJsonObject FakeWeatherService::stateJson() const
         { QStringLiteral("build"), m_config.build },
         { QStringLiteral("update_url"), m_config.updateUrl },
         { QStringLiteral("url"), templateUrl() },
+        { QStringLiteral("source"), m_config.source },
         { QStringLiteral("slow_ms"), m_config.slowIntervalMs },
     };
 }
@@ -525,11 +526,13 @@ QByteArray FakeWeatherService::pictureBody(int width, int row, int col, const QD
 
 QByteArray FakeWeatherService::settingsBody() const
 {
-    const QJsonObject doc {
+    QJsonObject doc {
         { QStringLiteral("build"), m_config.build },
         { QStringLiteral("update_url"), m_config.updateUrl },
         { QStringLiteral("url"), templateUrl() },
     };
+    if (!m_config.source.isEmpty())
+        doc.insert(QStringLiteral("source"), m_config.source);
     return QJsonDocument(doc).toJson(QJsonDocument::Indented);
 }
 
@@ -857,10 +860,11 @@ bool FakeWeatherService::applyControl(const QHash<QString, QString> &values, QSt
             *error = text;
         return false;
     };
-    static const QStringList known = { QStringLiteral("page"), QStringLiteral("picture"),
-        QStringLiteral("settings"), QStringLiteral("points"), QStringLiteral("times"),
-        QStringLiteral("width"), QStringLiteral("run"), QStringLiteral("build"),
-        QStringLiteral("update_url"), QStringLiteral("url"), QStringLiteral("slow_ms") };
+    static const QStringList known
+        = { QStringLiteral("page"), QStringLiteral("picture"), QStringLiteral("settings"),
+              QStringLiteral("points"), QStringLiteral("times"), QStringLiteral("width"),
+              QStringLiteral("run"), QStringLiteral("build"), QStringLiteral("update_url"),
+              QStringLiteral("url"), QStringLiteral("source"), QStringLiteral("slow_ms") };
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         if (!known.contains(it.key()))
             return fail(QStringLiteral("unknown parameter '%1'").arg(it.key()));
@@ -919,6 +923,8 @@ bool FakeWeatherService::applyControl(const QHash<QString, QString> &values, QSt
         m_config.updateUrl = values.value(QStringLiteral("update_url"));
     if (values.contains(QStringLiteral("url")))
         m_config.url = values.value(QStringLiteral("url"));
+    if (values.contains(QStringLiteral("source")))
+        m_config.source = values.value(QStringLiteral("source"));
     return true;
 }
 

@@ -118,6 +118,8 @@ public:
     int pictureWidth() const { return m_config.width; }
     void setBuild(const QString &build) { m_config.build = build; }
     void setUpdateUrl(const QString &value) { m_config.updateUrl = value; }
+    // "source" of the settings document; empty leaves the member out.
+    void setSource(const QString &value) { m_config.source = value; }
     // The settings document's "url"; empty means this service's own picture
     // address template.
     void setTemplateUrl(const QString &url) { m_config.url = url; }
@@ -154,6 +156,7 @@ private:
         QString build = QStringLiteral("1");
         QString updateUrl = QStringLiteral("false");
         QString url; // empty: our own template
+        QString source; // empty: no "source" member
         int slowIntervalMs = defaultSlowIntervalMs;
     };
     struct ModeState

@@ -59,10 +59,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption slow(QStringLiteral("slow-interval"),
         QStringLiteral("Milliseconds per byte in the slow mode."), QStringLiteral("MS"),
         QString::number(FakeWeatherService::defaultSlowIntervalMs));
+    const QCommandLineOption source(QStringLiteral("source"),
+        QStringLiteral("\"source\" of the settings document (left out when not given)."),
+        QStringLiteral("TEXT"));
     const QCommandLineOption quiet(
         QStringLiteral("quiet"), QStringLiteral("Do not print a line per request."));
-    parser.addOptions(
-        { port, page, picture, settings, points, width, run, build, updateUrl, url, slow, quiet });
+    parser.addOptions({ port, page, picture, settings, points, width, run, build, updateUrl, url,
+        source, slow, quiet });
     parser.process(app);
 
     FakeWeatherService service;
@@ -82,6 +85,8 @@ int main(int argc, char *argv[])
         values.insert(QStringLiteral("run"), parser.value(run));
     if (parser.isSet(url))
         values.insert(QStringLiteral("url"), parser.value(url));
+    if (parser.isSet(source))
+        values.insert(QStringLiteral("source"), parser.value(source));
     QString error;
     if (!service.applyControl(values, &error)) {
         std::fprintf(stderr, "skyfold-fake-service: %s\n", qPrintable(error));

@@ -1,0 +1,316 @@
+// The retrieval from the point API against the fake service on 127.0.0.1:
+// its requests and log lines, the drawn picture in the holder, the fallback
+// to the run before, and each fault's outcome.
+#include "app/appinfo.h"
+#include "app/forecastsource.h"
+#include "app/global.h"
+#include "app/http.h"
+#include "app/log.h"
+#include "app/remotesettings.h"
+#include "app/settings.h"
+#include "forecast/forecastview.h"
+#include "forecast/grid.h"
+#include "forecast/meteogramdrawing.h"
+#include "home/homestate.h"
+#include "tools/fakeservice/fakeservice.h"
+
+#include <QNetworkAccessManager>
+#include <QtTest>
+
+#include <qcoro/qcorotask.h>
+
+using namespace skyfold;
+using fake::Mode;
+using fake::Target;
+
+namespace {
+
+class NoInfo : public AppInfoSource
+{
+public:
+    QCoro::Task<std::optional<AppInfo>> fetch() override { co_return std::nullopt; }
+};
+
+struct Outcome
+{
+    bool finished = false;
+    bool failed = false;
+    ForecastPicture picture;
+};
+
+Outcome retrieve(MyHomePageState &home)
+{
+    Outcome outcome;
+    [](MyHomePageState &h, Outcome &o) -> QCoro::Task<> {
+        try {
+            o.picture = co_await h._getPoint();
+        } catch (const std::exception &) {
+            o.failed = true;
+        }
+        o.finished = true;
+    }(home, outcome);
+    QElapsedTimer waited;
+    waited.start();
+    while (!outcome.finished && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return outcome;
+}
+
+const QDateTime newestRun(QDate(2026, 10, 31), QTime(12, 0), QTimeZone::utc());
+const qint64 newestSecs = newestRun.toSecsSinceEpoch();
+const qint64 previousSecs = newestSecs - 6 * 3600;
+
+} // namespace
+
+class TestPointRetrieval : public QObject
+{
+    Q_OBJECT
+
+    fake::FakeWeatherService service;
+    QNetworkAccessManager nam;
+    HttpClient http { nam };
+    NoInfo info;
+    AppState state { nullptr };
+    qint64 now = 1'790'000'000'000;
+    std::unique_ptr<MyHomePageState> home;
+    QStringList lines;
+    std::unique_ptr<LogTap> tap;
+
+    QString base() const { return service.baseUrl().toString(); }
+    QString pointLine(qint64 run) const
+    {
+        const GeoPoint centre = centreOf({ 406, 250 });
+        return QStringLiteral("-> getPoint(um4_60):  %1/meteorograms/um4_60, %2, %3, %4")
+            .arg(base(), coordinateText(centre.lat), coordinateText(centre.lon))
+            .arg(run);
+    }
+    QByteArray postBody(qint64 run) const
+    {
+        const GeoPoint centre = centreOf({ 406, 250 });
+        return QStringLiteral(R"({"point":{"lat":"%1","lon":"%2"},"date":%3})")
+            .arg(coordinateText(centre.lat), coordinateText(centre.lon))
+            .arg(run)
+            .toUtf8();
+    }
+    QList<QByteArray> postedBodies() const
+    {
+        QList<QByteArray> out;
+        for (const auto &r : service.requests(Target::Points)) {
+            if (r.method == "POST")
+                out << r.body;
+        }
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(service.listen() != 0);
+        endpoints().pointsBase = base();
+        http.setTransferTimeout(1500); // only the hanging answer reaches it
+    }
+
+    void init()
+    {
+        service.reset();
+        service.setModelRun(newestRun);
+        state.resetForTesting();
+        state.setCityName(QStringLiteral("Варшава (Польша)"));
+        state.setCityRow(QStringLiteral("406"));
+        state.setCityCol(QStringLiteral("250"));
+        home = std::make_unique<MyHomePageState>(state, http, info, [this] { return now; });
+        lines.clear();
+        tap = std::make_unique<LogTap>([this](const QString &l) { lines << l; });
+    }
+
+    void cleanup()
+    {
+        tap.reset();
+        home.reset();
+    }
+
+    // The requests, the log and the picture: drawn at the screen's scale,
+    // logged and measured in logical pixels, never cropped.
+    void success_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<bool>("adsRemoved");
+        QTest::newRow("1x") << 1.0 << false;
+        QTest::newRow("2x, crop asked for") << 2.0 << true;
+    }
+
+    void success()
+    {
+        QFETCH(qreal, ratio);
+        QFETCH(bool, adsRemoved);
+        state.setAdsRemoved(adsRemoved);
+        home->setDevicePixelRatio(ratio);
+        const Outcome o = retrieve(*home);
+        QVERIFY(o.finished);
+        QVERIFY(!o.failed);
+        QCOMPARE(lines,
+            QStringList({ "-> getRuns(points):  " + base() + "/meteorograms/available",
+                pointLine(newestSecs), "-> Image size: 560x820" }));
+        QCOMPARE(postedBodies(), QList<QByteArray> { postBody(newestSecs) });
+
+        QVERIFY(o.picture.drawn);
+        QVERIFY(!o.picture.cropped);
+        QCOMPARE(o.picture.sourceSize, meteogram::drawnSize);
+        QCOMPARE(o.picture.image.devicePixelRatio(), ratio);
+        QCOMPARE(o.picture.image.size(), meteogram::drawnSize * ratio);
+        QCOMPARE(state.imageWidth(), 560);
+        QCOMPARE(state.imageHeight(), 820);
+        QCOMPARE(state.forecastRunStamp(), QStringLiteral("2026103112"));
+        QCOMPARE(home->lastLoadMillis(), now);
+        QCOMPARE(ForecastView::maskFor(o.picture.sourceSize.width()),
+            QStringLiteral("assets/images/transp_mask.png"));
+    }
+
+    // The newest run is listed before its data are there.
+    void newestRunWithoutData()
+    {
+        service.setMode(Target::Points, Mode::NewestEmpty);
+        const Outcome o = retrieve(*home);
+        QVERIFY(!o.failed);
+        QCOMPARE(lines,
+            QStringList({ "-> getRuns(points):  " + base() + "/meteorograms/available",
+                pointLine(newestSecs),
+                "-> WARNING: No data in the point API answer for run "
+                    + QString::number(newestSecs),
+                pointLine(previousSecs), "-> Image size: 560x820" }));
+        QCOMPARE(
+            postedBodies(), (QList<QByteArray> { postBody(newestSecs), postBody(previousSecs) }));
+        QCOMPARE(state.forecastRunStamp(), QStringLiteral("2026103106"));
+    }
+
+    // Each fault on a first retrieval, and after a success: a failure keeps
+    // the earlier picture and its sizes and load time; a first failure ends
+    // with an error.
+    void faults_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QString>("line"); // the line that tells why
+        QTest::addColumn<int>("posts");
+        const QString runsError
+            = "<!> Error during HTTP request: %1/meteorograms/available answered HTTP %2";
+        QTest::newRow("abroad") << int(Mode::Abroad) << true << runsError.arg("%BASE%").arg(502)
+                                << 0;
+        QTest::newRow("500") << int(Mode::ServerError) << true << runsError.arg("%BASE%").arg(500)
+                             << 0;
+        QTest::newRow("hang") << int(Mode::Hang) << true
+                              << "<!> Error during HTTP request: Operation canceled" << 0;
+        QTest::newRow("truncated")
+            << int(Mode::Truncated) << true << "<!> Error during HTTP request: " << 0;
+        QTest::newRow("garbage") << int(Mode::Garbage) << true
+                                 << "-> WARNING: No um4_60 run in the point API's list: not JSON"
+                                 << 0;
+        QTest::newRow("empty-runs") << int(Mode::EmptyRuns) << true
+                                    << "-> WARNING: No um4_60 run in the point API's list" << 0;
+        QTest::newRow("null-series")
+            << int(Mode::NullSeries) << false << "-> Image size: 560x820" << 1;
+        QTest::newRow("fill-values")
+            << int(Mode::FillValues) << false << "-> Image size: 560x820" << 1;
+        QTest::newRow("nan-tokens")
+            << int(Mode::NanTokens) << false << "-> Image size: 560x820" << 1;
+    }
+
+    void faults()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, fails);
+        QFETCH(QString, line);
+        QFETCH(int, posts);
+        line.replace("%BASE%", base());
+        const auto hasLine = [this, &line] {
+            return std::any_of(lines.begin(), lines.end(),
+                [&line](const QString &l) { return l.startsWith(line); });
+        };
+
+        QVERIFY(service.setMode(Target::Points, Mode(mode)));
+        const Outcome first = retrieve(*home);
+        QVERIFY(first.finished);
+        QCOMPARE(first.failed, fails);
+        QVERIFY2(hasLine(), qPrintable(lines.join('\n')));
+        QCOMPARE(postedBodies().size(), posts);
+        QCOMPARE(home->lastLoadMillis(), fails ? 0 : now);
+        if (!fails)
+            return;
+
+        service.setMode(Target::Points, Mode::Ok);
+        const Outcome success = retrieve(*home);
+        QVERIFY(!success.failed);
+        const qint64 loaded = now;
+        now += 3600'000;
+        lines.clear();
+        QVERIFY(service.setMode(Target::Points, Mode(mode)));
+        const Outcome after = retrieve(*home);
+        QVERIFY(!after.failed);
+        QVERIFY2(hasLine(), qPrintable(lines.join('\n')));
+        QVERIFY(after.picture.drawn);
+        QCOMPARE(after.picture.image, success.picture.image);
+        QCOMPARE(home->lastLoadMillis(), loaded);
+        QCOMPARE(state.imageWidth(), 560);
+        QVERIFY(!lines.join('\n').contains("-> Image size"));
+    }
+
+    // After a switch from the picture flow, a failure does not bring the
+    // downloaded picture back: it may be the service's advertisement.
+    void failureAfterADownloadedPicture()
+    {
+        endpoints().serviceBase = base();
+        state.setForecastUrlTemplate(AppState::defaultForecastUrlTemplate(base()));
+        bool downloaded = false;
+        [](MyHomePageState &h, bool &done) -> QCoro::Task<> {
+            co_await h._getPage();
+            done = true;
+        }(*home, downloaded);
+        QTRY_VERIFY(downloaded);
+        QVERIFY(home->forecastImage().hasImage());
+        service.setMode(Target::Points, Mode::Abroad);
+        QVERIFY(retrieve(*home).failed);
+    }
+
+    // A city whose cell is not a number asks nothing of the service.
+    void cityWithoutCell()
+    {
+        state.setCityRow(QStringLiteral("x"));
+        const Outcome o = retrieve(*home);
+        QVERIFY(o.failed);
+        QCOMPARE(
+            lines, QStringList { "-> WARNING: No grid cell for the point API: row x, col 250" });
+        QVERIFY(service.requests(Target::Points).isEmpty());
+    }
+
+    // The rebuild picks the source in effect; a newer retrieval gives up a
+    // point retrieval still under way, which then shows nothing.
+    void rebuildUsesTheSourceAndCancels()
+    {
+        SourceChoice choice(ForecastSource::Picture);
+        home->setSourceChoice(&choice);
+        endpoints().serviceBase = base();
+        state.setForecastUrlTemplate(AppState::defaultForecastUrlTemplate(base()));
+        state.setPrefsLoaded(true);
+        state.setPackageInfoLoaded(true);
+        state.setRemoteSettings(QJsonObject());
+        RemoteSettings remote(state, http, info, [](auto) {});
+        remote.setSourceChoice(&choice);
+        connect(&choice, &SourceChoice::changed, home.get(), &MyHomePageState::reload);
+
+        service.setMode(Target::Points, Mode::Hang, 1);
+        const int before = home->retrievalsStarted();
+        remote.arrive(QStringLiteral(R"({"source":"point"})"));
+        QCOMPARE(home->retrievalsStarted(), before + 1);
+        QVERIFY(lines.contains("-> New source: point"));
+        QTRY_COMPARE(service.requests(Target::Points).size(), 1); // the hanging run list
+        home->reload();
+        QTRY_COMPARE(home->forecastView()->look(), ForecastView::Look::Finished);
+        QCOMPARE(home->forecastView()->pictureSize(), meteogram::drawnSize);
+        QVERIFY(service.requests(Target::Page).isEmpty());
+        QVERIFY(!lines.join('\n').contains("<!>"));
+        QCOMPARE(lines.filter("-> Image size").size(), 1);
+    }
+};
+
+QTEST_MAIN(TestPointRetrieval)
+#include "tst_pointretrieval.moc"

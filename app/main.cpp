@@ -14,6 +14,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Skyfold_CorePlugin)
@@ -21,6 +22,9 @@ Q_IMPORT_QML_PLUGIN(SkyfoldPlugin)
 
 int main(int argc, char *argv[])
 {
+    // Every reload frees picture-sized buffers; with a fixed threshold glibc
+    // maps them apart and hands them back instead of keeping them in the heap.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     // The command line is read before the toolkit starts, so that --help,
     // --version and a bad value need no display.
     QStringList arguments;

@@ -85,8 +85,8 @@ Shell::~Shell()
 
 void Shell::registerFonts()
 {
-    for (const char *font : {":/assets/fonts/MaterialIcons-Regular.woff",
-                             ":/assets/fonts/MaterialIconsOutlined-Regular.woff"}) {
+    for (const char *font : {":/assets/fonts/MaterialIcons-Regular.ttf",
+                             ":/assets/fonts/MaterialIconsOutlined-Regular.ttf"}) {
         if (QFontDatabase::addApplicationFont(QLatin1String(font)) < 0)
             debugPrintEx(QStringLiteral("-> WARNING: cannot load the icon font ") + QLatin1String(font));
     }

@@ -1,8 +1,8 @@
 # Application assets, served from the resource root (":/assets/...").
 set(ASSET_FILES
     assets/images/leg_um_ru_cbase_256.png
-    assets/fonts/MaterialIcons-Regular.woff
-    assets/fonts/MaterialIconsOutlined-Regular.woff
+    assets/fonts/MaterialIcons-Regular.ttf
+    assets/fonts/MaterialIconsOutlined-Regular.ttf
 )
 list(APPEND ASSET_FILES assets/cities.json)
 # Drawn by tools/assetgen; regenerate with `cmake --build <build dir> --target assets`.

@@ -1,6 +1,7 @@
 // The forecast picture's in-memory pipeline as a retrieval runs it on the
 // user-interface thread: decode the downloaded PNG, crop the advertising
-// band, encode as PNG and decode that for display. Target: median < 10 ms.
+// band, and make the picture that is shown (encoded as PNG, its pixels shown
+// without a second decode). Target: median under 5 ms.
 
 #include "app/http.h"
 #include "forecast/imageex.h"
@@ -22,7 +23,7 @@ using namespace skyfold;
 
 namespace {
 
-constexpr double targetMs = 10.0;
+constexpr double targetMs = 5.0;
 constexpr int warmUp = 5;
 constexpr int runs = 101;
 
@@ -102,7 +103,7 @@ double median(std::vector<double> values)
 // Returns the median in milliseconds.
 double run(const char *label, const QByteArray &downloaded, HttpClient &http)
 {
-    std::vector<double> total, decode, crop, encode, show;
+    std::vector<double> total, decode, crop, show;
     for (int i = 0; i < warmUp + runs; ++i) {
         ImageEx image(http);
         image.setNetworkBytes(downloaded);
@@ -112,11 +113,8 @@ double run(const char *label, const QByteArray &downloaded, HttpClient &http)
         const auto t1 = clock::now();
         image.imageCrop(image.width(), image.height());
         const auto t2 = clock::now();
-        const QByteArray encoded = image.bufferAsPng();
+        const QImage shown = image.picture().image;
         const auto t3 = clock::now();
-        QImage shown;
-        shown.loadFromData(encoded, "PNG");
-        const auto t4 = clock::now();
         if (shown.size() != QSize(540, 540)) {
             std::fprintf(stderr, "unexpected result %dx%d\n", shown.width(), shown.height());
             std::exit(2);
@@ -126,16 +124,15 @@ double run(const char *label, const QByteArray &downloaded, HttpClient &http)
         const auto ms = [](auto a, auto b) {
             return std::chrono::duration<double, std::milli>(b - a).count();
         };
-        total.push_back(ms(t0, t4));
+        total.push_back(ms(t0, t3));
         decode.push_back(ms(t0, t1));
         crop.push_back(ms(t1, t2));
-        encode.push_back(ms(t2, t3));
-        show.push_back(ms(t3, t4));
+        show.push_back(ms(t2, t3));
     }
-    std::printf("%-22s %7lld B  median %6.2f ms  (decode %.2f, crop %.2f, encode %.2f, "
-                "decode for display %.2f)\n",
+    std::printf("%-22s %7lld B  median %6.2f ms  (decode %.2f, crop %.2f, "
+                "PNG and picture shown %.2f)\n",
                 label, static_cast<long long>(downloaded.size()), median(total), median(decode),
-                median(crop), median(encode), median(show));
+                median(crop), median(show));
     return median(total);
 }
 

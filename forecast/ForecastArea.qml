@@ -36,12 +36,25 @@ Item {
             font.weight: 700
             font.pixelSize: 18
         }
-        BusyIndicator {
+        // The spinner exists only while waiting: a hidden Material spinner
+        // still fades out for a quarter second, redrawing the whole window.
+        // (A Repeater, since a Loader cannot make a bound component in Qt 6.4.)
+        Item {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 60
             height: 60
-            running: parent.visible
-            Material.accent: "white"
+
+            Repeater {
+                objectName: "spinner"
+                model: area.look === ForecastView.Waiting ? 1 : 0
+
+                BusyIndicator {
+                    width: 60
+                    height: 60
+                    running: true
+                    Material.accent: "white"
+                }
+            }
         }
     }
 

@@ -95,7 +95,9 @@ void BlendModeWidget::loadMask()
         QImage decoded = reader.read();
         if (decoded.isNull())
             return; // stays empty: nothing of the forecast is shown
-        m_mask = decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // In place: the decoded pixels are the only copy of the mask.
+        decoded.convertTo(QImage::Format_ARGB32_Premultiplied);
+        m_mask = std::move(decoded);
         m_loadedAsset = path;
         m_textureStale = true;
         emit maskReadyChanged();

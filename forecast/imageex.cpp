@@ -236,6 +236,21 @@ QByteArray encodePng(const QImage &frame)
     return bytes;
 }
 
+// Pixel layouts that encodePng writes as they are and that Qt's PNG reader
+// returns in the same layout, colour for colour.
+bool writesUnchanged(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Indexed8:
+        return true;
+    default:
+        return false;
+    }
+}
+
 struct PngChunk
 {
     QByteArray type;
@@ -426,8 +441,14 @@ QByteArray ImageEx::bufferAsPng() const
 
 QImage ImageEx::imageAsPng() const
 {
+    const QByteArray png = bufferAsPng();
+    // A still PNG holds these very pixels in a layout that Qt's reader gives
+    // back unchanged, so they are shown without decoding it again.
+    const QImage &first = m_image->frames.first();
+    if (m_image->frames.size() == 1 && writesUnchanged(first.format()))
+        return first;
     QImage image;
-    if (!image.loadFromData(bufferAsPng(), "PNG"))
+    if (!image.loadFromData(png, "PNG"))
         throw std::runtime_error("The encoded PNG does not decode");
     image.setDevicePixelRatio(m_image->frames.first().devicePixelRatio());
     return image;

@@ -6,8 +6,6 @@ import QtQuick.Layouts
 import QtQuick.Window
 import Skyfold.Core
 
-// No bound component behaviour here: in Qt 6.4 a Loader cannot make a bound
-// component, and the dialogs below are loaded on first use.
 // The only screen: the title line, the forecast area and, in landscape, the
 // legend panel at the left; the floating buttons lie over the whole page.
 Page {
@@ -114,46 +112,38 @@ Page {
         onMenuRequested: page.showMenu(false)
     }
 
-    // The dialogs are made when first needed, so that the first frame does
-    // not wait for them.
-    Loader {
-        id: menuLoader
-        active: false
-        sourceComponent: MainMenuDialog {
-            commands: page.home.menu
-        }
-    }
-    Loader {
-        id: chooserLoader
-        active: false
-        sourceComponent: CityChooser {
-            model: page.home.chooser
-        }
-    }
+    // The dialogs are loaded from their own files when first needed, so that
+    // neither their QML nor the controls they use are read before the first
+    // frame.
+    Loader { id: menuLoader }
+    Loader { id: chooserLoader }
     Loader {
         id: aboutLoader
-        active: false
-        sourceComponent: AboutDialog {
-            version: page.home.appInfo.version
-        }
+        onLoaded: item.version = Qt.binding(() => page.home.appInfo.version)
     }
-    Loader {
-        id: helpLoader
-        active: false
-        sourceComponent: GestureHelpDialog {}
-    }
-    Loader {
-        id: legendLoader
-        active: false
-        sourceComponent: LegendDialog {}
-    }
+    Loader { id: helpLoader }
+    Loader { id: legendLoader }
 
+    function ensureLoaded(loader: Loader) {
+        if (loader.item)
+            return
+        if (loader === menuLoader)
+            loader.setSource("MainMenuDialog.qml", { commands: page.home.menu })
+        else if (loader === chooserLoader)
+            loader.setSource("CityChooser.qml", { model: page.home.chooser })
+        else if (loader === aboutLoader)
+            loader.setSource("AboutDialog.qml")
+        else if (loader === helpLoader)
+            loader.setSource("GestureHelpDialog.qml")
+        else
+            loader.setSource("LegendDialog.qml")
+    }
     function openDialog(loader: Loader) {
-        loader.active = true
+        ensureLoaded(loader)
         loader.item.open()
     }
     function showMenu(byKeyboard: bool) {
-        menuLoader.active = true
+        ensureLoaded(menuLoader)
         menuLoader.item.show(byKeyboard)
     }
     function isShown(loader: Loader): bool {
@@ -169,7 +159,7 @@ Page {
     Connections {
         target: page.home.chooser
         function onOpened() {
-            chooserLoader.active = true
+            page.ensureLoaded(chooserLoader)
             // A city chosen in the menu by keyboard is chosen in the chooser
             // the same way: its current row is marked from the start.
             chooserLoader.item.keyboardUsed = menuLoader.item !== null && menuLoader.item.keyboardUsed

@@ -26,6 +26,17 @@ class TestForecast : public QObject
 
     static ForecastView::Look look(App &app) { return app.shell->home().forecastView()->look(); }
 
+    // The spinner while it exists.
+    static QQuickItem *spinner(App &app)
+    {
+        QQuickItem *item = nullptr;
+        QObject *repeater = app.item("spinner");
+        if (repeater && repeater->property("count").toInt() > 0)
+            QMetaObject::invokeMethod(
+                repeater, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, 0));
+        return item;
+    }
+
     void waitForPicture(App &app)
     {
         QTRY_COMPARE_WITH_TIMEOUT(look(app), ForecastView::Look::Finished, 10000);
@@ -69,10 +80,15 @@ private slots:
         App app(service);
         QVERIFY(app.load());
         QVERIFY(app.item("waitingLook")->isVisible());
+        QVERIFY(spinner(app));
+        QVERIFY(spinner(app)->property("running").toBool());
         waitForPicture(app);
         QVERIFY(!app.item("waitingLook")->isVisible());
+        // Gone at once: a spinner left to fade out would redraw the window.
+        QVERIFY(!spinner(app));
         QQuickItem *overlay = app.item("maskOverlay");
-        QCOMPARE(overlay->property("maskAsset").toString(), QStringLiteral("assets/images/mgram_mask_540.png"));
+        QCOMPARE(overlay->property("maskAsset").toString(),
+            QStringLiteral("assets/images/mgram_mask_540.png"));
         QCOMPARE(overlay->property("verticalAmendment").toDouble(), 5.5);
         QTRY_VERIFY(overlay->property("maskReady").toBool());
         QVERIFY(app.item("forecastPicture")->isVisible());
@@ -130,7 +146,7 @@ private slots:
                 lines << l;
         });
         twoFingerSwipe(app, step, 10, spread);
-        QTRY_COMPARE(lines, line.isEmpty() ? QStringList{} : QStringList{line});
+        QTRY_COMPARE(lines, line.isEmpty() ? QStringList {} : QStringList { line });
         QCOMPARE(app.shell->home().retrievalsStarted(), retrievals + (reload ? 1 : 0));
     }
 
@@ -203,7 +219,7 @@ private slots:
         QQuickItem *viewer = app.item("forecastViewer");
         const QPoint p = centreOf(viewer);
         QWheelEvent wheel(p, app.window()->mapToGlobal(p), QPoint(), QPoint(0, 480), Qt::NoButton,
-                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+            Qt::ControlModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(app.window(), &wheel);
         QTRY_VERIFY(viewer->property("zoom").toReal() > 1.5);
     }

@@ -4,11 +4,13 @@
 #include "home/catalogue.h"
 #include "home/citychooser.h"
 #include "home/homestate.h"
+#include "home/mainmenu.h"
 #include "uitest.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlAbstractUrlInterceptor>
 #include <QQuickStyle>
 #include <QSettings>
 #include <QtQml/qqmlextensionplugin.h>
@@ -21,6 +23,19 @@ using namespace skyfold;
 using namespace skyfold::test;
 
 namespace {
+
+// Every QML file the engine reads, in order.
+class ReadFiles : public QQmlAbstractUrlInterceptor
+{
+public:
+    QUrl intercept(const QUrl &url, DataType type) override
+    {
+        if (type == QmlFile)
+            files << url.fileName();
+        return url;
+    }
+    QStringList files;
+};
 
 // Application information that never arrives.
 class NoInfo : public AppInfoSource
@@ -67,6 +82,26 @@ private slots:
             title->property("text").toString(), QStringLiteral("Прогноз на 48 часов для г. Омск"));
         auto *line = qobject_cast<QQuickItem *>(app.item("titleLine"));
         QCOMPARE(line->property("color").value<QColor>(), QColor("#FEF9EE"));
+    }
+
+    // The dialogs' QML is read when a dialog is first wanted, not at start.
+    void dialogsReadOnFirstUse()
+    {
+        ReadFiles read; // outlives the engine
+        App app(service);
+        app.engine->addUrlInterceptor(&read);
+        QVERIFY(app.load());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            app.shell->home().forecastView()->look(), ForecastView::Look::Finished, 10000);
+        QVERIFY(read.files.contains(QStringLiteral("HomePage.qml")));
+        const QStringList dialogs { "MainMenuDialog.qml", "CityChooser.qml", "AboutDialog.qml",
+            "GestureHelpDialog.qml", "LegendDialog.qml", "DialogFrame.qml" };
+        for (const QString &dialog : dialogs)
+            QVERIFY2(!read.files.contains(dialog), qPrintable(dialog));
+        emit app.shell->home().menu()->aboutRequested();
+        QTRY_VERIFY(app.isOpen(QStringLiteral("aboutDialog")));
+        QVERIFY(read.files.contains(QStringLiteral("AboutDialog.qml")));
+        QVERIFY(!read.files.contains(QStringLiteral("MainMenuDialog.qml")));
     }
 
     // A stored id of 0 is repaired from the catalogue in the order start-up

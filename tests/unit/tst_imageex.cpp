@@ -336,6 +336,11 @@ private slots:
         const QImage shown = image.imageAsPng();
         QCOMPARE(shown.devicePixelRatio(), 1.0);
         QVERIFY(samePixels(shown, picture.frames.first()));
+        // What is shown is what the PNG holds, in the layout its decode gives.
+        QImage fromPng;
+        QVERIFY(fromPng.loadFromData(image.bufferAsPng(), "PNG"));
+        QCOMPARE(shown.format(), fromPng.format());
+        QVERIFY(samePixels(shown, fromPng));
     }
 
     void pngEncoding_data()

@@ -597,7 +597,7 @@ int main(int argc, char *argv[])
 
     const QString qrText = skyfold::defaultEndpoints().downloadPageAbout();
     const QImage info
-        = materialGlyph(assets.filePath(QStringLiteral("fonts/MaterialIcons-Regular.woff")), 0xE88E,
+        = materialGlyph(assets.filePath(QStringLiteral("fonts/MaterialIcons-Regular.ttf")), 0xE88E,
             192, 0xFF2196F3);
     const QImage qr = qrCode(qrText, 256);
     if (info.isNull() || qr.isNull()) {

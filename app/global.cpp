@@ -120,15 +120,15 @@ QVariant AppState::remoteSettingsVariant() const
     return m_remoteSettings ? QVariant(*m_remoteSettings) : QVariant();
 }
 
-IconSpec AppState::favIconTrue() const
+IconLook AppState::favIconTrue() const
 {
-    static const IconSpec icon{QString(QChar(glyph::star)), false, 25, palette::red};
+    static const IconLook icon{QString(QChar(glyph::star)), false, 25, palette::red};
     return icon;
 }
 
-IconSpec AppState::favIconFales() const
+IconLook AppState::favIconFales() const
 {
-    static const IconSpec icon{QString(QChar(glyph::starBorder)), true, 25, palette::blue};
+    static const IconLook icon{QString(QChar(glyph::starBorder)), true, 25, palette::blue};
     return icon;
 }
 

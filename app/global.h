@@ -19,10 +19,10 @@ namespace skyfold {
 
 // A Material icon as the views draw it: a code point of the filled or the
 // outlined icon font, a size and a colour.
-struct IconSpec
+struct IconLook
 {
     Q_GADGET
-    QML_VALUE_TYPE(iconSpec)
+    QML_VALUE_TYPE(iconLook)
     Q_PROPERTY(QString glyph MEMBER glyph CONSTANT)
     Q_PROPERTY(bool outlined MEMBER outlined CONSTANT)
     Q_PROPERTY(int size MEMBER size CONSTANT)
@@ -32,7 +32,7 @@ public:
     bool outlined = false;
     int size = 24;
     QColor color;
-    bool operator==(const IconSpec &) const = default;
+    bool operator==(const IconLook &) const = default;
 };
 
 // Rounded rectangle with an inner border: the outline of the menu, the
@@ -88,8 +88,8 @@ class AppState : public QObject
     Q_PROPERTY(QVariant remoteSettings READ remoteSettingsVariant NOTIFY remoteSettingsChanged)
     Q_PROPERTY(bool prefsLoaded READ prefsLoaded WRITE setPrefsLoaded NOTIFY prefsLoadedChanged)
     Q_PROPERTY(bool packageInfoLoaded READ packageInfoLoaded WRITE setPackageInfoLoaded NOTIFY packageInfoLoadedChanged)
-    Q_PROPERTY(skyfold::IconSpec favIconTrue READ favIconTrue CONSTANT)
-    Q_PROPERTY(skyfold::IconSpec favIconFales READ favIconFales CONSTANT)
+    Q_PROPERTY(skyfold::IconLook favIconTrue READ favIconTrue CONSTANT)
+    Q_PROPERTY(skyfold::IconLook favIconFales READ favIconFales CONSTANT)
     Q_PROPERTY(qreal menuHeight READ menuHeight CONSTANT)
     Q_PROPERTY(skyfold::DialogShape dlgShape READ dlgShape CONSTANT)
     Q_PROPERTY(QObject *_scaffoldKey READ scaffoldKey WRITE setScaffoldKey NOTIFY scaffoldKeyChanged)
@@ -140,8 +140,8 @@ public:
     bool packageInfoLoaded() const { return m_packageInfoLoaded; }
     void setPackageInfoLoaded(bool loaded);
 
-    IconSpec favIconTrue() const;
-    IconSpec favIconFales() const;
+    IconLook favIconTrue() const;
+    IconLook favIconFales() const;
     qreal menuHeight() const { return 30.0; }
     DialogShape dlgShape() const;
 

@@ -8,7 +8,7 @@ namespace skyfold {
 
 namespace {
 
-struct RowSpec
+struct FixedRow
 {
     char16_t glyph;
     bool outlined;
@@ -17,7 +17,7 @@ struct RowSpec
 };
 
 // Rows 2 and 4 to 10; row 1 (crop) and row 3 (favourite) depend on the state.
-constexpr RowSpec fixedRows[] = {
+constexpr FixedRow fixedRows[] = {
     {0xe0c8, true, " Выбрать город", MainMenu::SelectCity},
     {0xf11b, false, " Показать легенду", MainMenu::ShowLegend},
     {0xe5d5, false, " Обновить прогноз", MainMenu::Reload},
@@ -46,7 +46,7 @@ QList<MenuRow> MainMenu::rowList() const
     QList<MenuRow> rows;
     if (!m_state.adsRemoved())
         rows << makeRow(0xe92b, true, QStringLiteral("Убрать рекламу"), palette::red, RemoveAds);
-    for (const RowSpec &fixed : fixedRows) {
+    for (const FixedRow &fixed : fixedRows) {
         rows << makeRow(fixed.glyph, fixed.outlined, QString::fromUtf8(fixed.text), palette::blue, fixed.command);
         if (fixed.command == SelectCity) {
             const bool favourite = m_state.isFavorieCity(m_state.cityId());

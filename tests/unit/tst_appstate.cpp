@@ -43,12 +43,12 @@ private slots:
     void sharedScreenValues()
     {
         AppState state(nullptr);
-        const IconSpec on = state.favIconTrue();
+        const IconLook on = state.favIconTrue();
         QCOMPARE(on.glyph, QString(QChar(0xe838)));
         QCOMPARE(on.size, 25);
         QCOMPARE(on.color, QColor("#F44336"));
         QVERIFY(!on.outlined);
-        const IconSpec off = state.favIconFales();
+        const IconLook off = state.favIconFales();
         QCOMPARE(off.glyph, QString(QChar(0xe83a)));
         QCOMPARE(off.size, 25);
         QCOMPARE(off.color, QColor("#2196F3"));

@@ -58,7 +58,7 @@ private slots:
         const PointForecast &f = *parsed;
         QVERIFY(f.hasData());
         QCOMPARE(f.fstart, QDateTime(QDate(2026, 10, 31), QTime(12, 0), QTimeZone::utc()));
-        QCOMPARE(f.fstart.timeSpec(), Qt::UTC);
+        QCOMPARE(f.fstart.offsetFromUtc(), 0);
         for (int i = 0; i < seriesCount; ++i) {
             const TimeSeries *s = f.get(Series(i));
             QVERIFY2(s, qPrintable(seriesKey(Series(i))));

@@ -49,6 +49,7 @@ Shell::Shell(Options options, QObject *parent)
                         ? std::make_unique<Preferences>(state)
                         : std::make_unique<Preferences>(state, options.preferencesFile);
     MyHomePageState *home = p.home.get();
+    home->setTestData(options.demo);
     auto save = [home] { home->_savePreferences(); };
     auto reload = [home] { home->reload(); };
     p.catalogue = std::make_unique<Catalogue>(state, save, reload);

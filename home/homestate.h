@@ -65,6 +65,8 @@ public:
     // The window's scale, at which a drawn meteogram is drawn so that it is
     // crisp; read by each retrieval as it draws.
     void setDevicePixelRatio(qreal ratio) { m_devicePixelRatio = ratio > 0 ? ratio : 1.0; }
+    // A demonstration on made-up data: the drawn meteogram says so.
+    void setTestData(bool testData) { m_testData = testData; }
     qreal devicePixelRatio() const { return m_devicePixelRatio; }
     CityChooserModel *chooser() const { return m_chooser; }
     Catalogue *catalogue() const { return m_catalogue; }
@@ -141,6 +143,7 @@ private:
     CityChooserModel *m_chooser = nullptr;
     SourceChoice *m_sourceChoice = nullptr;
     qreal m_devicePixelRatio = 1.0;
+    bool m_testData = false;
 
     bool m_isLandscape = false;
     qint64 m_lastLoadMillis = 0;

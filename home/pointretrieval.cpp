@@ -131,7 +131,8 @@ QCoro::Task<ForecastPicture> MyHomePageState::_getPoint(CancelToken *token)
         if (!forecast)
             throw PointFailure("no forecast");
 
-        const meteogram::Place place { cityName, cell, centre, zoneForPlace(cityName, centre) };
+        const QString shownName = m_testData ? cityName + QStringLiteral(" — тестовые данные") : cityName;
+        const meteogram::Place place { shownName, cell, centre, zoneForPlace(cityName, centre) };
         const meteogram::DrawnMeteogram drawn
             = meteogram::drawMeteogram(*forecast, place, m_devicePixelRatio);
         m_forecastImage.setDrawnPicture(drawn.image);

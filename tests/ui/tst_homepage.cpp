@@ -142,7 +142,7 @@ private slots:
         service.setUpdateUrl("true");
         service.setTemplateUrl(replaced);
         service.setSlowInterval(25); // the document arrives seconds after the first picture request
-        service.setMode(fake::Target::Settings, fake::Mode::Slow, 1);
+        service.setMode(fake::Target::Settings, fake::Mode::Slow); // every request: a late one of an earlier run must not use it up
         App app(service);
         QStringList lines;
         LogTap tap([&](const QString &l) { lines << l; });
@@ -156,8 +156,13 @@ private slots:
         QTRY_VERIFY(std::any_of(lines.begin() + newUrl, lines.end(), [](const QString &l) {
             return l.startsWith("-> getImage(forecast):  ") && l.contains("&via=settings");
         }));
+        const auto askedNewTemplate = [this] {
+            const auto pictures = service.requests(fake::Target::Picture);
+            return std::any_of(pictures.begin(), pictures.end(),
+                               [](const auto &r) { return r.query.contains("via=settings"); });
+        };
+        QTRY_VERIFY(askedNewTemplate());
         QTRY_COMPARE(app.shell->home().forecastView()->look(), ForecastView::Look::Finished);
-        QVERIFY(service.requests(fake::Target::Picture).last().query.contains("via=settings"));
     }
 
     // Names from the preference file and the catalogue are shown as typed,

@@ -199,7 +199,7 @@ private slots:
         QTest::newRow("500") << int(Mode::ServerError) << true << runsError.arg("%BASE%").arg(500)
                              << 0;
         QTest::newRow("hang") << int(Mode::Hang) << true
-                              << "<!> Error during HTTP request: Operation canceled" << 0;
+                              << "<!> Error during HTTP request: Transfer timed out after" << 0;
         QTest::newRow("truncated")
             << int(Mode::Truncated) << true << "<!> Error during HTTP request: " << 0;
         QTest::newRow("garbage") << int(Mode::Garbage) << true

@@ -12,6 +12,7 @@
 #include "forecast/grid.h"
 #include "forecast/meteogramdrawing.h"
 #include "home/homestate.h"
+#include "retrievaltest.h"
 #include "tools/fakeservice/fakeservice.h"
 
 #include <QNetworkAccessManager>
@@ -25,35 +26,12 @@ using fake::Target;
 
 namespace {
 
-class NoInfo : public AppInfoSource
-{
-public:
-    QCoro::Task<std::optional<AppInfo>> fetch() override { co_return std::nullopt; }
-};
-
-struct Outcome
-{
-    bool finished = false;
-    bool failed = false;
-    ForecastPicture picture;
-};
+using test::NoInfo;
+using test::Outcome;
 
 Outcome retrieve(MyHomePageState &home)
 {
-    Outcome outcome;
-    [](MyHomePageState &h, Outcome &o) -> QCoro::Task<> {
-        try {
-            o.picture = co_await h._getPoint();
-        } catch (const std::exception &) {
-            o.failed = true;
-        }
-        o.finished = true;
-    }(home, outcome);
-    QElapsedTimer waited;
-    waited.start();
-    while (!outcome.finished && waited.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return outcome;
+    return test::retrieveWith(home, &MyHomePageState::_getPoint);
 }
 
 const QDateTime newestRun(QDate(2026, 10, 31), QTime(12, 0), QTimeZone::utc());

@@ -5,6 +5,7 @@
 #include "app/log.h"
 #include "app/settings.h"
 #include "home/homestate.h"
+#include "retrievaltest.h"
 #include "tools/fakeservice/fakeservice.h"
 
 #include <QNetworkAccessManager>
@@ -18,36 +19,12 @@ using fake::Target;
 
 namespace {
 
-class NoInfo : public AppInfoSource
-{
-public:
-    QCoro::Task<std::optional<AppInfo>> fetch() override { co_return std::nullopt; }
-};
+using test::NoInfo;
+using test::Outcome;
 
-struct Outcome
-{
-    bool finished = false;
-    bool failed = false;
-    ForecastPicture picture;
-};
-
-// Runs one retrieval to its end.
 Outcome retrieve(MyHomePageState &home)
 {
-    Outcome outcome;
-    [](MyHomePageState &h, Outcome &o) -> QCoro::Task<> {
-        try {
-            o.picture = co_await h._getPage();
-        } catch (const std::exception &) {
-            o.failed = true;
-        }
-        o.finished = true;
-    }(home, outcome);
-    QElapsedTimer waited;
-    waited.start();
-    while (!outcome.finished && waited.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return outcome;
+    return test::retrieveWith(home, &MyHomePageState::_getPage);
 }
 
 } // namespace

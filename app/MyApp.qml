@@ -25,7 +25,7 @@ ApplicationWindow {
     Material.foreground: Theme.surfaceText
     Material.background: Theme.surface
 
-    Component.onCompleted: startup.buildMyApp()
+    Component.onCompleted: startup.startLoads()
 
     HomePage {
         anchors.fill: parent

@@ -1,6 +1,6 @@
 #include "app/cmdline.h"
 
-#include "app/buildsettings.h"
+#include "base/buildsettings.h"
 
 #include <QCommandLineParser>
 

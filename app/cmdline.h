@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/forecastsource.h"
-#include "app/settings.h"
+#include "base/sourcechoice.h"
+#include "base/endpoints.h"
 
 #include <QString>
 #include <QStringList>

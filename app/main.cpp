@@ -1,6 +1,6 @@
 #include "app/cmdline.h"
-#include "app/log.h"
-#include "app/settings.h"
+#include "base/log.h"
+#include "base/endpoints.h"
 #include "app/shell.h"
 #include "app/singleinstance.h"
 #include "app/windowplacement.h"

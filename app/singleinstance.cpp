@@ -1,6 +1,6 @@
 #include "app/singleinstance.h"
 
-#include "app/log.h"
+#include "base/log.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -1,26 +1,13 @@
-list(APPEND CORE_SOURCES
-    app/appinfo.cpp app/appinfo.h
-    app/clock.h
-    app/result.h
+# The top: the process (command line, one instance, the window's place) and
+# the composition root that wires one run and loads the window.
+target_sources(skyfold_core PRIVATE
     app/cmdline.cpp app/cmdline.h
-    app/forecastsource.cpp app/forecastsource.h
-    app/global.cpp app/global.h
-    app/http.cpp app/http.h
-    app/log.cpp app/log.h
-    app/remotesettings.cpp app/remotesettings.h
-    app/settings.cpp app/settings.h
     app/singleinstance.cpp app/singleinstance.h
     app/windowplacement.cpp app/windowplacement.h
-    app/startup.cpp app/startup.h
 )
-list(APPEND UI_SOURCES
+target_sources(skyfold_ui PRIVATE
     app/shell.cpp app/shell.h
 )
-list(APPEND UI_QML_FILES
+qt_target_qml_sources(skyfold_ui QML_FILES
     app/MyApp.qml
-    app/Theme.qml
-    app/MaterialIcon.qml
-)
-list(APPEND CORE_SOURCES
-    app/links.cpp app/links.h
 )

@@ -1,6 +1,6 @@
 #include "app/windowplacement.h"
 
-#include "app/log.h"
+#include "base/log.h"
 
 #include <QDir>
 #include <QGuiApplication>

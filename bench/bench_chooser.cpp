@@ -9,8 +9,8 @@
 // The chooser writes one debug line per city: run with >/dev/null to keep
 // only the figures, which go to standard error.
 
-#include "app/global.h"
-#include "app/log.h"
+#include "base/appstate.h"
+#include "base/log.h"
 #include "home/citychooser.h"
 #include "home/preferences.h"
 

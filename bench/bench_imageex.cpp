@@ -3,7 +3,7 @@
 // band, and make the picture that is shown (encoded as PNG, its pixels shown
 // without a second decode). Target: median under 5 ms.
 
-#include "app/http.h"
+#include "base/http.h"
 #include "forecast/imageex.h"
 
 #include <QBuffer>
@@ -151,8 +151,8 @@ int main(int argc, char **argv)
     const double palette = run("palette 540x660", png(picture.convertToFormat(
                                                       QImage::Format_Indexed8, Qt::ThresholdDither)),
                                http);
-    const double trueColour = run("true colour 540x660", png(picture), http);
-    const bool met = palette < targetMs && trueColour < targetMs;
+    const double trueColor = run("true colour 540x660", png(picture), http);
+    const bool met = palette < targetMs && trueColor < targetMs;
     std::printf("target: median under %.0f ms: %s\n", targetMs, met ? "met" : "MISSED");
     return met ? 0 : 1;
 }

@@ -1,8 +1,8 @@
 // Frame time while pinch-zooming a 540x660 forecast under its mask: the
 // real home page in a real window (run it under Xvfb), fed touch events,
 // timed from each event to the frame that shows it.
-#include "app/global.h"
-#include "app/settings.h"
+#include "base/appstate.h"
+#include "base/endpoints.h"
 #include "app/shell.h"
 #include "forecast/forecastview.h"
 #include "home/homestate.h"

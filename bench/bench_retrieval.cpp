@@ -3,10 +3,10 @@
 // after 100 of them; the page scan of large pages, and the longest the event
 // loop stalls while a 10 MB page is refused; then one whole retrieval from
 // the point API (run list, POST, parse, draw, PNG) at 1x and 2x.
-#include "app/appinfo.h"
-#include "app/global.h"
-#include "app/http.h"
-#include "app/settings.h"
+#include "base/appinfo.h"
+#include "base/appstate.h"
+#include "base/http.h"
+#include "base/endpoints.h"
 #include "home/homestate.h"
 #include "home/servicepage.h"
 #include "tools/fakeservice/fakeservice.h"

@@ -1,4 +1,4 @@
-# Outside addresses and release facts, compiled into generated/app/buildsettings.h.
+# Outside addresses and release facts, compiled into generated/base/buildsettings.h.
 # Reserved .example hosts stand where the maker has no public address yet.
 set(SKYFOLD_SERVICE_BASE "https://old.meteo.pl" CACHE STRING "Weather service base address (scheme and host)")
 set(SKYFOLD_POINTS_BASE "https://devmgramapi.meteo.pl" CACHE STRING "Base address of the weather service's point API (scheme and host)")
@@ -27,4 +27,4 @@ if(SKYFOLD_ASAN)
 endif()
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/buildsettings.h.in
-               ${CMAKE_BINARY_DIR}/generated/app/buildsettings.h @ONLY)
+               ${CMAKE_BINARY_DIR}/generated/base/buildsettings.h @ONLY)

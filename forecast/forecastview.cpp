@@ -1,7 +1,7 @@
 #include "forecast/forecastview.h"
 
-#include "app/global.h"
-#include "app/log.h"
+#include "base/appstate.h"
+#include "base/log.h"
 
 #include <QLocale>
 
@@ -103,7 +103,7 @@ void ForecastView::buildFinishedLook()
     debugPrintEx(QStringLiteral("-> verticalAmendment = ") + amendment);
     m_maskAsset = maskFor(m_picture.sourceSize.width());
     debugPrintEx(QStringLiteral("-> Mask: ") + m_maskAsset);
-    emit finishedLookBuilt();
+    emit finishedLookChanged();
 }
 
 void ForecastView::interactionStarted(int pointerCount)

@@ -22,8 +22,8 @@ class ForecastView : public QObject
     Q_PROPERTY(Look look READ look NOTIFY lookChanged)
     Q_PROPERTY(QString pictureSource READ pictureSource NOTIFY pictureChanged)
     Q_PROPERTY(QSize pictureSize READ pictureSize NOTIFY pictureChanged)
-    Q_PROPERTY(QString maskAsset READ maskAsset NOTIFY finishedLookBuilt)
-    Q_PROPERTY(double verticalAmendment READ verticalAmendment NOTIFY finishedLookBuilt)
+    Q_PROPERTY(QString maskAsset READ maskAsset NOTIFY finishedLookChanged)
+    Q_PROPERTY(double verticalAmendment READ verticalAmendment NOTIFY finishedLookChanged)
     Q_PROPERTY(int zoomSerial READ zoomSerial NOTIFY zoomSerialChanged)
 
 public:
@@ -67,7 +67,7 @@ public:
 signals:
     void lookChanged();
     void pictureChanged();
-    void finishedLookBuilt();
+    void finishedLookChanged();
     void zoomSerialChanged();
     // A two-finger swipe down asked for the forecast anew.
     void reloadRequested();

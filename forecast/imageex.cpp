@@ -1,6 +1,6 @@
 #include "forecast/imageex.h"
 
-#include "app/http.h"
+#include "base/http.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -103,7 +103,7 @@ struct PngRows
     // of the picture is made.
     const QImage *image = nullptr;
     enum { Bytes, Rgb32, Argb32 } layout = Bytes;
-    int colourType = PNG_COLOR_TYPE_RGB;
+    int colorType = PNG_COLOR_TYPE_RGB;
     png_color palette[256] = {};
     png_byte paletteAlpha[256] = {};
     int paletteAlphaCount = 0;
@@ -135,9 +135,9 @@ bool writePng(const PngRows &rows, QByteArray *out)
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     const QImage &image = *rows.image;
     png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8,
-                 rows.colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+                 rows.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
                  PNG_FILTER_TYPE_BASE);
-    if (rows.colourType == PNG_COLOR_TYPE_PALETTE) {
+    if (rows.colorType == PNG_COLOR_TYPE_PALETTE) {
         png_set_PLTE(png, info, rows.palette, 256);
         if (rows.paletteAlphaCount > 0)
             png_set_tRNS(png, info, rows.paletteAlpha, rows.paletteAlphaCount, nullptr);
@@ -194,7 +194,7 @@ QByteArray encodePng(const QImage &frame)
     case QImage::Format_Mono:
     case QImage::Format_MonoLSB: {
         converted = frame.convertToFormat(QImage::Format_Indexed8);
-        rows.colourType = PNG_COLOR_TYPE_PALETTE;
+        rows.colorType = PNG_COLOR_TYPE_PALETTE;
         // A full palette keeps every index valid, whatever the colour table's length.
         const QList<QRgb> table = converted.colorTable();
         for (int i = 0; i < table.size() && i < 256; ++i) {
@@ -208,25 +208,25 @@ QByteArray encodePng(const QImage &frame)
     }
     case QImage::Format_Grayscale8:
         converted = frame;
-        rows.colourType = PNG_COLOR_TYPE_GRAY;
+        rows.colorType = PNG_COLOR_TYPE_GRAY;
         break;
     case QImage::Format_RGB32:
         converted = frame;
         rows.layout = PngRows::Rgb32;
-        rows.colourType = PNG_COLOR_TYPE_RGB;
+        rows.colorType = PNG_COLOR_TYPE_RGB;
         break;
     case QImage::Format_ARGB32:
         converted = frame;
         rows.layout = PngRows::Argb32;
-        rows.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+        rows.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
         break;
     default:
         if (frame.hasAlphaChannel()) {
             converted = frame.convertToFormat(QImage::Format_RGBA8888);
-            rows.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+            rows.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
         } else {
             converted = frame.convertToFormat(QImage::Format_RGB888);
-            rows.colourType = PNG_COLOR_TYPE_RGB;
+            rows.colorType = PNG_COLOR_TYPE_RGB;
         }
     }
     rows.image = &converted;

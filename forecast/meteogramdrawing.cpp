@@ -731,7 +731,7 @@ private:
         grid(pl);
 
         const qint64 interval = mean ? mean->interval : most ? most->interval : 3600;
-        const auto colour = [&](qsizetype i) {
+        const auto color = [&](qsizetype i) {
             const double code = at(type, i);
             return styleColor(code == 2 ? Series::Snow : code == 3 ? Series::Sleet : Series::Rain);
         };
@@ -751,7 +751,7 @@ private:
         if (mean) {
             for (qsizetype i = 0; i < mean->values.size(); ++i) {
                 const double code = at(type, i);
-                bar(mean->timeAt(i), at(mean, i), colour(i),
+                bar(mean->timeAt(i), at(mean, i), color(i),
                     code == 2       ? Series::Snow
                         : code == 3 ? Series::Sleet
                                     : Series::Rain);
@@ -767,7 +767,7 @@ private:
                     continue;
                 const auto [l, r] = barEdges(most->timeAt(i), interval);
                 const double cx = std::floor((l + r) / 2) + 0.5;
-                QColor c = colour(i);
+                QColor c = color(i);
                 c.setAlphaF(float(precipitationMaxOpacity));
                 const double yv = std::max(top, pl.y(v));
                 vline(cx, std::round(yv), std::round(pl.y(base)), c);

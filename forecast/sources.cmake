@@ -1,4 +1,6 @@
-list(APPEND CORE_SOURCES
+# The forecast picture: its holder, the drawn meteogram and the point source,
+# the view's state and the items that show it.
+target_sources(skyfold_core PRIVATE
     forecast/imageex.cpp forecast/imageex.h
     forecast/forecastpicture.h
     forecast/forecastview.cpp forecast/forecastview.h
@@ -8,17 +10,16 @@ list(APPEND CORE_SOURCES
     forecast/placetime.cpp forecast/placetime.h
     forecast/pointforecast.cpp forecast/pointforecast.h
 )
-list(APPEND UI_SOURCES
+# The picture holder writes PNG through libpng and checksums the chunks of
+# animated PNGs with zlib.
+find_package(PNG REQUIRED)
+find_package(ZLIB REQUIRED)
+target_link_libraries(skyfold_core PRIVATE PNG::PNG ZLIB::ZLIB)
+target_sources(skyfold_ui PRIVATE
     forecast/blended.cpp forecast/blended.h
     forecast/imageprovider.cpp forecast/imageprovider.h
 )
-list(APPEND UI_QML_FILES
+qt_target_qml_sources(skyfold_ui QML_FILES
     forecast/ForecastArea.qml
+    forecast/ZoomableViewer.qml
 )
-
-# The picture holder writes PNG through libpng and checksums the chunks of
-# animated PNGs with zlib. The core library is created after this file is
-# read, hence the deferred link.
-find_package(PNG REQUIRED)
-find_package(ZLIB REQUIRED)
-cmake_language(DEFER CALL target_link_libraries skyfold_core PRIVATE PNG::PNG ZLIB::ZLIB)

@@ -15,7 +15,7 @@ Item {
 
     readonly property bool walkable: AppState.favorites.length >= 2
     readonly property real screenHeight: AppState._sceenSize.height
-    readonly property bool favourite: AppState.favorites.indexOf(AppState.cityId) >= 0
+    readonly property bool favorite: AppState.favorites.indexOf(AppState.cityId) >= 0
 
     // Material draws a round button's circle inside insets of its own; these
     // buttons draw it on their whole box, so the insets below are the
@@ -105,7 +105,7 @@ Item {
 
     FlatIconButton {
         objectName: "starButton"
-        readonly property var starIcon: layer.favourite ? AppState.favIconTrue : AppState.favIconFales
+        readonly property var starIcon: layer.favorite ? AppState.favIconTrue : AppState.favIconFales
         anchors.right: parent.right
         anchors.rightMargin: 16
         y: AppState.adsRemoved ? 45 : Math.round(layer.screenHeight / 6 + 40)
@@ -115,7 +115,7 @@ Item {
         iconColor: starIcon.color
         tip: "Избранное"
         Accessible.checkable: true
-        Accessible.checked: layer.favourite
+        Accessible.checked: layer.favorite
         onClicked: layer.home.catalogue.toggleFavoriteCity()
     }
 

@@ -1,7 +1,7 @@
 #include "home/catalogue.h"
 
-#include "app/global.h"
-#include "app/log.h"
+#include "base/appstate.h"
+#include "base/log.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 #include "home/homestate.h"
 
-#include "app/global.h"
-#include "app/log.h"
-#include "app/startup.h"
+#include "base/appstate.h"
+#include "base/log.h"
+#include "base/startup.h"
 #include "home/preferences.h"
 
 #include <QGuiApplication>
@@ -39,7 +39,7 @@ void MyHomePageState::startOfLife()
         m_preferences->_loadPreferences();
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this,
-                &MyHomePageState::didChangeAppLifecycleState);
+                &MyHomePageState::onApplicationStateChanged);
     }
     if (m_startup)
         m_startup->releaseLaunchScreen();
@@ -126,7 +126,7 @@ void MyHomePageState::setLastLoadMillis(qint64 millis)
     emit lastLoadMillisChanged();
 }
 
-void MyHomePageState::didChangeAppLifecycleState(Qt::ApplicationState state)
+void MyHomePageState::onApplicationStateChanged(Qt::ApplicationState state)
 {
     const qint64 now = m_clock();
     m_sinceLastLoadMillis = now - m_lastLoadMillis;

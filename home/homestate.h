@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/appinfo.h"
-#include "app/clock.h"
-#include "app/http.h"
+#include "base/appinfo.h"
+#include "base/clock.h"
+#include "base/http.h"
 #include "forecast/forecastview.h"
 #include "forecast/imageex.h"
 
@@ -86,7 +86,7 @@ public:
     Q_INVOKABLE void setScreenSize(qreal width, qreal height);
 
     // Application lifecycle change (Qt::ApplicationState).
-    void didChangeAppLifecycleState(Qt::ApplicationState state);
+    void onApplicationStateChanged(Qt::ApplicationState state);
 
     bool isLandscape() const { return m_isLandscape; }
     bool forecastShown() const;

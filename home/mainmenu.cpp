@@ -1,7 +1,8 @@
 #include "home/mainmenu.h"
 
-#include "app/global.h"
-#include "app/links.h"
+#include "base/appstate.h"
+#include "base/palette.h"
+#include "home/links.h"
 #include "home/catalogue.h"
 
 namespace skyfold {
@@ -49,11 +50,11 @@ QList<MenuRow> MainMenu::rowList() const
     for (const FixedRow &fixed : fixedRows) {
         rows << makeRow(fixed.glyph, fixed.outlined, QString::fromUtf8(fixed.text), palette::blue, fixed.command);
         if (fixed.command == SelectCity) {
-            const bool favourite = m_state.isFavorieCity(m_state.cityId());
+            const bool favorite = m_state.isFavorieCity(m_state.cityId());
             rows << makeRow(0xe83a, false,
-                            favourite ? QStringLiteral(" Удалить город из избранного")
+                            favorite ? QStringLiteral(" Удалить город из избранного")
                                       : QStringLiteral(" Добавить город в избранное"),
-                            favourite ? palette::red : palette::blue, ToggleFavorite);
+                            favorite ? palette::red : palette::blue, ToggleFavorite);
         }
     }
     return rows;

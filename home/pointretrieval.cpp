@@ -2,9 +2,9 @@
 // the hourly series for the city's cell, our own meteogram drawn from them.
 #include "home/homestate.h"
 
-#include "app/global.h"
-#include "app/log.h"
-#include "app/settings.h"
+#include "base/appstate.h"
+#include "base/log.h"
+#include "base/endpoints.h"
 #include "forecast/grid.h"
 #include "forecast/meteogramdrawing.h"
 #include "forecast/placetime.h"

@@ -1,7 +1,7 @@
 #include "home/preferences.h"
 
-#include "app/global.h"
-#include "app/log.h"
+#include "base/appstate.h"
+#include "base/log.h"
 #include "home/catalogue.h"
 
 #include <QJsonArray>

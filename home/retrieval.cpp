@@ -2,10 +2,10 @@
 // download, crop.
 #include "home/homestate.h"
 
-#include "app/forecastsource.h"
-#include "app/global.h"
-#include "app/log.h"
-#include "app/settings.h"
+#include "base/sourcechoice.h"
+#include "base/appstate.h"
+#include "base/log.h"
+#include "base/endpoints.h"
 #include "home/servicepage.h"
 
 #include <QPointer>

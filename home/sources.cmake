@@ -1,28 +1,22 @@
-list(APPEND CORE_SOURCES
+# The home page: its state and operations, preferences, the catalogue with the
+# favourites, the menu, the city chooser, links, and their views.
+target_sources(skyfold_core PRIVATE
     home/homestate.cpp home/homestate.h
     home/retrieval.cpp
     home/pointretrieval.cpp
     home/servicepage.cpp home/servicepage.h
     home/mainmenu.cpp home/mainmenu.h
-)
-list(APPEND UI_QML_FILES
-    home/HomePage.qml
-    home/ZoomableViewer.qml
-    home/MainMenuDialog.qml
-    home/FloatingButtons.qml
-)
-# Preferences, the cities catalogue with the favourites, and the city chooser.
-list(APPEND CORE_SOURCES
+    home/links.cpp home/links.h
     home/preferences.cpp home/preferences.h
     home/catalogue.cpp home/catalogue.h
     home/citychooser.cpp home/citychooser.h
     home/typetofind.cpp home/typetofind.h
 )
-list(APPEND UI_QML_FILES
+qt_target_qml_sources(skyfold_ui QML_FILES
+    home/HomePage.qml
+    home/MainMenuDialog.qml
+    home/FloatingButtons.qml
     home/CityChooser.qml
-)
-# The information dialogs.
-list(APPEND UI_QML_FILES
     home/AboutDialog.qml
     home/GestureHelpDialog.qml
     home/LegendDialog.qml

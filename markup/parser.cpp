@@ -1,7 +1,7 @@
 #include "markup/parser.h"
 
-#include "app/links.h"
-#include "app/log.h"
+#include "base/linklauncher.h"
+#include "base/log.h"
 #include "markup/constants.h"
 
 #include <QRegularExpression>

@@ -1,11 +1,10 @@
-list(APPEND CORE_SOURCES
+# The service's rich-text markup: colour table, parser, paragraphs and their views.
+target_sources(skyfold_core PRIVATE
     markup/constants.cpp markup/constants.h
     markup/parser.cpp markup/parser.h
     markup/paragraph.cpp markup/paragraph.h
 )
-list(APPEND UI_SOURCES
-)
-list(APPEND UI_QML_FILES
+qt_target_qml_sources(skyfold_ui QML_FILES
     markup/QuickText.qml
     markup/RichLabel.qml
 )

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/links.h"
+#include "base/linklauncher.h"
 
 #include <QList>
 #include <QUrl>

@@ -486,7 +486,7 @@ private slots:
 
     // A city from the chooser, two favourites walked both ways, and all of
     // it back after a restart.
-    void chooserFavouritesRestart()
+    void chooserFavoritesRestart()
     {
         QTemporaryDir config;
         QString chosen;
@@ -962,8 +962,8 @@ private slots:
             app.process.waitForFinished(3000);
             QSettings stored(config.filePath("skyfold/skyfold.conf"), QSettings::IniFormat);
             QCOMPARE(stored.status(), QSettings::NoError);
-            const QString favourites = stored.value("favorites", "[]").toString();
-            QVERIFY2(favourites == "[]" || favourites == "[1]", qPrintable(favourites));
+            const QString favorites = stored.value("favorites", "[]").toString();
+            QVERIFY2(favorites == "[]" || favorites == "[1]", qPrintable(favorites));
         }
     }
 

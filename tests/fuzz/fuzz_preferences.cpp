@@ -3,8 +3,8 @@
 // nothing left over to warn about.
 // Build and run: see tests/fuzz/README.md.
 
-#include "app/global.h"
-#include "app/log.h"
+#include "base/appstate.h"
+#include "base/log.h"
 #include "home/preferences.h"
 
 #include <QCoreApplication>

@@ -4,12 +4,12 @@
 // update check ends in a notice or its warning.
 // Build and run: see tests/fuzz/README.md.
 
-#include "app/appinfo.h"
-#include "app/global.h"
-#include "app/http.h"
-#include "app/log.h"
-#include "app/remotesettings.h"
-#include "app/settings.h"
+#include "base/appinfo.h"
+#include "base/appstate.h"
+#include "base/http.h"
+#include "base/log.h"
+#include "base/remotesettings.h"
+#include "base/endpoints.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>

@@ -1,5 +1,6 @@
-#include "app/global.h"
-#include "app/log.h"
+#include "base/appstate.h"
+#include "base/palette.h"
+#include "base/log.h"
 #include "home/catalogue.h"
 #include "home/citychooser.h"
 
@@ -262,7 +263,7 @@ private slots:
     void typeToFind_data()
     {
         QTest::addColumn<QString>("typed"); // "<" is Backspace
-        QTest::addColumn<QList<qint64>>("favourites");
+        QTest::addColumn<QList<qint64>>("favorites");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("chosen");
         const QList<qint64> none;
@@ -281,11 +282,11 @@ private slots:
     void typeToFind()
     {
         QFETCH(QString, typed);
-        QFETCH(QList<qint64>, favourites);
+        QFETCH(QList<qint64>, favorites);
         QFETCH(QString, shown);
         QFETCH(QString, chosen);
         state().setCitiesCatalogue(smallCatalogue());
-        state().setFavorites(favourites);
+        state().setFavorites(favorites);
         qint64 now = 1000000;
         m_model->setClock([&now] { return now; });
         QVERIFY(openChooser());

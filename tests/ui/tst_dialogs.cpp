@@ -1,8 +1,8 @@
 #include "../fakelauncher.h"
-#include "app/global.h"
-#include "app/links.h"
-#include "app/log.h"
-#include "app/settings.h"
+#include "base/appstate.h"
+#include "home/links.h"
+#include "base/log.h"
+#include "base/endpoints.h"
 #include "markup/paragraph.h"
 
 #include <QQmlApplicationEngine>

@@ -1,5 +1,5 @@
 // The forecast area as a person meets it: looks, touch gestures, zoom.
-#include "app/log.h"
+#include "base/log.h"
 #include "forecast/forecastview.h"
 #include "home/homestate.h"
 #include "uitest.h"

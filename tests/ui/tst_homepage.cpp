@@ -1,5 +1,5 @@
-#include "app/log.h"
-#include "app/startup.h"
+#include "base/log.h"
+#include "base/startup.h"
 #include "forecast/forecastview.h"
 #include "home/catalogue.h"
 #include "home/citychooser.h"
@@ -72,7 +72,7 @@ private slots:
         // The home page's start of life released the hold exactly once.
         QVERIFY(app.shell->startup().launchScreenReleased());
         QVERIFY(window->isVisible());
-        QCOMPARE(app.shell->startup().myAppBuilds(), 1);
+        QCOMPARE(app.shell->startup().loadsStarted(), 1);
         QQuickItem *title = app.item("titleText");
         QCOMPARE(title->property("text").toString(),
             QStringLiteral("Прогноз на 48 часов для г. Калининград (РФ)"));

@@ -1,6 +1,6 @@
 // The main menu and the floating buttons, driven with the mouse and the
 // keyboard through the real home page.
-#include "app/log.h"
+#include "base/log.h"
 #include "home/catalogue.h"
 #include "home/citychooser.h"
 #include "home/homestate.h"
@@ -201,7 +201,7 @@ private slots:
         QVERIFY(!app.isShown("cityChooser"));
     }
 
-    void favouriteButtons_data()
+    void favoriteButtons_data()
     {
         QTest::addColumn<QList<qint64>>("favorites");
         QTest::addColumn<bool>("shown");
@@ -211,7 +211,7 @@ private slots:
         QTest::newRow("two unknown to the catalogue") << QList<qint64> { 9001, 9002 } << true;
     }
 
-    void favouriteButtons()
+    void favoriteButtons()
     {
         QFETCH(QList<qint64>, favorites);
         QFETCH(bool, shown);

@@ -2,8 +2,8 @@
 
 // Shared pieces of the UI tests: the application's own wiring against the
 // fake weather service on 127.0.0.1, and look-ups of named items.
-#include "app/global.h"
-#include "app/settings.h"
+#include "base/appstate.h"
+#include "base/endpoints.h"
 #include "app/shell.h"
 #include "tools/fakeservice/fakeservice.h"
 

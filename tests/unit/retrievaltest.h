@@ -2,7 +2,7 @@
 
 // What the retrieval tests share: application information that never
 // arrives, and one retrieval run to its end.
-#include "app/appinfo.h"
+#include "base/appinfo.h"
 #include "home/homestate.h"
 
 #include <QCoreApplication>

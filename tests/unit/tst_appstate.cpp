@@ -1,7 +1,7 @@
 #include "app/cmdline.h"
-#include "app/global.h"
-#include "app/log.h"
-#include "app/startup.h"
+#include "base/appstate.h"
+#include "base/log.h"
+#include "base/startup.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -64,10 +64,10 @@ private slots:
         int remote = 0, catalogue = 0;
         Startup startup([&] { ++remote; }, [&] { ++catalogue; });
         QSignalSpy released(&startup, &Startup::launchScreenReleasedChanged);
-        startup.buildMyApp();
+        startup.startLoads();
         QCOMPARE(remote, 1);
         QCOMPARE(catalogue, 1);
-        startup.buildMyApp();
+        startup.startLoads();
         QCOMPARE(remote, 2);
         QCOMPARE(catalogue, 2);
         QVERIFY(!startup.launchScreenReleased());

@@ -1,8 +1,8 @@
-#include "app/appinfo.h"
-#include "app/global.h"
-#include "app/http.h"
-#include "app/log.h"
-#include "app/settings.h"
+#include "base/appinfo.h"
+#include "base/appstate.h"
+#include "base/http.h"
+#include "base/log.h"
+#include "base/endpoints.h"
 #include "forecast/forecastview.h"
 #include "home/homestate.h"
 
@@ -127,7 +127,7 @@ private slots:
         MyHomePageState home(state, http, info, [&] { return now; });
         home.setLastLoadMillis(lastLoad);
         QSignalSpy rebuilds(&home, &MyHomePageState::rebuilt);
-        home.didChangeAppLifecycleState(Qt::ApplicationState(appState));
+        home.onApplicationStateChanged(Qt::ApplicationState(appState));
         QCOMPARE(rebuilds.count(), reloads ? 1 : 0);
         QCOMPARE(home.sinceLastLoadMillis(), now - lastLoad);
     }

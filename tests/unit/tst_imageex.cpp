@@ -1,4 +1,4 @@
-#include "app/http.h"
+#include "base/http.h"
 #include "forecast/imageex.h"
 
 #include <QBuffer>
@@ -71,12 +71,12 @@ QByteArray pngChunk(const char *type, const QByteArray &data)
     return out + tail;
 }
 
-QByteArray ihdr(quint32 width, quint32 height, char colourType)
+QByteArray ihdr(quint32 width, quint32 height, char colorType)
 {
     QByteArray data(8, '\0');
     qToBigEndian(width, data.data());
     qToBigEndian(height, data.data() + 4);
-    data.append(char(8)).append(colourType).append(3, '\0');
+    data.append(char(8)).append(colorType).append(3, '\0');
     return data;
 }
 
@@ -480,10 +480,10 @@ private slots:
         QCOMPARE(picture.delaysMs, QList<int>({100, 200, 300}));
         QCOMPARE(picture.loopCount, 3); // the fixture asks for two repeats
         // Frame k: top row colour k, bottom row colour k + 1 (red, green, blue).
-        const QList<QRgb> colours{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+        const QList<QRgb> colors{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
         for (int k = 0; k < 3; ++k) {
-            QCOMPARE(picture.frames.at(k).pixel(3, 0), colours.at(k));
-            QCOMPARE(picture.frames.at(k).pixel(0, 1), colours.at((k + 1) % 3));
+            QCOMPARE(picture.frames.at(k).pixel(3, 0), colors.at(k));
+            QCOMPARE(picture.frames.at(k).pixel(0, 1), colors.at((k + 1) % 3));
         }
 
         // Every frame alike, in order: the bottom row of each stays.
@@ -491,7 +491,7 @@ private slots:
         QCOMPARE(image.image()->frames.size(), 3);
         for (int k = 0; k < 3; ++k) {
             QCOMPARE(image.image()->frames.at(k).size(), QSize(4, 1));
-            QCOMPARE(image.image()->frames.at(k).pixel(2, 0), colours.at((k + 1) % 3));
+            QCOMPARE(image.image()->frames.at(k).pixel(2, 0), colors.at((k + 1) % 3));
         }
     }
 

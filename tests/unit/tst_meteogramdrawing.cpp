@@ -133,7 +133,7 @@ Place moscowPlace()
     return p;
 }
 
-bool nearColour(QRgb a, QRgb b, int tolerance = 24)
+bool nearColor(QRgb a, QRgb b, int tolerance = 24)
 {
     return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
         && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
@@ -339,8 +339,8 @@ private slots:
         const QRgb shade = seriesStyle(Series::Night).color;
         for (const DrawnPanel &p : d.panels) {
             const double y = p.plotRect.top() + 3.5;
-            QVERIFY2(nearColour(pixelAt(d, night, y), shade, 2), qPrintable(p.caption));
-            QVERIFY2(nearColour(pixelAt(d, noon, y), colors::background, 2), qPrintable(p.caption));
+            QVERIFY2(nearColor(pixelAt(d, night, y), shade, 2), qPrintable(p.caption));
+            QVERIFY2(nearColor(pixelAt(d, noon, y), colors::background, 2), qPrintable(p.caption));
         }
     }
 
@@ -406,18 +406,18 @@ private slots:
         QVERIFY(covers(full, d.xAt(QDateTime::fromSecsSinceEpoch(timeOfIndex(23), Qt::UTC))));
 
         // The pixels agree for the opaque colours: none in the gap's middle.
-        const QRgb colour = seriesStyle(Series(style)).color;
-        if (qAlpha(colour) == 255 && colour != 0xFFFFFFFF && colour != 0xFF000000) {
+        const QRgb color = seriesStyle(Series(style)).color;
+        if (qAlpha(color) == 255 && color != 0xFFFFFFFF && color != 0xFF000000) {
             const double x = d.xAt(QDateTime::fromSecsSinceEpoch(timeOfIndex(23), Qt::UTC)) + 3;
             int found = 0;
             for (int y = p.plotRect.top() + 1; y < p.plotRect.bottom(); ++y)
-                found += nearColour(pixelAt(d, x, y + 0.5), colour, 8);
+                found += nearColor(pixelAt(d, x, y + 0.5), color, 8);
             QCOMPARE(found, 0);
             const double xw = whole.xAt(QDateTime::fromSecsSinceEpoch(timeOfIndex(23), Qt::UTC));
             int foundWhole = 0;
             for (int y = p.plotRect.top() + 1; y < p.plotRect.bottom(); ++y) {
                 for (double dx : { -3.0, 0.0, 3.0 })
-                    foundWhole += nearColour(pixelAt(whole, xw + dx, y + 0.5), colour, 8);
+                    foundWhole += nearColor(pixelAt(whole, xw + dx, y + 0.5), color, 8);
             }
             QVERIFY(foundWhole > 0);
         }
@@ -576,9 +576,9 @@ private slots:
                 for (int x = p.plotRect.left() + 2; x < p.plotRect.right() - 1; x += 3) {
                     const QRgb c = pixelAt(d, x + 0.5, y + 0.5);
                     QVERIFY2(qRed(c) == qGreen(c)
-                            || nearColour(c, seriesStyle(Series::Night).color, 3)
-                            || nearColour(c, colors::grid, 3)
-                            || nearColour(c, colors::gridMidnight, 3),
+                            || nearColor(c, seriesStyle(Series::Night).color, 3)
+                            || nearColor(c, colors::grid, 3)
+                            || nearColor(c, colors::gridMidnight, 3),
                         qPrintable(QStringLiteral("%1 at %2,%3: %4")
                                        .arg(p.caption)
                                        .arg(x)

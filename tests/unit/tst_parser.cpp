@@ -1,9 +1,9 @@
 #include "../fakelauncher.h"
-#include "app/global.h"
-#include "app/links.h"
+#include "base/appstate.h"
+#include "home/links.h"
 #include "home/catalogue.h"
 #include "home/mainmenu.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "markup/constants.h"
 #include "markup/paragraph.h"
 #include "markup/parser.h"
@@ -418,10 +418,10 @@ private slots:
         QTest::newRow("long target") << QStringLiteral("[x](") + QString(mb, u'a') + QLatin1Char(')');
         QTest::newRow("unclosed bold, long") << QStringLiteral("**") + QString(mb, u'a');
         QTest::newRow("bracket runs") << QStringLiteral("[x](1").repeated(mb / 5);
-        QString colours;
-        for (int i = 0; colours.size() < mb; ++i)
-            colours += QStringLiteral("[x](#%1)").arg(i, 6, 16, QLatin1Char('0'));
-        QTest::newRow("distinct colours") << colours;
+        QString colors;
+        for (int i = 0; colors.size() < mb; ++i)
+            colors += QStringLiteral("[x](#%1)").arg(i, 6, 16, QLatin1Char('0'));
+        QTest::newRow("distinct colours") << colors;
     }
 
     void largeTexts()

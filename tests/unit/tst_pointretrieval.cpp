@@ -1,13 +1,13 @@
 // The retrieval from the point API against the fake service on 127.0.0.1:
 // its requests and log lines, the drawn picture in the holder, the fallback
 // to the run before, and each fault's outcome.
-#include "app/appinfo.h"
-#include "app/forecastsource.h"
-#include "app/global.h"
-#include "app/http.h"
-#include "app/log.h"
-#include "app/remotesettings.h"
-#include "app/settings.h"
+#include "base/appinfo.h"
+#include "base/sourcechoice.h"
+#include "base/appstate.h"
+#include "base/http.h"
+#include "base/log.h"
+#include "base/remotesettings.h"
+#include "base/endpoints.h"
 #include "forecast/forecastview.h"
 #include "forecast/grid.h"
 #include "forecast/meteogramdrawing.h"

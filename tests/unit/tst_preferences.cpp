@@ -1,5 +1,5 @@
-#include "app/global.h"
-#include "app/log.h"
+#include "base/appstate.h"
+#include "base/log.h"
 #include "home/catalogue.h"
 #include "home/preferences.h"
 

@@ -1,11 +1,11 @@
 // The remote settings document and the update notice, against the fake
 // service on 127.0.0.1.
-#include "app/appinfo.h"
-#include "app/global.h"
-#include "app/http.h"
-#include "app/log.h"
-#include "app/remotesettings.h"
-#include "app/settings.h"
+#include "base/appinfo.h"
+#include "base/appstate.h"
+#include "base/http.h"
+#include "base/log.h"
+#include "base/remotesettings.h"
+#include "base/endpoints.h"
 #include "tools/fakeservice/fakeservice.h"
 
 #include <QNetworkAccessManager>

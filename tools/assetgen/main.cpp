@@ -19,7 +19,7 @@
 
 #include <qrencode.h>
 
-#include "app/settings.h"
+#include "base/endpoints.h"
 #include "forecast/meteogramstyle.h"
 #include "meteogram/layout.h"
 

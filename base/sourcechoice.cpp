@@ -1,7 +1,7 @@
-#include "app/forecastsource.h"
+#include "base/sourcechoice.h"
 
-#include "app/buildsettings.h"
-#include "app/log.h"
+#include "base/buildsettings.h"
+#include "base/log.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -7,7 +7,7 @@
 
 namespace skyfold {
 
-// The start-up shell: MyApp's build starts the two start-up loads, and the
+// The start-up shell: the window's creation starts the two start-up loads, and the
 // launch screen (the hidden window) is held until the home page releases it.
 class Startup : public QObject
 {
@@ -15,30 +15,31 @@ class Startup : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("made by the application")
     Q_PROPERTY(bool launchScreenReleased READ launchScreenReleased NOTIFY launchScreenReleasedChanged)
-    Q_PROPERTY(int myAppBuilds READ myAppBuilds NOTIFY myAppBuildsChanged)
+    Q_PROPERTY(int loadsStarted READ loadsStarted NOTIFY loadsStartedChanged)
 
 public:
     using Load = std::function<void()>;
 
     Startup(Load startRemoteSettings, Load startCatalogueRead, QObject *parent = nullptr);
 
-    // MyApp's build: starts both loads, without waiting for them, every time.
-    Q_INVOKABLE void buildMyApp();
+    // Called as the window is created: starts both loads, without waiting
+    // for them, every time.
+    Q_INVOKABLE void startLoads();
     // Allows the first frame; only the first call has an effect.
     Q_INVOKABLE void releaseLaunchScreen();
 
     bool launchScreenReleased() const { return m_released; }
-    int myAppBuilds() const { return m_builds; }
+    int loadsStarted() const { return m_loadsStarted; }
 
 signals:
     void launchScreenReleasedChanged();
-    void myAppBuildsChanged();
+    void loadsStartedChanged();
 
 private:
     Load m_startRemoteSettings;
     Load m_startCatalogueRead;
     bool m_released = false;
-    int m_builds = 0;
+    int m_loadsStarted = 0;
 };
 
 } // namespace skyfold

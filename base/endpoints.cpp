@@ -1,6 +1,6 @@
-#include "app/settings.h"
+#include "base/endpoints.h"
 
-#include "app/buildsettings.h"
+#include "base/buildsettings.h"
 
 namespace skyfold {
 

@@ -1,13 +1,13 @@
 // The choice of forecast source: command line over the settings document over
 // the build, the settings key's log lines, and the point API's base address.
-#include "app/appinfo.h"
+#include "base/appinfo.h"
 #include "app/cmdline.h"
-#include "app/forecastsource.h"
-#include "app/global.h"
-#include "app/http.h"
-#include "app/log.h"
-#include "app/remotesettings.h"
-#include "app/settings.h"
+#include "base/sourcechoice.h"
+#include "base/appstate.h"
+#include "base/http.h"
+#include "base/log.h"
+#include "base/remotesettings.h"
+#include "base/endpoints.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -169,4 +169,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestForecastSource)
-#include "tst_forecastsource.moc"
+#include "tst_sourcechoice.moc"

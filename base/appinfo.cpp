@@ -1,6 +1,6 @@
-#include "app/appinfo.h"
+#include "base/appinfo.h"
 
-#include "app/buildsettings.h"
+#include "base/buildsettings.h"
 
 #include <QTimer>
 

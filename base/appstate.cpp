@@ -1,6 +1,7 @@
-#include "app/global.h"
+#include "base/appstate.h"
+#include "base/palette.h"
 
-#include "app/settings.h"
+#include "base/endpoints.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>

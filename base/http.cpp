@@ -1,4 +1,4 @@
-#include "app/http.h"
+#include "base/http.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

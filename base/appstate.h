@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QColor>
+#include "base/dialogshape.h"
+#include "base/iconlook.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -16,52 +18,6 @@ class QQmlEngine;
 class QJSEngine;
 
 namespace skyfold {
-
-// A Material icon as the views draw it: a code point of the filled or the
-// outlined icon font, a size and a colour.
-struct IconLook
-{
-    Q_GADGET
-    QML_VALUE_TYPE(iconLook)
-    Q_PROPERTY(QString glyph MEMBER glyph CONSTANT)
-    Q_PROPERTY(bool outlined MEMBER outlined CONSTANT)
-    Q_PROPERTY(int size MEMBER size CONSTANT)
-    Q_PROPERTY(QColor color MEMBER color CONSTANT)
-public:
-    QString glyph;
-    bool outlined = false;
-    int size = 24;
-    QColor color;
-    bool operator==(const IconLook &) const = default;
-};
-
-// Rounded rectangle with an inner border: the outline of the menu, the
-// chooser and the information dialogs.
-struct DialogShape
-{
-    Q_GADGET
-    QML_VALUE_TYPE(dialogShape)
-    Q_PROPERTY(qreal radius MEMBER radius CONSTANT)
-    Q_PROPERTY(QColor borderColor MEMBER borderColor CONSTANT)
-    Q_PROPERTY(qreal borderWidth MEMBER borderWidth CONSTANT)
-public:
-    qreal radius = 20;
-    QColor borderColor;
-    qreal borderWidth = 3;
-    bool operator==(const DialogShape &) const = default;
-};
-
-namespace palette {
-inline const QColor blue{0x21, 0x96, 0xF3};     // Blue 500
-inline const QColor red{0xF4, 0x43, 0x36};      // Red 500
-inline const QColor blueGrey{0x60, 0x7D, 0x8B}; // Blue Grey 500
-inline const QColor titleBackground{0xFE, 0xF9, 0xEE};
-} // namespace palette
-
-namespace glyph {
-inline constexpr char16_t star = 0xe838;
-inline constexpr char16_t starBorder = 0xe83a;
-} // namespace glyph
 
 inline constexpr char defaultCityName[] = "Калининград (РФ)";
 

@@ -1,11 +1,11 @@
-#include "app/remotesettings.h"
+#include "base/remotesettings.h"
 
-#include "app/appinfo.h"
-#include "app/forecastsource.h"
-#include "app/global.h"
-#include "app/http.h"
-#include "app/log.h"
-#include "app/settings.h"
+#include "base/appinfo.h"
+#include "base/sourcechoice.h"
+#include "base/appstate.h"
+#include "base/http.h"
+#include "base/log.h"
+#include "base/endpoints.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

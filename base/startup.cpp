@@ -1,4 +1,4 @@
-#include "app/startup.h"
+#include "base/startup.h"
 
 namespace skyfold {
 
@@ -8,14 +8,14 @@ Startup::Startup(Load startRemoteSettings, Load startCatalogueRead, QObject *par
 {
 }
 
-void Startup::buildMyApp()
+void Startup::startLoads()
 {
     if (m_startRemoteSettings)
         m_startRemoteSettings();
     if (m_startCatalogueRead)
         m_startCatalogueRead();
-    ++m_builds;
-    emit myAppBuildsChanged();
+    ++m_loadsStarted;
+    emit loadsStartedChanged();
 }
 
 void Startup::releaseLaunchScreen()

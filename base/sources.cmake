@@ -1,0 +1,22 @@
+# The bottom layer: process-wide foundations that every folder above may use.
+target_sources(skyfold_core PRIVATE
+    base/appinfo.cpp base/appinfo.h
+    base/appstate.cpp base/appstate.h
+    base/clock.h
+    base/dialogshape.h
+    base/endpoints.cpp base/endpoints.h
+    base/http.cpp base/http.h
+    base/iconlook.h
+    base/linklauncher.cpp base/linklauncher.h
+    base/log.cpp base/log.h
+    base/palette.h
+    base/remotesettings.cpp base/remotesettings.h
+    base/result.h
+    base/sourcechoice.cpp base/sourcechoice.h
+    base/startup.cpp base/startup.h
+)
+set_source_files_properties(base/Theme.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
+qt_target_qml_sources(skyfold_ui QML_FILES
+    base/Theme.qml
+    base/MaterialIcon.qml
+)

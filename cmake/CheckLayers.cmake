@@ -1,0 +1,53 @@
+# Fails when a folder reaches up: a C++ include of a folder above its own, or
+# a QML file that uses a component defined in a folder above. The order is the
+# one README's "Architecture" gives; a strict order leaves no room for cycles.
+#   cmake -DSOURCE_DIR=<checkout> -P cmake/CheckLayers.cmake
+set(layers base markup forecast home app)
+
+set(faults "")
+foreach(layer IN LISTS layers)
+    list(FIND layers ${layer} rank)
+    # Components of the folders above this one.
+    set(above "")
+    math(EXPR next "${rank} + 1")
+    list(LENGTH layers count)
+    if(next LESS count)
+        math(EXPR last "${count} - 1")
+        foreach(i RANGE ${next} ${last})
+            list(GET layers ${i} upper)
+            file(GLOB upper_qml RELATIVE ${SOURCE_DIR}/${upper} ${SOURCE_DIR}/${upper}/*.qml)
+            foreach(q IN LISTS upper_qml)
+                string(REGEX REPLACE "\\.qml$" "" name ${q})
+                list(APPEND above ${name})
+            endforeach()
+        endforeach()
+    endif()
+
+    file(GLOB sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${layer}/*.h ${SOURCE_DIR}/${layer}/*.cpp)
+    foreach(source IN LISTS sources)
+        file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z]+/")
+        foreach(line IN LISTS includes)
+            string(REGEX REPLACE "^[^\"]*\"([a-z]+)/.*$" "\\1" folder "${line}")
+            list(FIND layers ${folder} included)
+            if(included GREATER rank)
+                list(APPEND faults "${source}: ${line}")
+            endif()
+        endforeach()
+    endforeach()
+
+    file(GLOB views RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${layer}/*.qml)
+    foreach(view IN LISTS views)
+        file(READ ${SOURCE_DIR}/${view} text)
+        foreach(name IN LISTS above)
+            if(text MATCHES "(^|[^A-Za-z0-9_.])${name}[ \t\n]*{")
+                list(APPEND faults "${view}: uses ${name}, which is defined above it")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
+if(faults)
+    list(JOIN faults "\n  " message)
+    message(FATAL_ERROR "Folders reach up the layers (${layers}):\n  ${message}")
+endif()
+message(STATUS "Layers in order: ${layers}")

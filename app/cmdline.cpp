@@ -11,7 +11,7 @@ namespace {
 bool isWebAddress(const QUrl &url)
 {
     return url.isValid() && !url.host().isEmpty()
-           && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+        && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
 }
 
 // A base address as --service-url and --points-url take it: http or https,
@@ -34,22 +34,19 @@ CommandLine parseCommandLine(const QStringList &arguments, const Endpoints &defa
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Прогноз погоды: the 48-hour meteogram for one city at a time."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show this help and exit."));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Show the version and exit."));
-    const QCommandLineOption service(
-        QStringLiteral("service-url"),
+    const QCommandLineOption help({ QStringLiteral("h"), QStringLiteral("help") },
+        QStringLiteral("Show this help and exit."));
+    const QCommandLineOption version({ QStringLiteral("v"), QStringLiteral("version") },
+        QStringLiteral("Show the version and exit."));
+    const QCommandLineOption service(QStringLiteral("service-url"),
         QStringLiteral("Base address of the weather service (default %1).")
             .arg(QLatin1String(build::serviceBase)),
         QStringLiteral("BASE"));
-    const QCommandLineOption settings(
-        QStringLiteral("settings-url"),
+    const QCommandLineOption settings(QStringLiteral("settings-url"),
         QStringLiteral("Address of the remote settings document (default %1).")
             .arg(defaults.remoteSettingsUrl.toString()),
         QStringLiteral("URL"));
-    const QCommandLineOption demo(
-        QStringLiteral("demo"),
+    const QCommandLineOption demo(QStringLiteral("demo"),
         QStringLiteral("Show made-up test data from a weather service started inside the "
                        "application on a free loopback port (no network needed)."));
     const QCommandLineOption source(QStringLiteral("source"),
@@ -79,14 +76,15 @@ CommandLine parseCommandLine(const QStringList &arguments, const Endpoints &defa
     }
     if (!parser.positionalArguments().isEmpty()) {
         result.action = CommandLine::Action::Error;
-        result.message = QStringLiteral("Unexpected argument: ") + parser.positionalArguments().first();
+        result.message
+            = QStringLiteral("Unexpected argument: ") + parser.positionalArguments().first();
         return result;
     }
     if (parser.isSet(help)) {
         result.action = CommandLine::Action::Help;
         // Parsed before any application object exists, so name the program here.
-        result.message = parser.helpText().replace(QLatin1String("<executable_name>"),
-                                                   QLatin1String("skyfold"));
+        result.message = parser.helpText().replace(
+            QLatin1String("<executable_name>"), QLatin1String("skyfold"));
         return result;
     }
     if (parser.isSet(version)) {

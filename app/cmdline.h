@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/sourcechoice.h"
 #include "base/endpoints.h"
+#include "base/sourcechoice.h"
 
 #include <QString>
 #include <QStringList>

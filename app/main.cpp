@@ -1,9 +1,9 @@
 #include "app/cmdline.h"
-#include "base/log.h"
-#include "base/endpoints.h"
 #include "app/shell.h"
 #include "app/singleinstance.h"
 #include "app/windowplacement.h"
+#include "base/endpoints.h"
+#include "base/log.h"
 #include "fakeservice.h"
 
 #include <QGuiApplication>
@@ -30,15 +30,16 @@ int main(int argc, char *argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    const skyfold::CommandLine command =
-        skyfold::parseCommandLine(arguments, skyfold::defaultEndpoints());
+    const skyfold::CommandLine command
+        = skyfold::parseCommandLine(arguments, skyfold::defaultEndpoints());
     switch (command.action) {
     case skyfold::CommandLine::Action::Help:
     case skyfold::CommandLine::Action::Version:
         std::fputs(qPrintable(command.message + QLatin1Char('\n')), stdout);
         return 0;
     case skyfold::CommandLine::Action::Error:
-        std::fputs(qPrintable(QStringLiteral("skyfold: ") + command.message + QLatin1Char('\n')), stderr);
+        std::fputs(
+            qPrintable(QStringLiteral("skyfold: ") + command.message + QLatin1Char('\n')), stderr);
         return 2;
     case skyfold::CommandLine::Action::Run:
         break;
@@ -50,9 +51,9 @@ int main(int argc, char *argv[])
     QGuiApplication::setOrganizationName(QStringLiteral("skyfold"));
     // The platform appends the display name to a title that does not end in
     // it; the demonstration's title is the display name itself.
-    QGuiApplication::setApplicationDisplayName(
-        command.demo ? QStringLiteral("Прогноз погоды — тестовые данные (демонстрация)")
-                     : QStringLiteral("Прогноз погоды"));
+    QGuiApplication::setApplicationDisplayName(command.demo
+            ? QStringLiteral("Прогноз погоды — тестовые данные (демонстрация)")
+            : QStringLiteral("Прогноз погоды"));
     QGuiApplication::setDesktopFileName(QStringLiteral("info.brisvane.skyfold"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icons/skyfold.png")));
 
@@ -95,7 +96,7 @@ int main(int argc, char *argv[])
     keeper.attach(shell.window());
     if (instance)
         QObject::connect(instance.get(), &skyfold::SingleInstance::activationRequested, &shell,
-                         &skyfold::Shell::bringToFront);
+            &skyfold::Shell::bringToFront);
     const int code = QGuiApplication::exec();
     keeper.flush();
     skyfold::flushLog();

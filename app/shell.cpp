@@ -1,12 +1,12 @@
 #include "app/shell.h"
 
 #include "base/appinfo.h"
-#include "base/clock.h"
-#include "base/sourcechoice.h"
 #include "base/appstate.h"
+#include "base/clock.h"
 #include "base/http.h"
 #include "base/log.h"
 #include "base/remotesettings.h"
+#include "base/sourcechoice.h"
 #include "base/startup.h"
 #include "forecast/imageprovider.h"
 #include "home/catalogue.h"
@@ -25,7 +25,7 @@ namespace skyfold {
 struct Shell::Parts
 {
     QNetworkAccessManager nam;
-    HttpClient http{nam};
+    HttpClient http { nam };
     BuildAppInfoSource buildInfo;
     AppInfoSource *appInfo = nullptr;
     std::unique_ptr<MyHomePageState> home;
@@ -39,15 +39,19 @@ struct Shell::Parts
 };
 
 Shell::Shell(Options options, QObject *parent)
-    : QObject(parent), m_parts(std::make_unique<Parts>()), m_demo(options.demo), m_place(options.place)
+    : QObject(parent)
+    , m_parts(std::make_unique<Parts>())
+    , m_demo(options.demo)
+    , m_place(options.place)
 {
     Parts &p = *m_parts;
     p.appInfo = options.appInfoSource ? options.appInfoSource : &p.buildInfo;
-    p.home = std::make_unique<MyHomePageState>(AppState::instance(), p.http, *p.appInfo, systemClock());
+    p.home = std::make_unique<MyHomePageState>(
+        AppState::instance(), p.http, *p.appInfo, systemClock());
     AppState &state = AppState::instance();
     p.preferences = options.preferencesFile.isEmpty()
-                        ? std::make_unique<Preferences>(state)
-                        : std::make_unique<Preferences>(state, options.preferencesFile);
+        ? std::make_unique<Preferences>(state)
+        : std::make_unique<Preferences>(state, options.preferencesFile);
     MyHomePageState *home = p.home.get();
     home->setTestData(options.demo);
     auto save = [home] { home->_savePreferences(); };
@@ -60,11 +64,10 @@ Shell::Shell(Options options, QObject *parent)
     home->setMenu(p.menu.get());
     home->setChooser(p.chooser.get());
     connect(p.menu.get(), &MainMenu::selectCityRequested, p.chooser.get(), &CityChooserModel::open);
-    p.remoteSettings = std::make_unique<RemoteSettings>(
-        AppState::instance(), p.http, *p.appInfo, [this](std::function<void()> step) {
-            afterNextFrame(std::move(step));
-        });
-    connect(p.remoteSettings.get(), &RemoteSettings::templateReplaced, home, &MyHomePageState::reload);
+    p.remoteSettings = std::make_unique<RemoteSettings>(AppState::instance(), p.http, *p.appInfo,
+        [this](std::function<void()> step) { afterNextFrame(std::move(step)); });
+    connect(
+        p.remoteSettings.get(), &RemoteSettings::templateReplaced, home, &MyHomePageState::reload);
     p.source = std::make_unique<SourceChoice>(builtForecastSource());
     home->setSourceChoice(p.source.get());
     p.remoteSettings->setSourceChoice(p.source.get());
@@ -73,7 +76,7 @@ Shell::Shell(Options options, QObject *parent)
         home->reload();
     });
     p.startup = std::make_unique<Startup>([remote = p.remoteSettings.get()] { remote->start(); },
-                                          [catalogue = p.catalogue.get()] { catalogue->startCatalogueRead(); });
+        [catalogue = p.catalogue.get()] { catalogue->startCatalogueRead(); });
     p.home->setStartup(p.startup.get());
 }
 
@@ -86,10 +89,11 @@ Shell::~Shell()
 
 void Shell::registerFonts()
 {
-    for (const char *font : {":/assets/fonts/MaterialIcons-Regular.ttf",
-                             ":/assets/fonts/MaterialIconsOutlined-Regular.ttf"}) {
+    for (const char *font : { ":/assets/fonts/MaterialIcons-Regular.ttf",
+             ":/assets/fonts/MaterialIconsOutlined-Regular.ttf" }) {
         if (QFontDatabase::addApplicationFont(QLatin1String(font)) < 0)
-            debugPrintEx(QStringLiteral("-> WARNING: cannot load the icon font ") + QLatin1String(font));
+            debugPrintEx(
+                QStringLiteral("-> WARNING: cannot load the icon font ") + QLatin1String(font));
     }
 }
 
@@ -107,12 +111,12 @@ bool Shell::load(QQmlApplicationEngine &engine)
 {
     registerFonts();
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.addImageProvider(QStringLiteral("forecast"),
-                            new ForecastImageProvider(m_parts->home->forecastView()));
-    QVariantMap properties{
-        {QStringLiteral("home"), QVariant::fromValue<QObject *>(m_parts->home.get())},
-        {QStringLiteral("startup"), QVariant::fromValue<QObject *>(m_parts->startup.get())},
-        {QStringLiteral("demo"), m_demo},
+    engine.addImageProvider(
+        QStringLiteral("forecast"), new ForecastImageProvider(m_parts->home->forecastView()));
+    QVariantMap properties {
+        { QStringLiteral("home"), QVariant::fromValue<QObject *>(m_parts->home.get()) },
+        { QStringLiteral("startup"), QVariant::fromValue<QObject *>(m_parts->startup.get()) },
+        { QStringLiteral("demo"), m_demo },
     };
     // Set before the window is first shown, so that it opens where it was.
     if (m_place) {
@@ -147,7 +151,8 @@ void Shell::bringToFront()
 {
     if (!m_window)
         return;
-    debugPrintEx(QStringLiteral("-> Another start of the application: this window comes to the front"));
+    debugPrintEx(
+        QStringLiteral("-> Another start of the application: this window comes to the front"));
     // Before the release the window is not to be seen; it shows itself then.
     if (!m_parts->startup->launchScreenReleased())
         return;
@@ -158,10 +163,25 @@ void Shell::bringToFront()
     m_window->requestActivate();
 }
 
-AppState &Shell::state() { return AppState::instance(); }
-MyHomePageState &Shell::home() { return *m_parts->home; }
-Startup &Shell::startup() { return *m_parts->startup; }
-HttpClient &Shell::http() { return m_parts->http; }
-SourceChoice &Shell::sourceChoice() { return *m_parts->source; }
+AppState &Shell::state()
+{
+    return AppState::instance();
+}
+MyHomePageState &Shell::home()
+{
+    return *m_parts->home;
+}
+Startup &Shell::startup()
+{
+    return *m_parts->startup;
+}
+HttpClient &Shell::http()
+{
+    return m_parts->http;
+}
+SourceChoice &Shell::sourceChoice()
+{
+    return *m_parts->source;
+}
 
 } // namespace skyfold

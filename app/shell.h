@@ -25,9 +25,9 @@ class Startup;
 struct ShellOptions
 {
     AppInfoSource *appInfoSource = nullptr; // default: the build's record
-    QString preferencesFile;                // default: the standard location
-    bool demo = false;                      // the title says that the data are test data
-    std::optional<WindowPlace> place;       // default: the window's own size, placed by the system
+    QString preferencesFile; // default: the standard location
+    bool demo = false; // the title says that the data are test data
+    std::optional<WindowPlace> place; // default: the window's own size, placed by the system
 };
 
 // Wires the core objects of one run and loads the QML shell. The entry point

@@ -8,7 +8,8 @@
 
 namespace skyfold {
 
-AppState::AppState(QObject *parent) : QObject(parent)
+AppState::AppState(QObject *parent)
+    : QObject(parent)
 {
     resetForTesting();
 }
@@ -29,8 +30,8 @@ AppState *AppState::create(QQmlEngine *, QJSEngine *)
 QString AppState::defaultForecastUrlTemplate(const QString &serviceBase)
 {
     return serviceBase
-           + QStringLiteral("/um/metco/mgram_pict.php?ntype=%ntype%&fdate=%fdate%&row=%row%"
-                            "&col=%col%&lang=%lang%&dummy=%dummy%");
+        + QStringLiteral("/um/metco/mgram_pict.php?ntype=%ntype%&fdate=%fdate%&row=%row%"
+                         "&col=%col%&lang=%lang%&dummy=%dummy%");
 }
 
 void AppState::resetForTesting()
@@ -60,24 +61,60 @@ void AppState::resetForTesting()
     m_sceenSize.reset();
 }
 
-#define SKYFOLD_SETTER(member, signal)                                                    \
+#define SKYFOLD_SETTER(member, signal)                                                             \
     if (member == value)                                                                           \
         return;                                                                                    \
     member = value;                                                                                \
     emit signal();
 
-void AppState::setCityId(qint64 value) { SKYFOLD_SETTER(m_cityId, cityIdChanged) }
-void AppState::setCityName(const QString &value) { SKYFOLD_SETTER(m_cityName, cityNameChanged) }
-void AppState::setCityRow(const QString &value) { SKYFOLD_SETTER(m_cityRow, cityRowChanged) }
-void AppState::setCityCol(const QString &value) { SKYFOLD_SETTER(m_cityCol, cityColChanged) }
-void AppState::setAdsRemoved(bool value) { SKYFOLD_SETTER(m_adsRemoved, adsRemovedChanged) }
-void AppState::setForecastUrlTemplate(const QString &value) { SKYFOLD_SETTER(m_forecastUrlTemplate, forecastUrlTemplateChanged) }
-void AppState::setForecastRunStamp(const QString &value) { SKYFOLD_SETTER(m_forecastRunStamp, forecastRunStampChanged) }
-void AppState::setCacheBuster(const QString &value) { SKYFOLD_SETTER(m_cacheBuster, cacheBusterChanged) }
-void AppState::setImageWidth(qint64 value) { SKYFOLD_SETTER(m_imageWidth, imageWidthChanged) }
-void AppState::setImageHeight(qint64 value) { SKYFOLD_SETTER(m_imageHeight, imageHeightChanged) }
-void AppState::setPrefsLoaded(bool value) { SKYFOLD_SETTER(m_prefsLoaded, prefsLoadedChanged) }
-void AppState::setPackageInfoLoaded(bool value) { SKYFOLD_SETTER(m_packageInfoLoaded, packageInfoLoadedChanged) }
+void AppState::setCityId(qint64 value)
+{
+    SKYFOLD_SETTER(m_cityId, cityIdChanged)
+}
+void AppState::setCityName(const QString &value)
+{
+    SKYFOLD_SETTER(m_cityName, cityNameChanged)
+}
+void AppState::setCityRow(const QString &value)
+{
+    SKYFOLD_SETTER(m_cityRow, cityRowChanged)
+}
+void AppState::setCityCol(const QString &value)
+{
+    SKYFOLD_SETTER(m_cityCol, cityColChanged)
+}
+void AppState::setAdsRemoved(bool value)
+{
+    SKYFOLD_SETTER(m_adsRemoved, adsRemovedChanged)
+}
+void AppState::setForecastUrlTemplate(const QString &value)
+{
+    SKYFOLD_SETTER(m_forecastUrlTemplate, forecastUrlTemplateChanged)
+}
+void AppState::setForecastRunStamp(const QString &value)
+{
+    SKYFOLD_SETTER(m_forecastRunStamp, forecastRunStampChanged)
+}
+void AppState::setCacheBuster(const QString &value)
+{
+    SKYFOLD_SETTER(m_cacheBuster, cacheBusterChanged)
+}
+void AppState::setImageWidth(qint64 value)
+{
+    SKYFOLD_SETTER(m_imageWidth, imageWidthChanged)
+}
+void AppState::setImageHeight(qint64 value)
+{
+    SKYFOLD_SETTER(m_imageHeight, imageHeightChanged)
+}
+void AppState::setPrefsLoaded(bool value)
+{
+    SKYFOLD_SETTER(m_prefsLoaded, prefsLoadedChanged)
+}
+void AppState::setPackageInfoLoaded(bool value)
+{
+    SKYFOLD_SETTER(m_packageInfoLoaded, packageInfoLoadedChanged)
+}
 
 #undef SKYFOLD_SETTER
 
@@ -123,19 +160,19 @@ QVariant AppState::remoteSettingsVariant() const
 
 IconLook AppState::favIconTrue() const
 {
-    static const IconLook icon{QString(QChar(glyph::star)), false, 25, palette::red};
+    static const IconLook icon { QString(QChar(glyph::star)), false, 25, palette::red };
     return icon;
 }
 
 IconLook AppState::favIconFales() const
 {
-    static const IconLook icon{QString(QChar(glyph::starBorder)), true, 25, palette::blue};
+    static const IconLook icon { QString(QChar(glyph::starBorder)), true, 25, palette::blue };
     return icon;
 }
 
 DialogShape AppState::dlgShape() const
 {
-    static const DialogShape shape{20, palette::blue, 3};
+    static const DialogShape shape { 20, palette::blue, 3 };
     return shape;
 }
 

@@ -35,20 +35,24 @@ class AppState : public QObject
     Q_PROPERTY(QString cityCol READ cityCol WRITE setCityCol NOTIFY cityColChanged)
     Q_PROPERTY(bool adsRemoved READ adsRemoved WRITE setAdsRemoved NOTIFY adsRemovedChanged)
     Q_PROPERTY(QList<qint64> favorites READ favorites WRITE setFavorites NOTIFY favoritesChanged)
-    Q_PROPERTY(QString forecastUrlTemplate READ forecastUrlTemplate WRITE setForecastUrlTemplate NOTIFY forecastUrlTemplateChanged)
-    Q_PROPERTY(QString forecastRunStamp READ forecastRunStamp WRITE setForecastRunStamp NOTIFY forecastRunStampChanged)
+    Q_PROPERTY(QString forecastUrlTemplate READ forecastUrlTemplate WRITE setForecastUrlTemplate
+            NOTIFY forecastUrlTemplateChanged)
+    Q_PROPERTY(QString forecastRunStamp READ forecastRunStamp WRITE setForecastRunStamp NOTIFY
+            forecastRunStampChanged)
     Q_PROPERTY(QString cacheBuster READ cacheBuster WRITE setCacheBuster NOTIFY cacheBusterChanged)
     Q_PROPERTY(qint64 imageWidth READ imageWidth WRITE setImageWidth NOTIFY imageWidthChanged)
     Q_PROPERTY(qint64 imageHeight READ imageHeight WRITE setImageHeight NOTIFY imageHeightChanged)
     Q_PROPERTY(QVariant citiesCatalogue READ citiesCatalogueVariant NOTIFY citiesCatalogueChanged)
     Q_PROPERTY(QVariant remoteSettings READ remoteSettingsVariant NOTIFY remoteSettingsChanged)
     Q_PROPERTY(bool prefsLoaded READ prefsLoaded WRITE setPrefsLoaded NOTIFY prefsLoadedChanged)
-    Q_PROPERTY(bool packageInfoLoaded READ packageInfoLoaded WRITE setPackageInfoLoaded NOTIFY packageInfoLoadedChanged)
+    Q_PROPERTY(bool packageInfoLoaded READ packageInfoLoaded WRITE setPackageInfoLoaded NOTIFY
+            packageInfoLoadedChanged)
     Q_PROPERTY(skyfold::IconLook favIconTrue READ favIconTrue CONSTANT)
     Q_PROPERTY(skyfold::IconLook favIconFales READ favIconFales CONSTANT)
     Q_PROPERTY(qreal menuHeight READ menuHeight CONSTANT)
     Q_PROPERTY(skyfold::DialogShape dlgShape READ dlgShape CONSTANT)
-    Q_PROPERTY(QObject *_scaffoldKey READ scaffoldKey WRITE setScaffoldKey NOTIFY scaffoldKeyChanged)
+    Q_PROPERTY(
+        QObject *_scaffoldKey READ scaffoldKey WRITE setScaffoldKey NOTIFY scaffoldKeyChanged)
     Q_PROPERTY(QSizeF _sceenSize READ sceenSizeForViews WRITE setSceenSize NOTIFY sceenSizeChanged)
 
 public:

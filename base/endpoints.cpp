@@ -7,7 +7,8 @@ namespace skyfold {
 QString Endpoints::servicePageTemplate() const
 {
     return serviceBase
-           + QStringLiteral("/um/php/meteorogram_map_um.php?ntype=%ntype%&row=%row%&col=%col%&lang=%lang%");
+        + QStringLiteral(
+            "/um/php/meteorogram_map_um.php?ntype=%ntype%&row=%row%&col=%col%&lang=%lang%");
 }
 
 QUrl Endpoints::storePage() const
@@ -51,8 +52,8 @@ Endpoints defaultEndpoints()
     Endpoints e;
     e.serviceBase = QLatin1String(build::serviceBase);
     e.pointsBase = QLatin1String(build::pointsBase);
-    e.remoteSettingsUrl = QUrl(QLatin1String(build::dataEndpoint) + QLatin1String(build::appId)
-                               + QStringLiteral(".json"));
+    e.remoteSettingsUrl = QUrl(
+        QLatin1String(build::dataEndpoint) + QLatin1String(build::appId) + QStringLiteral(".json"));
     return e;
 }
 

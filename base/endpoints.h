@@ -11,14 +11,14 @@ namespace skyfold {
 // a local service.
 struct Endpoints
 {
-    QString serviceBase;    // scheme and host, no trailing slash
+    QString serviceBase; // scheme and host, no trailing slash
     QUrl remoteSettingsUrl; // data endpoint + application id + ".json"
     QString pointsBase; // the point API: scheme and host, no trailing slash
 
     QString servicePageTemplate() const;
-    QUrl storePage() const;          // app store catalogue page
-    QUrl webVersionMenu() const;     // https, site root without slash
-    QUrl downloadPageMenu() const;   // https, "/skyfold"
+    QUrl storePage() const; // app store catalogue page
+    QUrl webVersionMenu() const; // https, site root without slash
+    QUrl downloadPageMenu() const; // https, "/skyfold"
     QString webVersionAbout() const; // https, "/"
     QString downloadPageAbout() const; // https, "/skyfold/"
     QString contactEmail() const;

@@ -86,7 +86,8 @@ QCoro::Task<HttpResponse> HttpClient::get(QUrl url, CancelToken *token, qint64 m
     return send(std::move(url), std::nullopt, token, maxBytes);
 }
 
-QCoro::Task<HttpResponse> HttpClient::postJson(QUrl url, QByteArray body, CancelToken *token, qint64 maxBytes)
+QCoro::Task<HttpResponse> HttpClient::postJson(
+    QUrl url, QByteArray body, CancelToken *token, qint64 maxBytes)
 {
     return send(std::move(url), std::move(body), token, maxBytes);
 }
@@ -102,14 +103,15 @@ QCoro::Task<HttpResponse> HttpClient::send(
     QNetworkRequest request(url);
     // Restarts with every byte; the deadline below bounds the whole request.
     request.setTransferTimeout(m_transferTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(maxRedirects);
 
     // The reply stays a child of the manager: a manager that goes away takes
     // its replies with it instead of leaving them to call into it.
     if (body)
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setHeader(
+            QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     QNetworkReply *reply = body ? m_nam.post(request, *body) : m_nam.get(request);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
         reply, [](QNetworkReply *r) { r->deleteLater(); });
@@ -119,12 +121,12 @@ QCoro::Task<HttpResponse> HttpClient::send(
 
     bool tooLarge = false;
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [reply, maxBytes, &tooLarge](qint64 received, qint64 total) {
-                         if ((received > maxBytes || total > maxBytes) && !tooLarge) {
-                             tooLarge = true;
-                             reply->abort();
-                         }
-                     });
+        [reply, maxBytes, &tooLarge](qint64 received, qint64 total) {
+            if ((received > maxBytes || total > maxBytes) && !tooLarge) {
+                tooLarge = true;
+                reply->abort();
+            }
+        });
 
     // A server that trickles a byte now and then never lets the transfer
     // timeout run out. Lives in this frame, so it cannot fire after it.

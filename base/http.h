@@ -29,7 +29,9 @@ public:
 class HttpCancelled : public HttpError
 {
 public:
-    HttpCancelled() : HttpError("Operation canceled") {}
+    HttpCancelled()
+        : HttpError("Operation canceled")
+    { }
 };
 
 struct HttpResponse
@@ -64,7 +66,9 @@ public:
     static constexpr int maxRedirects = 5;
     static constexpr qint64 maxBodyBytes = 64 * 1024 * 1024;
 
-    explicit HttpClient(QNetworkAccessManager &nam) : m_nam(nam) {}
+    explicit HttpClient(QNetworkAccessManager &nam)
+        : m_nam(nam)
+    { }
     ~HttpClient() { shutdown(); }
     HttpClient(const HttpClient &) = delete;
     HttpClient &operator=(const HttpClient &) = delete;
@@ -72,10 +76,11 @@ public:
     // GET without extra headers. Any answer with an HTTP status is returned,
     // whatever the status; everything else throws HttpError. A body larger
     // than maxBytes is a failed request.
-    QCoro::Task<HttpResponse> get(QUrl url, CancelToken *token = nullptr, qint64 maxBytes = maxBodyBytes);
+    QCoro::Task<HttpResponse> get(
+        QUrl url, CancelToken *token = nullptr, qint64 maxBytes = maxBodyBytes);
     // POST of a JSON body, with the limits and judging of GET.
-    QCoro::Task<HttpResponse> postJson(QUrl url, QByteArray body, CancelToken *token = nullptr,
-                                       qint64 maxBytes = maxBodyBytes);
+    QCoro::Task<HttpResponse> postJson(
+        QUrl url, QByteArray body, CancelToken *token = nullptr, qint64 maxBytes = maxBodyBytes);
 
     // Gives up every request under way, each of whose coroutines then ends
     // with HttpCancelled, and refuses new ones. Called while the objects
@@ -90,8 +95,8 @@ public:
 private:
     // The one path of every request: limits, redirects, the deadline and the
     // judging of the reply. A body makes it a POST.
-    QCoro::Task<HttpResponse> send(QUrl url, std::optional<QByteArray> body, CancelToken *token,
-                                   qint64 maxBytes);
+    QCoro::Task<HttpResponse> send(
+        QUrl url, std::optional<QByteArray> body, CancelToken *token, qint64 maxBytes);
 
     QNetworkAccessManager &m_nam;
     int m_transferTimeoutMs = transferTimeoutMs;

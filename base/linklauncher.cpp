@@ -11,11 +11,13 @@ bool DesktopLinkLauncher::openUrl(const QUrl &url)
     return QDesktopServices::openUrl(url);
 }
 
-LaunchError::LaunchError(const QString &message) : std::runtime_error(message.toStdString()) {}
+LaunchError::LaunchError(const QString &message)
+    : std::runtime_error(message.toStdString())
+{ }
 
-UriFormatError::UriFormatError(const QString &message) : std::runtime_error(message.toStdString())
-{
-}
+UriFormatError::UriFormatError(const QString &message)
+    : std::runtime_error(message.toStdString())
+{ }
 
 QCoro::Task<> _launchUrl(LinkLauncher &launcher, QString text)
 {

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
 #include <cerrno>
+#include <unistd.h>
 
 namespace skyfold {
 namespace {
@@ -34,7 +34,9 @@ void writeAll(int fd, const QByteArray &bytes)
 class Writer
 {
 public:
-    Writer() : m_thread([this] { run(); }) {}
+    Writer()
+        : m_thread([this] { run(); })
+    { }
     ~Writer()
     {
         {
@@ -49,7 +51,7 @@ public:
     {
         {
             std::lock_guard lock(m_mutex);
-            m_queue.push_back({fd, std::move(line)});
+            m_queue.push_back({ fd, std::move(line) });
             ++m_posted;
         }
         m_wake.notify_one();
@@ -136,12 +138,11 @@ QString logTimestamp(qint64 micros)
 {
     const std::time_t seconds = std::time_t(micros / 1000000);
     const int fraction = int(micros % 1000000);
-    std::tm local{};
+    std::tm local {};
     localtime_r(&seconds, &local);
     char text[64];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%06d", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                  fraction);
+        local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, fraction);
     return QString::fromLatin1(text);
 }
 

@@ -1,11 +1,11 @@
 #include "base/remotesettings.h"
 
 #include "base/appinfo.h"
-#include "base/sourcechoice.h"
 #include "base/appstate.h"
+#include "base/endpoints.h"
 #include "base/http.h"
 #include "base/log.h"
-#include "base/endpoints.h"
+#include "base/sourcechoice.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -37,7 +37,7 @@ bool isWebTemplate(const QString &urlTemplate)
     const QUrl url(urlTemplate);
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-           && !url.host().isEmpty();
+        && !url.host().isEmpty();
 }
 
 } // namespace
@@ -53,16 +53,19 @@ QString settingsDocumentText(int status, const QByteArray &body)
 
 QJsonObject settingsFromText(const QString &text)
 {
-    QJsonParseError error{};
+    QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     return document.isObject() ? document.object() : QJsonObject();
 }
 
 RemoteSettings::RemoteSettings(AppState &state, HttpClient &http, AppInfoSource &appInfo,
-                               AfterNextFrame afterNextFrame, QObject *parent)
-    : QObject(parent), m_state(state), m_http(http), m_appInfo(appInfo), m_afterNextFrame(std::move(afterNextFrame))
-{
-}
+    AfterNextFrame afterNextFrame, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_http(http)
+    , m_appInfo(appInfo)
+    , m_afterNextFrame(std::move(afterNextFrame))
+{ }
 
 QCoro::Task<QString> RemoteSettings::loadJSONData()
 {
@@ -72,8 +75,7 @@ QCoro::Task<QString> RemoteSettings::loadJSONData()
         co_return settingsDocumentText(response.status, response.body);
     } catch (const HttpCancelled &) {
         throw; // the application is closing: nothing arrives
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) { }
     co_return QStringLiteral("{}");
 }
 
@@ -118,8 +120,9 @@ QCoro::Task<> RemoteSettings::arrive(QString text)
             debugPrintEx(QStringLiteral("-> New URL: ") + url.toString());
             emit templateReplaced();
         } else {
-            debugPrintEx(QStringLiteral("-> WARNING: Ignoring a picture address that is not http or https: ")
-                         + url.toString());
+            debugPrintEx(
+                QStringLiteral("-> WARNING: Ignoring a picture address that is not http or https: ")
+                + url.toString());
         }
     }
     m_afterNextFrame([self, installed = info->buildNumber] {
@@ -142,12 +145,13 @@ void RemoteSettings::updateCheck(const QString &installedBuild)
         if (remote > installed) {
             QObject *page = m_state.scaffoldKey();
             if (!page
-                || !QMetaObject::invokeMethod(page, "showSnackBar", Q_ARG(QString, noticeText),
-                                              Q_ARG(int, noticeMs)))
+                || !QMetaObject::invokeMethod(
+                    page, "showSnackBar", Q_ARG(QString, noticeText), Q_ARG(int, noticeMs)))
                 throw std::runtime_error("no page frame");
         }
     } catch (const std::exception &) {
-        debugPrintEx(QStringLiteral("-> WARNING: Information about updates is currently unavailable ..."));
+        debugPrintEx(
+            QStringLiteral("-> WARNING: Information about updates is currently unavailable ..."));
     }
 }
 

@@ -39,7 +39,7 @@ public:
     static const QString noticeText;
 
     RemoteSettings(AppState &state, HttpClient &http, AppInfoSource &appInfo,
-                   AfterNextFrame afterNextFrame, QObject *parent = nullptr);
+        AfterNextFrame afterNextFrame, QObject *parent = nullptr);
 
     // The document's text: the body of a 200 answer, "{}" on every failure.
     QCoro::Task<QString> loadJSONData();

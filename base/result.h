@@ -9,8 +9,7 @@ namespace skyfold {
 // The outcome of an operation that can fail in an expected way (a malformed
 // answer, a missing value): the value, or the reason it could not be had.
 // Exceptions stay for what is truly exceptional.
-template<typename T>
-using Result = tl::expected<T, QString>;
+template <typename T> using Result = tl::expected<T, QString>;
 
 inline tl::unexpected<QString> failure(QString reason)
 {

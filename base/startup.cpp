@@ -3,10 +3,10 @@
 namespace skyfold {
 
 Startup::Startup(Load startRemoteSettings, Load startCatalogueRead, QObject *parent)
-    : QObject(parent), m_startRemoteSettings(std::move(startRemoteSettings)),
-      m_startCatalogueRead(std::move(startCatalogueRead))
-{
-}
+    : QObject(parent)
+    , m_startRemoteSettings(std::move(startRemoteSettings))
+    , m_startCatalogueRead(std::move(startCatalogueRead))
+{ }
 
 void Startup::startLoads()
 {

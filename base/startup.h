@@ -14,7 +14,8 @@ class Startup : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application")
-    Q_PROPERTY(bool launchScreenReleased READ launchScreenReleased NOTIFY launchScreenReleasedChanged)
+    Q_PROPERTY(
+        bool launchScreenReleased READ launchScreenReleased NOTIFY launchScreenReleasedChanged)
     Q_PROPERTY(int loadsStarted READ loadsStarted NOTIFY loadsStartedChanged)
 
 public:

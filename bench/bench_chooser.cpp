@@ -21,8 +21,8 @@
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
@@ -41,8 +41,7 @@ constexpr double saveTargetMs = 5.0;
 constexpr int cityCount = 500;
 
 // Runs the event loop until the signal comes; false after five seconds.
-template<typename Sender, typename Signal>
-bool waitFor(Sender *sender, Signal signal)
+template <typename Sender, typename Signal> bool waitFor(Sender *sender, Signal signal)
 {
     QEventLoop loop;
     bool arrived = false;
@@ -61,31 +60,33 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-double maximum(const std::vector<double> &values) { return *std::max_element(values.begin(), values.end()); }
+double maximum(const std::vector<double> &values)
+{
+    return *std::max_element(values.begin(), values.end());
+}
 
 bool report(const char *what, const std::vector<double> &ms, double target)
 {
     const double m = median(ms);
-    std::fprintf(stderr, "%-44s median %7.2f ms  max %7.2f ms  (%zu runs, target < %.0f ms)  %s\n", what, m,
-                 maximum(ms), ms.size(), target, m < target ? "ok" : "OVER TARGET");
+    std::fprintf(stderr, "%-44s median %7.2f ms  max %7.2f ms  (%zu runs, target < %.0f ms)  %s\n",
+        what, m, maximum(ms), ms.size(), target, m < target ? "ok" : "OVER TARGET");
     return m < target;
 }
 
 // Random-looking Cyrillic names, so the sort has real work to do.
 QJsonObject bigCatalogue()
 {
-    const QStringList stems{"Бел", "Ново", "Старо", "Ёл", "Яр", "Крас", "Зелено", "Мало", "Вели", "Усть"};
-    const QStringList ends{"горск", "город", "поль", "ково", "ино", "ск", "евка", "озёрск"};
+    const QStringList stems { "Бел", "Ново", "Старо", "Ёл", "Яр", "Крас", "Зелено", "Мало", "Вели",
+        "Усть" };
+    const QStringList ends { "горск", "город", "поль", "ково", "ино", "ск", "евка", "озёрск" };
     QJsonArray cities;
     for (int i = 1; i <= cityCount; ++i) {
         const QString name = stems[(i * 7) % stems.size()] + ends[(i * 3) % ends.size()]
-                             + QStringLiteral("-%1 (РФ)").arg((i * 7919) % 1000);
-        cities.append(QJsonObject{{"id", i},
-                                  {"name", name},
-                                  {"row", QString::number(17 + i % 580)},
-                                  {"col", QString::number(17 + i % 410)}});
+            + QStringLiteral("-%1 (РФ)").arg((i * 7919) % 1000);
+        cities.append(QJsonObject { { "id", i }, { "name", name },
+            { "row", QString::number(17 + i % 580) }, { "col", QString::number(17 + i % 410) } });
     }
-    return {{"cities", cities}};
+    return { { "cities", cities } };
 }
 
 const char *windowQml = R"(
@@ -119,7 +120,7 @@ std::vector<double> timeOpening(int warmUp, int runs)
     QQmlComponent component(&engine);
     component.setData(windowQml, QUrl(QStringLiteral("qrc:/bench/ChooserWindow.qml")));
     std::unique_ptr<QObject> root(component.createWithInitialProperties(
-        {{"chooserModel", QVariant::fromValue<QObject *>(&model)}}));
+        { { "chooserModel", QVariant::fromValue<QObject *>(&model) } }));
     auto *window = qobject_cast<QQuickWindow *>(root.get());
     if (!window) {
         std::fprintf(stderr, "cannot load the chooser: %s\n", qPrintable(component.errorString()));
@@ -159,14 +160,14 @@ SaveTimes timeSaving(int warmUp, int runs)
     Preferences prefs(state, dir.filePath(QStringLiteral("skyfold.conf")));
     prefs._loadPreferences();
     waitFor(&prefs, &Preferences::loaded);
-    state.setFavorites({12, 7, 33, 41});
+    state.setFavorites({ 12, 7, 33, 41 });
 
     SaveTimes times;
     for (int i = 0; i < warmUp + runs; ++i) {
         state.setCityName(QStringLiteral("Город %1").arg(i));
         bool written = false;
-        const QMetaObject::Connection done =
-            QObject::connect(&prefs, &Preferences::saved, [&written] { written = true; });
+        const QMetaObject::Connection done
+            = QObject::connect(&prefs, &Preferences::saved, [&written] { written = true; });
         QElapsedTimer timer;
         timer.start();
         prefs._savePreferences();
@@ -201,7 +202,6 @@ int main(int argc, char *argv[])
     bool ok = report("chooser, 500 cities, open to first frame", opening, openTargetMs);
     ok = report("preferences save, user-interface thread", saving.uiThread, saveTargetMs) && ok;
     std::fprintf(stderr, "%-44s median %7.2f ms  max %7.2f ms  (no target)\n",
-                 "preferences save, request to synced file", median(saving.onDisk),
-                 maximum(saving.onDisk));
+        "preferences save, request to synced file", median(saving.onDisk), maximum(saving.onDisk));
     return ok ? 0 : 1;
 }

@@ -44,7 +44,7 @@ QImage meteogram()
 
     const int left = 64;
     const int plotWidth = 412;
-    const char *names[] = {"T [C]", "Prec [mm]", "P [hPa]", "V [m/s]", "Dir", "Cb [m]", "Cl [%]"};
+    const char *names[] = { "T [C]", "Prec [mm]", "P [hPa]", "V [m/s]", "Dir", "Cb [m]", "Cl [%]" };
     for (int panel = 0; panel < 7; ++panel) {
         const int top = 130 + panel * 70;
         const QRect area(left, top, plotWidth, 58);
@@ -64,13 +64,13 @@ QImage meteogram()
             for (int h = 0; h < 48; ++h) {
                 const int height = int(20 + 18 * std::sin(h * 0.4 + panel));
                 p.fillRect(left + h * plotWidth / 48 + 1, top + 58 - height, plotWidth / 48 - 2,
-                           height, panel == 1 ? QColor(0x40, 0x80, 0xE0) : QColor(0x90, 0x90, 0x90));
+                    height, panel == 1 ? QColor(0x40, 0x80, 0xE0) : QColor(0x90, 0x90, 0x90));
             }
         } else {
             QPainterPath curve;
             for (int h = 0; h <= 48; ++h) {
-                const QPointF point(left + h * plotWidth / 48.0,
-                                    top + 29 + 22 * std::sin(h * 0.25 + panel * 0.7));
+                const QPointF point(
+                    left + h * plotWidth / 48.0, top + 29 + 22 * std::sin(h * 0.25 + panel * 0.7));
                 h == 0 ? curve.moveTo(point) : curve.lineTo(point);
             }
             p.setPen(QPen(panel == 0 ? QColor(0xE0, 0x30, 0x30) : QColor(0x20, 0x60, 0x20), 2));
@@ -131,8 +131,8 @@ double run(const char *label, const QByteArray &downloaded, HttpClient &http)
     }
     std::printf("%-22s %7lld B  median %6.2f ms  (decode %.2f, crop %.2f, "
                 "PNG and picture shown %.2f)\n",
-                label, static_cast<long long>(downloaded.size()), median(total), median(decode),
-                median(crop), median(show));
+        label, static_cast<long long>(downloaded.size()), median(total), median(decode),
+        median(crop), median(show));
     return median(total);
 }
 
@@ -148,9 +148,8 @@ int main(int argc, char **argv)
 
     const QImage picture = meteogram();
     // Chart servers often write palette PNGs; true colour is the heavier case.
-    const double palette = run("palette 540x660", png(picture.convertToFormat(
-                                                      QImage::Format_Indexed8, Qt::ThresholdDither)),
-                               http);
+    const double palette = run("palette 540x660",
+        png(picture.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither)), http);
     const double trueColor = run("true colour 540x660", png(picture), http);
     const bool met = palette < targetMs && trueColor < targetMs;
     std::printf("target: median under %.0f ms: %s\n", targetMs, met ? "met" : "MISSED");

@@ -55,15 +55,19 @@ std::vector<double> timeRuns(int warmUp, int runs, const std::function<void()> &
 // to the wanted length.
 QString markupText(qsizetype length)
 {
-    const QStringList lines{
-        QStringLiteral("**Прогноз погоды на Северо-Западе РФ, республике Беларусь и республике Польша по данным сайта meteo.pl**"),
+    const QStringList lines {
+        QStringLiteral("**Прогноз погоды на Северо-Западе РФ, республике Беларусь и республике "
+                       "Польша по данным сайта meteo.pl**"),
         QString(),
         QStringLiteral("Версия 1.0.0"),
         QStringLiteral("**Двойной тап по прогнозу** - убрать/показать легенду"),
         QStringLiteral("**Свайп вниз двумя пальцами** - обновить прогноз погоды"),
-        QStringLiteral("[Внимание](red): _штормовое_ ~предупреждение~ *отменено*, см. [сайт](https://meteo.example/um/)"),
-        QStringLiteral("[**Осадки**](#2196F3) и [ветер](#80F44336) — **[подробнее](mailto:info@x.example)**"),
-        QStringLiteral("Температура *от -5 до +3*, ветер _северо-западный_ 5-7 м/с, [давление](darkGreenAccent) растёт."),
+        QStringLiteral("[Внимание](red): _штормовое_ ~предупреждение~ *отменено*, см. "
+                       "[сайт](https://meteo.example/um/)"),
+        QStringLiteral(
+            "[**Осадки**](#2196F3) и [ветер](#80F44336) — **[подробнее](mailto:info@x.example)**"),
+        QStringLiteral("Температура *от -5 до +3*, ветер _северо-западный_ 5-7 м/с, "
+                       "[давление](darkGreenAccent) растёт."),
         QStringLiteral("Одиночные * и _ и ~ и [ остаются как есть; a_b_c и ***x***."),
     };
     QString text;
@@ -88,12 +92,12 @@ void report(const char *what, const std::vector<double> &ms, double target)
 {
     const double m = median(ms);
     if (target > 0)
-        std::printf("%-44s median %8.3f ms  min %8.3f  max %8.3f  (target < %.0f ms: %s)\n", what, m,
-                    *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()), target,
-                    m < target ? "met" : "MISSED");
+        std::printf("%-44s median %8.3f ms  min %8.3f  max %8.3f  (target < %.0f ms: %s)\n", what,
+            m, *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()),
+            target, m < target ? "met" : "MISSED");
     else
         std::printf("%-44s median %8.3f ms  min %8.3f  max %8.3f\n", what, m,
-                    *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()));
+            *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()));
     std::fflush(stdout);
 }
 
@@ -131,26 +135,32 @@ int main(int argc, char *argv[])
 
     const QString text = markupText(100 * 1024);
     std::printf("markup text: %lld characters, %lld bytes of UTF-8\n", qlonglong(text.size()),
-                qlonglong(text.toUtf8().size()));
-    report("parseText, 100 KB", timeRuns(5, 51, [&] {
-               Parser parser;
-               const StyledRun root = parser.parseText(text);
-               Q_UNUSED(root);
-           }),
-           parseTargetMs);
-    report("parseText + rich text, 100 KB", timeRuns(5, 51, [&] {
-               Parser parser;
-               const RichText rich = toRichText(parser.parseText(text));
-               Q_UNUSED(rich);
-           }),
-           parseTargetMs);
+        qlonglong(text.toUtf8().size()));
+    report("parseText, 100 KB",
+        timeRuns(5, 51,
+            [&] {
+                Parser parser;
+                const StyledRun root = parser.parseText(text);
+                Q_UNUSED(root);
+            }),
+        parseTargetMs);
+    report("parseText + rich text, 100 KB",
+        timeRuns(5, 51,
+            [&] {
+                Parser parser;
+                const RichText rich = toRichText(parser.parseText(text));
+                Q_UNUSED(rich);
+            }),
+        parseTargetMs);
     const QString random = randomMarkup(1 << 20);
-    report("parseText, 1 MB of random markup", timeRuns(1, 11, [&] {
-               Parser parser;
-               const StyledRun root = parser.parseText(random);
-               Q_UNUSED(root);
-           }),
-           0);
+    report("parseText, 1 MB of random markup",
+        timeRuns(1, 11,
+            [&] {
+                Parser parser;
+                const StyledRun root = parser.parseText(random);
+                Q_UNUSED(root);
+            }),
+        0);
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

@@ -1,9 +1,9 @@
 // Frame time while pinch-zooming a 540x660 forecast under its mask: the
 // real home page in a real window (run it under Xvfb), fed touch events,
 // timed from each event to the frame that shows it.
+#include "app/shell.h"
 #include "base/appstate.h"
 #include "base/endpoints.h"
-#include "app/shell.h"
 #include "forecast/forecastview.h"
 #include "home/homestate.h"
 #include "tools/fakeservice/fakeservice.h"
@@ -36,16 +36,21 @@ int main(int argc, char *argv[])
         return 1;
     endpoints().serviceBase = service.baseUrl().toString();
     endpoints().remoteSettingsUrl = service.settingsUrl();
-    AppState::instance().setForecastUrlTemplate(AppState::defaultForecastUrlTemplate(endpoints().serviceBase));
+    AppState::instance().setForecastUrlTemplate(
+        AppState::defaultForecastUrlTemplate(endpoints().serviceBase));
     QTemporaryDir dir;
-    Shell shell({.appInfoSource = nullptr, .preferencesFile = dir.filePath("skyfold.conf"), .demo = false, .place = {}});
+    Shell shell({ .appInfoSource = nullptr,
+        .preferencesFile = dir.filePath("skyfold.conf"),
+        .demo = false,
+        .place = {} });
     QQmlApplicationEngine engine;
     if (!shell.load(engine))
         return 1;
     QQuickWindow *window = shell.window();
     QElapsedTimer wait;
     wait.start();
-    while (shell.home().forecastView()->look() != ForecastView::Look::Finished && wait.elapsed() < 15000)
+    while (shell.home().forecastView()->look() != ForecastView::Look::Finished
+        && wait.elapsed() < 15000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     QTest::qWait(500);
 
@@ -71,8 +76,9 @@ int main(int argc, char *argv[])
     QTest::touchEvent(window, touch).release(0, a).release(1, b);
     std::sort(times.begin(), times.end());
     const double median = times[times.size() / 2];
-    std::printf("pinch-zoom frame time (%s): median %.1f ms (%.0f fps), p90 %.1f ms (target 16.7 ms, 60 fps)\n",
-                qPrintable(QGuiApplication::platformName()), median, 1000.0 / median,
-                times[times.size() * 9 / 10]);
+    std::printf("pinch-zoom frame time (%s): median %.1f ms (%.0f fps), p90 %.1f ms (target 16.7 "
+                "ms, 60 fps)\n",
+        qPrintable(QGuiApplication::platformName()), median, 1000.0 / median,
+        times[times.size() * 9 / 10]);
     return 0;
 }

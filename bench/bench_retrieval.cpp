@@ -5,8 +5,8 @@
 // the point API (run list, POST, parse, draw, PNG) at 1x and 2x.
 #include "base/appinfo.h"
 #include "base/appstate.h"
-#include "base/http.h"
 #include "base/endpoints.h"
+#include "base/http.h"
 #include "home/homestate.h"
 #include "home/servicepage.h"
 #include "tools/fakeservice/fakeservice.h"
@@ -54,8 +54,7 @@ bool retrieve(MyHomePageState &home, bool point = false)
             else
                 co_await h._getPage();
             o = true;
-        } catch (const std::exception &) {
-        }
+        } catch (const std::exception &) { }
         d = true;
     }(home, point, done, ok);
     while (!done)
@@ -79,7 +78,8 @@ double scanMs(const QByteArray &body)
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer t;
         t.start();
-        const auto stamp = readForecastRunStamp(body, QStringLiteral("text/html; charset=ISO-8859-2"));
+        const auto stamp
+            = readForecastRunStamp(body, QStringLiteral("text/html; charset=ISO-8859-2"));
         if (!stamp || stamp->size() != 10)
             return -1;
         times << t.nsecsElapsed() / 1e6;
@@ -118,24 +118,25 @@ int main(int argc, char *argv[])
     }
     const double afterHundred = rssMb();
     std::sort(times.begin(), times.end());
-    std::printf("one retrieval against the fake service: median %.1f ms (target 30 ms), p90 %.1f ms\n",
-                times[50], times[90]);
+    std::printf(
+        "one retrieval against the fake service: median %.1f ms (target 30 ms), p90 %.1f ms\n",
+        times[50], times[90]);
     std::printf("resident memory: %.1f MB after the first retrieval, %.1f MB after 100 more "
                 "(growth %.1f MB, target under 5 MB)\n",
-                afterFirst, afterHundred, afterHundred - afterFirst);
+        afterFirst, afterHundred, afterHundred - afterFirst);
 
     // The page scan on its own, on the user-interface thread in the
     // application: the real page, the largest accepted and a 10 MB one.
     const QByteArray page = service.pageBody(339, 241);
     std::printf("page scan: %.2f ms for the real page (%.0f KB), %.1f ms at the 4 MiB limit, "
                 "%.1f ms for a 10 MB page (target 50 ms)\n",
-                scanMs(page), page.size() / 1024.0, scanMs(paddedPage(page, maxServicePageBytes)),
-                scanMs(paddedPage(page, fake::FakeWeatherService::bigBodyBytes)));
+        scanMs(page), page.size() / 1024.0, scanMs(paddedPage(page, maxServicePageBytes)),
+        scanMs(paddedPage(page, fake::FakeWeatherService::bigBodyBytes)));
 
     // A 10 MB page through the whole path: the longest gap between two turns
     // of the event loop. The service runs on a thread of its own here, so
     // that its building and sending of the page do not count.
-    std::atomic<quint16> bigPort{0};
+    std::atomic<quint16> bigPort { 0 };
     QThread *serverThread = QThread::create([&bigPort] {
         fake::FakeWeatherService big;
         big.setMode(fake::Target::Page, fake::Mode::Big);
@@ -163,8 +164,9 @@ int main(int argc, char *argv[])
     serverThread->quit();
     serverThread->wait();
     delete serverThread;
-    std::printf("10 MB service page: %s after %.0f ms; longest event-loop stall %.1f ms (target 50 ms)\n",
-                refused ? "refused" : "NOT refused", whole.nsecsElapsed() / 1e6, longestGapNs / 1e6);
+    std::printf(
+        "10 MB service page: %s after %.0f ms; longest event-loop stall %.1f ms (target 50 ms)\n",
+        refused ? "refused" : "NOT refused", whole.nsecsElapsed() / 1e6, longestGapNs / 1e6);
     if (!refused)
         return 1;
     endpoints().pointsBase = service.baseUrl().toString();
@@ -180,7 +182,7 @@ int main(int argc, char *argv[])
             service.pointBody(52.2058, 21.0329, service.modelRun().toSecsSinceEpoch());
         std::printf("the fake's point answer takes %.1f ms to make\n", t.nsecsElapsed() / 1e7);
     }
-    for (const qreal ratio : {1.0, 2.0}) {
+    for (const qreal ratio : { 1.0, 2.0 }) {
         home.setDevicePixelRatio(ratio);
         if (!retrieve(home, true))
             return 1;
@@ -195,7 +197,7 @@ int main(int argc, char *argv[])
         std::sort(pointTimes.begin(), pointTimes.end());
         std::printf("one point retrieval against the fake service, drawn at %.0fx: median %.1f ms, "
                     "p90 %.1f ms\n",
-                    ratio, pointTimes[25], pointTimes[45]);
+            ratio, pointTimes[25], pointTimes[45]);
     }
     return 0;
 }

@@ -78,8 +78,9 @@ Run runOnce(const QString &binary, const QUrl &base, int idleSeconds)
             run.forecastMs = clock.nsecsElapsed() / 1e6;
     });
     clock.start();
-    app.start(binary, {"--service-url", base.toString(), "--settings-url",
-                       base.toString() + "/info.brisvane.skyfold.json"});
+    app.start(binary,
+        { "--service-url", base.toString(), "--settings-url",
+            base.toString() + "/info.brisvane.skyfold.json" });
     while (run.forecastMs < 0 && clock.elapsed() < 20000 && app.state() != QProcess::NotRunning)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     const qint64 pid = app.processId();
@@ -129,7 +130,8 @@ int main(int argc, char *argv[])
     }
     QList<double> first, forecast, peak, steady, idle;
     for (int i = 0; i < runs; ++i) {
-        const Run r = runOnce(QStringLiteral(SKYFOLD_BINARY), service.baseUrl(), i == 0 ? idleSeconds : 0);
+        const Run r
+            = runOnce(QStringLiteral(SKYFOLD_BINARY), service.baseUrl(), i == 0 ? idleSeconds : 0);
         first << r.firstFrameMs;
         forecast << r.forecastMs;
         peak << r.peakKb / 1024.0;

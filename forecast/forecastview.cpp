@@ -7,7 +7,9 @@
 
 namespace skyfold {
 
-ForecastView::ForecastView(AppState &state, QObject *parent) : QObject(parent), m_state(state)
+ForecastView::ForecastView(AppState &state, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
 {
     // The picture waits for the remote settings; show it as soon as they come.
     connect(&m_state, &AppState::remoteSettingsChanged, this, &ForecastView::refreshLook);

@@ -33,8 +33,8 @@ constexpr qint64 allocationLimitBytes = qint64(ImageEx::allocationLimitMb) * 102
 // icons hold several unrelated pictures; neither is a forecast.
 bool isRasterFormat(const QByteArray &format)
 {
-    static const std::array<QByteArrayView, 11> formats{
-        "png", "jpeg", "jpg", "gif", "bmp", "webp", "tiff", "tif", "pbm", "pgm", "ppm"};
+    static const std::array<QByteArrayView, 11> formats { "png", "jpeg", "jpg", "gif", "bmp",
+        "webp", "tiff", "tif", "pbm", "pgm", "ppm" };
     return std::find(formats.begin(), formats.end(), QByteArrayView(format)) != formats.end();
 }
 
@@ -57,15 +57,15 @@ bool isComplete(const QByteArray &format, const QByteArray &bytes)
 
 qint64 frameBytes(QSize size, QImage::Format format)
 {
-    const int bits = format == QImage::Format_Invalid ? 32
-                                                      : QImage::toPixelFormat(format).bitsPerPixel();
+    const int bits
+        = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
     return qint64(size.width()) * size.height() * std::max(bits / 8, 1);
 }
 
 bool hasColorTable(QImage::Format format)
 {
     return format == QImage::Format_Indexed8 || format == QImage::Format_Mono
-           || format == QImage::Format_MonoLSB;
+        || format == QImage::Format_MonoLSB;
 }
 
 // Frames of one picture must share size and pixel format. Qt composes
@@ -76,7 +76,7 @@ void conformFrames(QList<QImage> &frames)
     const QImage &first = frames.first();
     const bool alike = std::all_of(frames.begin(), frames.end(), [&first](const QImage &f) {
         return f.size() == first.size() && f.format() == first.format()
-               && f.colorTable() == first.colorTable();
+            && f.colorTable() == first.colorTable();
     });
     if (alike)
         return;
@@ -115,7 +115,7 @@ void appendToBuffer(png_structp png, png_bytep data, png_size_t length)
         ->append(reinterpret_cast<const char *>(data), qsizetype(length));
 }
 
-void flushNothing(png_structp) {}
+void flushNothing(png_structp) { }
 
 // Qt's PNG writer lets libpng try every row filter on every row, which makes
 // it several times slower than the whole rest of the pipeline; unfiltered
@@ -135,8 +135,7 @@ bool writePng(const PngRows &rows, QByteArray *out)
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     const QImage &image = *rows.image;
     png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8,
-                 rows.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
-                 PNG_FILTER_TYPE_BASE);
+        rows.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     if (rows.colorType == PNG_COLOR_TYPE_PALETTE) {
         png_set_PLTE(png, info, rows.palette, 256);
         if (rows.paletteAlphaCount > 0)
@@ -178,7 +177,7 @@ bool hasDeepChannels(QImage::Format format)
 {
     const QPixelFormat pixel = QImage::toPixelFormat(format);
     return pixel.redSize() > 8 || pixel.greenSize() > 8 || pixel.blueSize() > 8
-           || pixel.alphaSize() > 8;
+        || pixel.alphaSize() > 8;
 }
 
 QByteArray encodePng(const QImage &frame)
@@ -199,7 +198,7 @@ QByteArray encodePng(const QImage &frame)
         const QList<QRgb> table = converted.colorTable();
         for (int i = 0; i < table.size() && i < 256; ++i) {
             const QRgb c = table.at(i);
-            rows.palette[i] = {png_byte(qRed(c)), png_byte(qGreen(c)), png_byte(qBlue(c))};
+            rows.palette[i] = { png_byte(qRed(c)), png_byte(qGreen(c)), png_byte(qBlue(c)) };
             rows.paletteAlpha[i] = png_byte(qAlpha(c));
             if (qAlpha(c) != 255)
                 rows.paletteAlphaCount = i + 1;
@@ -268,7 +267,7 @@ QList<PngChunk> splitPng(const QByteArray &png)
         const quint32 length = qFromBigEndian<quint32>(png.constData() + pos);
         if (length > quint32(png.size() - pos - 12))
             throw std::runtime_error("Truncated PNG chunk");
-        chunks.append({png.mid(pos + 4, 4), png.mid(pos + 8, length)});
+        chunks.append({ png.mid(pos + 4, 4), png.mid(pos + 8, length) });
         pos += 12 + qsizetype(length);
     }
     return chunks;
@@ -294,8 +293,8 @@ void appendChunk(QByteArray &out, QByteArrayView type, const QByteArray &data)
     const qsizetype start = out.size();
     out.append(type);
     out.append(data);
-    const uLong crc = crc32(0L, reinterpret_cast<const Bytef *>(out.constData() + start),
-                            uInt(data.size() + 4));
+    const uLong crc = crc32(
+        0L, reinterpret_cast<const Bytef *>(out.constData() + start), uInt(data.size() + 4));
     appendU32(out, quint32(crc));
 }
 
@@ -317,7 +316,9 @@ QByteArray frameControl(quint32 sequence, QSize size, int delayMs)
 
 } // namespace
 
-ImageEx::ImageEx(HttpClient &http) : m_http(http) {}
+ImageEx::ImageEx(HttpClient &http)
+    : m_http(http)
+{ }
 
 QCoro::Task<bool> ImageEx::loadNetworkImage(const QString &address, CancelToken *token)
 {
@@ -352,7 +353,7 @@ void ImageEx::setDrawnPicture(const QImage &image)
 {
     if (image.isNull())
         throw std::invalid_argument("A drawn picture must have pixels");
-    m_image = Picture{{image}, {0}, 0};
+    m_image = Picture { { image }, { 0 }, 0 };
     m_sourceSize = image.deviceIndependentSize().toSize();
     m_cropped = false;
     m_drawn = true;
@@ -387,8 +388,8 @@ std::optional<Picture> ImageEx::decodePicture(const QByteArray &bytes)
         if (total > allocationLimitBytes)
             return std::nullopt;
         picture.frames.append(frame);
-        picture.delaysMs.append(reader.supportsAnimation() ? std::max(reader.nextImageDelay(), 0)
-                                                           : 0);
+        picture.delaysMs.append(
+            reader.supportsAnimation() ? std::max(reader.nextImageDelay(), 0) : 0);
     } while (reader.supportsAnimation() && reader.canRead());
 
     conformFrames(picture.frames);
@@ -417,8 +418,8 @@ void ImageEx::imageCrop(int width, int height)
         throw std::invalid_argument("A crop must keep at least one pixel");
     const int x = 0;
     const int y = std::min(adsBandRows, m_image->height() - 1);
-    const QRect rect(x, y, std::min(width, m_image->width() - x),
-                     std::min(height, m_image->height() - y));
+    const QRect rect(
+        x, y, std::min(width, m_image->width() - x), std::min(height, m_image->height() - y));
 
     QList<QImage> frames;
     frames.reserve(m_image->frames.size());
@@ -459,8 +460,8 @@ ForecastPicture ImageEx::picture() const
     // A picture we drew is already what its PNG would decode to; the round
     // trip would only cost the user-interface thread time at 2x.
     if (m_drawn)
-        return ForecastPicture{m_image->frames.first(), m_sourceSize, false, true};
-    return ForecastPicture{imageAsPng(), m_sourceSize, m_cropped, m_drawn};
+        return ForecastPicture { m_image->frames.first(), m_sourceSize, false, true };
+    return ForecastPicture { imageAsPng(), m_sourceSize, m_cropped, m_drawn };
 }
 
 QByteArray encodeAnimatedPng(const Picture &picture)
@@ -474,9 +475,8 @@ QByteArray encodeAnimatedPng(const Picture &picture)
     // between frames, so indexed frames are written as true colour.
     QList<QList<PngChunk>> encoded;
     for (const QImage &frame : picture.frames) {
-        encoded.append(splitPng(encodePng(hasColorTable(frame.format())
-                                              ? frame.convertToFormat(QImage::Format_ARGB32)
-                                              : frame)));
+        encoded.append(splitPng(encodePng(
+            hasColorTable(frame.format()) ? frame.convertToFormat(QImage::Format_ARGB32) : frame)));
     }
     const auto headerOf = [](const QList<PngChunk> &chunks) {
         QByteArray header;

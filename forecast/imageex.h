@@ -21,15 +21,17 @@ class HttpClient;
 class NoPictureError : public std::logic_error
 {
 public:
-    NoPictureError() : std::logic_error("The holder has no picture") {}
+    NoPictureError()
+        : std::logic_error("The holder has no picture")
+    { }
 };
 
 // A decoded raster picture: one frame, or several for an animated source.
 struct Picture
 {
-    QList<QImage> frames;  // all of one size and pixel format
-    QList<int> delaysMs;   // one per frame; 0 for a still picture
-    int loopCount = 0;     // plays of the whole animation; 0 = forever
+    QList<QImage> frames; // all of one size and pixel format
+    QList<int> delaysMs; // one per frame; 0 for a still picture
+    int loopCount = 0; // plays of the whole animation; 0 = forever
 
     int width() const { return frames.isEmpty() ? 0 : frames.first().width(); }
     int height() const { return frames.isEmpty() ? 0 : frames.first().height(); }

@@ -5,9 +5,9 @@
 namespace skyfold {
 
 ForecastImageProvider::ForecastImageProvider(ForecastView *view)
-    : QQuickImageProvider(QQuickImageProvider::Image), m_view(view)
-{
-}
+    : QQuickImageProvider(QQuickImageProvider::Image)
+    , m_view(view)
+{ }
 
 QImage ForecastImageProvider::requestImage(const QString &, QSize *size, const QSize &requestedSize)
 {

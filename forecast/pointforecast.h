@@ -15,40 +15,40 @@ namespace skyfold::point {
 // The hourly series of one meteogram answer of the service's point API, in
 // the order the answer lists them. The comments give the key and the unit.
 enum class Series {
-    AirTemperature,       // airtmp_point, °C
-    AirTemperatureMax,    // airtmp_max
-    AirTemperatureMin,    // airtmp_min
+    AirTemperature, // airtmp_point, °C
+    AirTemperatureMax, // airtmp_max
+    AirTemperatureMin, // airtmp_min
     GroundTemperatureMax, // grdtmp_max
     GroundTemperatureMin, // grdtmp_min
-    DewPoint,             // dwptmp_point
-    FeelsLike,            // wchill_point
-    FeelsLikeMax,         // wchill_max
-    FeelsLikeMin,         // wchill_min
-    Precipitation,        // pcpttl_aver, mm in the hour
+    DewPoint, // dwptmp_point
+    FeelsLike, // wchill_point
+    FeelsLikeMax, // wchill_max
+    FeelsLikeMin, // wchill_min
+    Precipitation, // pcpttl_aver, mm in the hour
     PrecipitationProbability, // pcpttlprob_point, 0..100 %
-    PrecipitationMax,     // pcpttl_max, mm
-    PrecipitationType,    // pcpttl_type_max: 0 none, 1 rain, 2 snow, 3 sleet
-    Storm,                // storm_max, > 0: a storm is possible
-    Flash,                // flash_max, lightning intensity
-    Humidity,             // realhum_aver, 0..100 %
-    TerrainPressure,      // trpres_point, Pa
-    SeaLevelPressure,     // slpres_point, Pa (hPa × 100)
-    WindDirection,        // wind10_dr_deg_true_prev_point, degrees the wind blows from
-    WindSpeed,            // wind10_sd_true_prev_point, m/s
-    WindGust,             // wind_gust_max, m/s
-    Visibility,           // visibl_min, m
-    CloudBase01,          // cldbse01, km, cover > 0.1 okta
-    CloudBase25,          // cldbse25, km, > 2.5 oktas
-    CloudBase45,          // cldbse45, km, > 4.5 oktas
-    CloudBase65,          // cldbse65, km, > 6.5 oktas
-    CloudBase79,          // cldbse79, km, > 7.9 oktas
-    CloudTop,             // cldtop, km
-    CloudVeryLow,         // cldvlow_aver, 0..1
-    CloudLow,             // cldlow_aver, 0..1
-    CloudMid,             // cldmed_aver, 0..1
-    CloudHigh,            // cldhigh_aver, 0..1
-    CloudTotal,           // cldtot_aver, 0..1
-    Fog,                  // fog_max, 0..1
+    PrecipitationMax, // pcpttl_max, mm
+    PrecipitationType, // pcpttl_type_max: 0 none, 1 rain, 2 snow, 3 sleet
+    Storm, // storm_max, > 0: a storm is possible
+    Flash, // flash_max, lightning intensity
+    Humidity, // realhum_aver, 0..100 %
+    TerrainPressure, // trpres_point, Pa
+    SeaLevelPressure, // slpres_point, Pa (hPa × 100)
+    WindDirection, // wind10_dr_deg_true_prev_point, degrees the wind blows from
+    WindSpeed, // wind10_sd_true_prev_point, m/s
+    WindGust, // wind_gust_max, m/s
+    Visibility, // visibl_min, m
+    CloudBase01, // cldbse01, km, cover > 0.1 okta
+    CloudBase25, // cldbse25, km, > 2.5 oktas
+    CloudBase45, // cldbse45, km, > 4.5 oktas
+    CloudBase65, // cldbse65, km, > 6.5 oktas
+    CloudBase79, // cldbse79, km, > 7.9 oktas
+    CloudTop, // cldtop, km
+    CloudVeryLow, // cldvlow_aver, 0..1
+    CloudLow, // cldlow_aver, 0..1
+    CloudMid, // cldmed_aver, 0..1
+    CloudHigh, // cldhigh_aver, 0..1
+    CloudTotal, // cldtot_aver, 0..1
+    Fog, // fog_max, 0..1
 };
 inline constexpr int seriesCount = 34;
 
@@ -73,7 +73,7 @@ struct AnswerPoint
     double lat = 0;
     double lon = 0;
     QString model; // "um4", "gfs"
-    QString grid;  // "P5"
+    QString grid; // "P5"
     int row = 0;
     int col = 0;
 };
@@ -96,7 +96,8 @@ struct PointForecast
 
 // GET /meteorograms/available: the runs of the model (unix seconds, UTC),
 // oldest first. A body that is not the expected JSON is a failure.
-Result<QList<qint64>> parseRuns(QByteArrayView body, const QString &model = QStringLiteral("um4_60"));
+Result<QList<qint64>> parseRuns(
+    QByteArrayView body, const QString &model = QStringLiteral("um4_60"));
 
 // POST /meteorograms/um4_60: the series. Bare nan tokens stand for missing
 // values; anything else that is not the expected JSON is a failure.

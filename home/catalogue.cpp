@@ -23,7 +23,7 @@ const QString keyCol = QStringLiteral("col");
 
 std::u16string_view units(const QString &text)
 {
-    return {QStringView(text).utf16(), size_t(text.size())};
+    return { QStringView(text).utf16(), size_t(text.size()) };
 }
 
 QString valueText(const QJsonValue &value)
@@ -72,7 +72,7 @@ std::optional<CityEntry> cityEntry(const QJsonValue &value)
     const QJsonValue col = object.value(keyCol);
     if (!id || !name.isString() || !row.isString() || !col.isString())
         return std::nullopt;
-    return CityEntry{*id, name.toString(), row.toString(), col.toString()};
+    return CityEntry { *id, name.toString(), row.toString(), col.toString() };
 }
 
 void makeCurrentCity(AppState &state, const CityEntry &entry)
@@ -83,8 +83,8 @@ void makeCurrentCity(AppState &state, const CityEntry &entry)
     state.setCityId(entry.id);
 }
 
-QList<QJsonObject> filterCities(const QJsonArray &cities, const QList<qint64> &favorites,
-                                bool wantFavorites)
+QList<QJsonObject> filterCities(
+    const QJsonArray &cities, const QList<qint64> &favorites, bool wantFavorites)
 {
     QList<QJsonObject> result;
     for (const QJsonValue &value : cities) {
@@ -111,10 +111,9 @@ void sortByName(QList<QJsonObject> &entries)
     std::vector<Keyed> keyed;
     keyed.reserve(size_t(entries.size()));
     for (const QJsonObject &entry : std::as_const(entries))
-        keyed.push_back({entry.value(keyName).toString().toLower(), entry});
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &x, const Keyed &y) {
-        return units(x.key) < units(y.key);
-    });
+        keyed.push_back({ entry.value(keyName).toString().toLower(), entry });
+    std::stable_sort(keyed.begin(), keyed.end(),
+        [](const Keyed &x, const Keyed &y) { return units(x.key) < units(y.key); });
     for (qsizetype i = 0; i < entries.size(); ++i)
         entries[i] = std::move(keyed[size_t(i)].entry);
 }
@@ -122,7 +121,7 @@ void sortByName(QList<QJsonObject> &entries)
 QString entryText(const QJsonObject &entry)
 {
     QStringList parts;
-    const QStringList first{keyId, keyName, keyRow, keyCol};
+    const QStringList first { keyId, keyName, keyRow, keyCol };
     for (const QString &key : first) {
         if (entry.contains(key))
             parts.append(key + QStringLiteral(": ") + valueText(entry.value(key)));
@@ -145,7 +144,10 @@ std::optional<QJsonArray> catalogueList(const AppState &state)
 }
 
 Catalogue::Catalogue(AppState &state, Action save, Action reload, QObject *parent)
-    : QObject(parent), m_state(state), m_save(std::move(save)), m_reload(std::move(reload))
+    : QObject(parent)
+    , m_state(state)
+    , m_save(std::move(save))
+    , m_reload(std::move(reload))
 {
     // The asset is read long before the preference file, so a stored id of 0
     // is usually loaded after the catalogue has arrived.
@@ -171,13 +173,12 @@ void Catalogue::startCatalogueRead(const QString &path)
 
 void Catalogue::catalogueArrived(const QByteArray &text)
 {
-    QJsonParseError error{};
+    QJsonParseError error {};
     const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
         const QString reason = error.error != QJsonParseError::NoError
-                                   ? error.errorString() + QStringLiteral(" at offset ")
-                                         + QString::number(error.offset)
-                                   : QStringLiteral("not an object");
+            ? error.errorString() + QStringLiteral(" at offset ") + QString::number(error.offset)
+            : QStringLiteral("not an object");
         debugPrintEx(QStringLiteral("-> WARNING: the cities catalogue is not a JSON object (%1); "
                                     "it is not used")
                          .arg(reason));
@@ -245,9 +246,15 @@ std::optional<qint64> Catalogue::walk(qint64 id, bool forward) const
     return id; // a favourite the catalogue does not hold
 }
 
-std::optional<qint64> Catalogue::nextFavoriteCityId(qint64 id) const { return walk(id, true); }
+std::optional<qint64> Catalogue::nextFavoriteCityId(qint64 id) const
+{
+    return walk(id, true);
+}
 
-std::optional<qint64> Catalogue::previousFavoriteCityId(qint64 id) const { return walk(id, false); }
+std::optional<qint64> Catalogue::previousFavoriteCityId(qint64 id) const
+{
+    return walk(id, false);
+}
 
 void Catalogue::toggleFavoriteCity()
 {
@@ -262,9 +269,15 @@ void Catalogue::toggleFavoriteCity()
         m_reload();
 }
 
-bool Catalogue::showNextFavorite() { return showFavorite(true); }
+bool Catalogue::showNextFavorite()
+{
+    return showFavorite(true);
+}
 
-bool Catalogue::showPreviousFavorite() { return showFavorite(false); }
+bool Catalogue::showPreviousFavorite()
+{
+    return showFavorite(false);
+}
 
 bool Catalogue::showFavorite(bool forward)
 {
@@ -291,8 +304,8 @@ bool Catalogue::showFavorite(bool forward)
         }
         debugPrintEx((forward ? QStringLiteral("-> Next favorite city: ")
                               : QStringLiteral("-> Previous favorite city: "))
-                     + m_state.cityName() + QStringLiteral(", row: ") + m_state.cityRow()
-                     + QStringLiteral(", col: ") + m_state.cityCol());
+            + m_state.cityName() + QStringLiteral(", row: ") + m_state.cityRow()
+            + QStringLiteral(", col: ") + m_state.cityCol());
         makeCurrentCity(m_state, *entry);
         if (m_save)
             m_save();

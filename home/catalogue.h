@@ -36,8 +36,8 @@ void makeCurrentCity(AppState &state, const CityEntry &entry);
 // The well-formed entries of the catalogue list whose id is (or, with
 // wantFavorites false, is not) in favorites, in the list's order. Entries
 // that could not be shown or chosen are left out of both lists.
-QList<QJsonObject> filterCities(const QJsonArray &cities, const QList<qint64> &favorites,
-                                bool wantFavorites);
+QList<QJsonObject> filterCities(
+    const QJsonArray &cities, const QList<qint64> &favorites, bool wantFavorites);
 
 // The name order: both names lower-cased (full Unicode mapping), then
 // compared by UTF-16 code unit; negative, 0 or positive.

@@ -7,9 +7,11 @@
 namespace skyfold {
 
 CityChooserModel::CityChooserModel(AppState &state, Action save, Action reload, QObject *parent)
-    : QAbstractListModel(parent), m_state(state), m_save(std::move(save)), m_reload(std::move(reload))
-{
-}
+    : QAbstractListModel(parent)
+    , m_state(state)
+    , m_save(std::move(save))
+    , m_reload(std::move(reload))
+{ }
 
 bool CityChooserModel::open()
 {
@@ -120,7 +122,7 @@ QVariant CityChooserModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> CityChooserModel::roleNames() const
 {
-    return {{NameRole, "name"}, {FavoriteRole, "favorite"}, {IdRole, "id"}};
+    return { { NameRole, "name" }, { FavoriteRole, "favorite" }, { IdRole, "id" } };
 }
 
 } // namespace skyfold

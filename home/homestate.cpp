@@ -18,10 +18,15 @@ QString sizeText(QSizeF size)
 }
 } // namespace
 
-MyHomePageState::MyHomePageState(AppState &state, HttpClient &http, AppInfoSource &appInfoSource,
-                                 Clock clock, QObject *parent)
-    : QObject(parent), m_state(state), m_http(http), m_appInfoSource(appInfoSource),
-      m_clock(std::move(clock)), m_forecastImage(http), m_forecastView(state)
+MyHomePageState::MyHomePageState(
+    AppState &state, HttpClient &http, AppInfoSource &appInfoSource, Clock clock, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_http(http)
+    , m_appInfoSource(appInfoSource)
+    , m_clock(std::move(clock))
+    , m_forecastImage(http)
+    , m_forecastView(state)
 {
     connect(&m_forecastView, &ForecastView::reloadRequested, this, &MyHomePageState::reload);
     auto gates = [this] { emit forecastShownChanged(); };
@@ -39,7 +44,7 @@ void MyHomePageState::startOfLife()
         m_preferences->_loadPreferences();
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this,
-                &MyHomePageState::onApplicationStateChanged);
+            &MyHomePageState::onApplicationStateChanged);
     }
     if (m_startup)
         m_startup->releaseLaunchScreen();

@@ -9,8 +9,8 @@
 #include <QObject>
 #include <QSizeF>
 
-#include <memory>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
 
 namespace skyfold {
 
@@ -47,7 +47,7 @@ public:
     static constexpr qint64 reloadAfterMillis = 60000;
 
     MyHomePageState(AppState &state, HttpClient &http, AppInfoSource &appInfoSource, Clock clock,
-                    QObject *parent = nullptr);
+        QObject *parent = nullptr);
     ~MyHomePageState() override;
 
     // Start of life: application information, preferences, lifecycle

@@ -1,14 +1,16 @@
 #include "home/links.h"
 
-#include "base/log.h"
 #include "base/endpoints.h"
+#include "base/log.h"
 #include "markup/parser.h"
 
 #include <QJSEngine>
 
 namespace skyfold {
 
-Links::Links(QObject *parent) : QObject(parent) {}
+Links::Links(QObject *parent)
+    : QObject(parent)
+{ }
 
 Links &Links::instance()
 {
@@ -34,13 +36,34 @@ LinkLauncher &Links::launcher() const
     return m_launcher ? *m_launcher : desktop;
 }
 
-QString Links::siteName() const { return endpoints().siteName(); }
-QString Links::contactEmail() const { return endpoints().contactEmail(); }
-QString Links::webVersionAbout() const { return endpoints().webVersionAbout(); }
-QString Links::downloadPageAbout() const { return endpoints().downloadPageAbout(); }
-QUrl Links::storePage() const { return endpoints().storePage(); }
-QUrl Links::webVersionMenu() const { return endpoints().webVersionMenu(); }
-QUrl Links::downloadPageMenu() const { return endpoints().downloadPageMenu(); }
+QString Links::siteName() const
+{
+    return endpoints().siteName();
+}
+QString Links::contactEmail() const
+{
+    return endpoints().contactEmail();
+}
+QString Links::webVersionAbout() const
+{
+    return endpoints().webVersionAbout();
+}
+QString Links::downloadPageAbout() const
+{
+    return endpoints().downloadPageAbout();
+}
+QUrl Links::storePage() const
+{
+    return endpoints().storePage();
+}
+QUrl Links::webVersionMenu() const
+{
+    return endpoints().webVersionMenu();
+}
+QUrl Links::downloadPageMenu() const
+{
+    return endpoints().downloadPageMenu();
+}
 
 void Links::launchUrl(const QString &text)
 {

@@ -7,7 +7,6 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
-
 class QQmlEngine;
 class QJSEngine;
 

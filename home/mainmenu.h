@@ -57,7 +57,7 @@ public:
 
     using Action = std::function<void()>;
     MainMenu(AppState &state, Catalogue &catalogue, Action save, Action reload,
-             QObject *parent = nullptr);
+        QObject *parent = nullptr);
 
     // The rows for an opening, top to bottom.
     Q_INVOKABLE QVariantList rows() const;

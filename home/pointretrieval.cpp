@@ -3,8 +3,8 @@
 #include "home/homestate.h"
 
 #include "base/appstate.h"
-#include "base/log.h"
 #include "base/endpoints.h"
+#include "base/log.h"
 #include "forecast/grid.h"
 #include "forecast/meteogramdrawing.h"
 #include "forecast/placetime.h"
@@ -131,7 +131,8 @@ QCoro::Task<ForecastPicture> MyHomePageState::_getPoint(CancelToken *token)
         if (!forecast)
             throw PointFailure("no forecast");
 
-        const QString shownName = m_testData ? cityName + QStringLiteral(" — тестовые данные") : cityName;
+        const QString shownName
+            = m_testData ? cityName + QStringLiteral(" — тестовые данные") : cityName;
         const meteogram::Place place { shownName, cell, centre, zoneForPlace(cityName, centre) };
         const meteogram::DrawnMeteogram drawn
             = meteogram::drawMeteogram(*forecast, place, m_devicePixelRatio);

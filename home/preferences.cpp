@@ -4,9 +4,9 @@
 #include "base/log.h"
 #include "home/catalogue.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QFile>
 #include <QSettings>
 #include <QStringDecoder>
 
@@ -25,16 +25,22 @@ const QString keyFavorites = QStringLiteral("favorites");
 
 const QString nullText = QStringLiteral("null");
 
-QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
 
-bool isText(const QVariant &value) { return value.typeId() == QMetaType::QString; }
+bool isText(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QString;
+}
 
 // How a stored value looks in a warning: short, on one line.
 QString shown(const QVariant &value)
 {
     QString text = value.typeId() == QMetaType::QStringList
-                       ? value.toStringList().join(QLatin1Char(','))
-                       : value.toString();
+        ? value.toStringList().join(QLatin1Char(','))
+        : value.toString();
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     if (text.size() > 60)
         text = text.left(60) + QStringLiteral("...");
@@ -97,7 +103,7 @@ std::optional<QList<qint64>> parseFavorites(const QVariant &value)
 {
     if (!isText(value))
         return std::nullopt;
-    QJsonParseError error{};
+    QJsonParseError error {};
     const QJsonDocument doc = QJsonDocument::fromJson(value.toString().toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isArray())
         return std::nullopt;
@@ -111,7 +117,7 @@ std::optional<QList<qint64>> parseFavorites(const QVariant &value)
     return ids;
 }
 
-template<typename Parse>
+template <typename Parse>
 auto readKey(const QSettings &settings, const QString &key, const char *expected, Parse parse)
     -> decltype(parse(QVariant()))
 {
@@ -120,9 +126,10 @@ auto readKey(const QSettings &settings, const QString &key, const char *expected
     const QVariant value = settings.value(key);
     auto parsed = parse(value);
     if (!parsed) {
-        debugPrintEx(QStringLiteral("-> WARNING: _loadPreferences(): the stored \"%1\" is not %2 (%3); "
-                                    "it is ignored")
-                         .arg(key, QLatin1String(expected), shown(value)));
+        debugPrintEx(
+            QStringLiteral("-> WARNING: _loadPreferences(): the stored \"%1\" is not %2 (%3); "
+                           "it is ignored")
+                .arg(key, QLatin1String(expected), shown(value)));
     }
     return parsed;
 }
@@ -143,7 +150,7 @@ QString statusText(QSettings::Status status)
 QString defaultFilePath()
 {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("skyfold"),
-                     QStringLiteral("skyfold"))
+        QStringLiteral("skyfold"))
         .fileName();
 }
 
@@ -151,11 +158,12 @@ QString defaultFilePath()
 
 Preferences::Preferences(AppState &state, QObject *parent)
     : Preferences(state, defaultFilePath(), parent)
-{
-}
+{ }
 
 Preferences::Preferences(AppState &state, const QString &filePath, QObject *parent)
-    : QObject(parent), m_state(state), m_filePath(filePath)
+    : QObject(parent)
+    , m_state(state)
+    , m_filePath(filePath)
 {
     m_writer.setMaxThreadCount(1);
 }
@@ -201,9 +209,10 @@ void Preferences::load()
 {
     const QSettings settings(m_filePath, QSettings::NativeFormat);
     if (settings.status() != QSettings::NoError) {
-        debugPrintEx(QStringLiteral("-> WARNING: _loadPreferences(): the preferences file %1 cannot be "
-                                    "read (%2); the values that could be read are used")
-                         .arg(m_filePath, statusText(settings.status())));
+        debugPrintEx(
+            QStringLiteral("-> WARNING: _loadPreferences(): the preferences file %1 cannot be "
+                           "read (%2); the values that could be read are used")
+                .arg(m_filePath, statusText(settings.status())));
     }
 
     // QSettings reads random bytes without complaint; text that is not
@@ -212,10 +221,11 @@ void Preferences::load()
         QStringDecoder utf8(QStringDecoder::Utf8);
         [[maybe_unused]] const QString text = utf8.decode(file.readAll());
         if (utf8.hasError()) {
-            debugPrintEx(QStringLiteral("-> WARNING: _loadPreferences(): the preferences file %1 is "
-                                        "not UTF-8 text (damaged?); the values that could be read "
-                                        "are used")
-                             .arg(m_filePath));
+            debugPrintEx(
+                QStringLiteral("-> WARNING: _loadPreferences(): the preferences file %1 is "
+                               "not UTF-8 text (damaged?); the values that could be read "
+                               "are used")
+                    .arg(m_filePath));
         }
     }
 
@@ -224,17 +234,19 @@ void Preferences::load()
     const auto row = readKey(settings, keyRow, "a decimal number", parseDigits);
     const auto col = readKey(settings, keyCol, "a decimal number", parseDigits);
     const auto adv = readKey(settings, keyAdv, "true or false", parseBool);
-    const auto favorites = readKey(settings, keyFavorites, "a JSON array of integers", parseFavorites);
+    const auto favorites
+        = readKey(settings, keyFavorites, "a JSON array of integers", parseFavorites);
 
-    const QStringList known{keyId, keyCity, keyRow, keyCol, keyAdv, keyFavorites};
+    const QStringList known { keyId, keyCity, keyRow, keyCol, keyAdv, keyFavorites };
     qsizetype unknown = 0;
     for (const QString &key : settings.allKeys())
         unknown += known.contains(key) ? 0 : 1;
     if (unknown > 0) {
-        debugPrintEx(QStringLiteral("-> WARNING: _loadPreferences(): the preferences file %1 holds %2 "
-                                    "unknown entries (damaged or foreign); they are ignored")
-                         .arg(m_filePath)
-                         .arg(unknown));
+        debugPrintEx(
+            QStringLiteral("-> WARNING: _loadPreferences(): the preferences file %1 holds %2 "
+                           "unknown entries (damaged or foreign); they are ignored")
+                .arg(m_filePath)
+                .arg(unknown));
     }
 
     if (id)
@@ -251,10 +263,10 @@ void Preferences::load()
     m_state.setFavorites(ids);
 
     debugPrintEx(QStringLiteral("-> _loadPreferences(): ")
-                 + QStringList{id ? QString::number(*id) : nullText, city.value_or(nullText),
-                               row.value_or(nullText), col.value_or(nullText),
-                               adv ? boolText(*adv) : nullText, listText(ids)}
-                       .join(QStringLiteral(", ")));
+        + QStringList { id ? QString::number(*id) : nullText, city.value_or(nullText),
+            row.value_or(nullText), col.value_or(nullText), adv ? boolText(*adv) : nullText,
+            listText(ids) }
+              .join(QStringLiteral(", ")));
 
     m_loadFinished = true;
     m_state.setPrefsLoaded(true);
@@ -279,12 +291,12 @@ void Preferences::save()
         bool adv;
         QString favorites;
     };
-    const Values values{m_state.cityId(),     m_state.cityName(),   m_state.cityRow(),
-                        m_state.cityCol(),    m_state.adsRemoved(), listJson(m_state.favorites())};
+    const Values values { m_state.cityId(), m_state.cityName(), m_state.cityRow(),
+        m_state.cityCol(), m_state.adsRemoved(), listJson(m_state.favorites()) };
     debugPrintEx(QStringLiteral("_savePreferences(): ")
-                 + QStringList{values.city, values.row, values.col, boolText(values.adv),
-                               listText(m_state.favorites())}
-                       .join(QStringLiteral(", ")));
+        + QStringList { values.city, values.row, values.col, boolText(values.adv),
+            listText(m_state.favorites()) }
+              .join(QStringLiteral(", ")));
 
     // QSettings instances on different threads share one guarded copy of the
     // file; each gets its own status.
@@ -315,9 +327,10 @@ void Preferences::saveWritten(int result)
     // before the write; the write itself went through and replaced it.
     const auto status = QSettings::Status(result);
     if (status == QSettings::AccessError) {
-        debugPrintEx(QStringLiteral("-> WARNING: _savePreferences(): the preferences file %1 cannot be "
-                                    "written (%2); the values stay in effect for this run")
-                         .arg(m_filePath, statusText(status)));
+        debugPrintEx(
+            QStringLiteral("-> WARNING: _savePreferences(): the preferences file %1 cannot be "
+                           "written (%2); the values stay in effect for this run")
+                .arg(m_filePath, statusText(status)));
     } else if (status == QSettings::FormatError) {
         debugPrintEx(QStringLiteral("-> WARNING: _savePreferences(): the preferences file %1 was "
                                     "damaged; it has been rewritten")

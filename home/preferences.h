@@ -58,7 +58,7 @@ private:
     QString m_filePath;
     bool m_loadFinished = false;
     int m_savesWaiting = 0; // asked for before the load finished
-    int m_savesQueued = 0;  // asked for, not yet run
+    int m_savesQueued = 0; // asked for, not yet run
     QThreadPool m_writer; // one thread: saves reach the file in order
 };
 

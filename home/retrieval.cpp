@@ -2,10 +2,10 @@
 // download, crop.
 #include "home/homestate.h"
 
-#include "base/sourcechoice.h"
 #include "base/appstate.h"
-#include "base/log.h"
 #include "base/endpoints.h"
+#include "base/log.h"
+#include "base/sourcechoice.h"
 #include "home/servicepage.h"
 
 #include <QPointer>
@@ -65,14 +65,16 @@ QCoro::Task<ForecastPicture> MyHomePageState::_getPage(CancelToken *token)
     } catch (const HttpCancelled &) {
         throw;
     } catch (const HttpError &error) {
-        debugPrintEx(QStringLiteral("<!> Error during HTTP request: ") + QString::fromUtf8(error.what()));
+        debugPrintEx(
+            QStringLiteral("<!> Error during HTTP request: ") + QString::fromUtf8(error.what()));
         throw;
     }
     if (!self)
         throw HttpCancelled();
 
     if (response.status == 200) {
-        const std::optional<QString> runStamp = readForecastRunStamp(response.body, response.contentType);
+        const std::optional<QString> runStamp
+            = readForecastRunStamp(response.body, response.contentType);
         if (!runStamp)
             throw RetrievalError("The service page is not valid text in its character set");
         m_state.setForecastRunStamp(*runStamp);

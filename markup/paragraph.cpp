@@ -7,7 +7,7 @@ namespace {
 
 QString cssStyle(const TextStyle &style)
 {
-    static constexpr const char *decorations[] = {"none", "underline", "line-through"};
+    static constexpr const char *decorations[] = { "none", "underline", "line-through" };
     return QStringLiteral("color:%1;font-weight:%2;font-style:%3;text-decoration:%4")
         .arg(QColor::fromRgba(style.color.value_or(markupBlack)).name(QColor::HexArgb))
         .arg(style.weight)
@@ -26,11 +26,21 @@ void appendEscaped(QString &html, QStringView text)
         QLatin1String replacement;
         qsizetype skip = 0;
         switch (text[i].unicode()) {
-        case u'&': replacement = QLatin1String("&amp;"); break;
-        case u'<': replacement = QLatin1String("&lt;"); break;
-        case u'>': replacement = QLatin1String("&gt;"); break;
-        case u'"': replacement = QLatin1String("&quot;"); break;
-        case u'\'': replacement = QLatin1String("&#39;"); break;
+        case u'&':
+            replacement = QLatin1String("&amp;");
+            break;
+        case u'<':
+            replacement = QLatin1String("&lt;");
+            break;
+        case u'>':
+            replacement = QLatin1String("&gt;");
+            break;
+        case u'"':
+            replacement = QLatin1String("&quot;");
+            break;
+        case u'\'':
+            replacement = QLatin1String("&#39;");
+            break;
         case u'\r':
             replacement = QLatin1String("<br>");
             skip = (i + 1 < n && text[i + 1] == u'\n') ? 1 : 0;
@@ -88,7 +98,7 @@ private:
             if (run.text.isEmpty())
                 break;
             m_rich.html += QLatin1String("<span style=\"");
-            m_rich.html += css(run.style.value_or(TextStyle{}));
+            m_rich.html += css(run.style.value_or(TextStyle {}));
             m_rich.html += QLatin1String("\">");
             appendEscaped(m_rich.html, run.text);
             m_rich.html += QLatin1String("</span>");
@@ -97,7 +107,7 @@ private:
             m_rich.html += QLatin1String("<a href=\"");
             m_rich.html += QString::number(m_rich.targets.size());
             m_rich.html += QLatin1String("\"><span style=\"");
-            m_rich.html += css(run.style.value_or(TextStyle{}));
+            m_rich.html += css(run.style.value_or(TextStyle {}));
             m_rich.html += QLatin1String("\">");
             appendEscaped(m_rich.html, run.text);
             m_rich.html += QLatin1String("</span></a>");
@@ -109,9 +119,9 @@ private:
     // Each distinct style is written out once.
     const QString &css(const TextStyle &style)
     {
-        const quint64 key = (quint64(style.color.value_or(0)) << 32) | (quint64(style.weight & 0xFFFF) << 8)
-                            | (quint64(style.italic) << 4) | (quint64(style.decoration) << 1)
-                            | quint64(style.color.has_value());
+        const quint64 key = (quint64(style.color.value_or(0)) << 32)
+            | (quint64(style.weight & 0xFFFF) << 8) | (quint64(style.italic) << 4)
+            | (quint64(style.decoration) << 1) | quint64(style.color.has_value());
         auto it = m_css.find(key);
         if (it == m_css.end())
             it = m_css.insert(key, cssStyle(style));
@@ -172,9 +182,9 @@ TextStyle RunParagraph::baseStyle() const
         style.color = m_baseColor.rgba();
     style.weight = m_baseFont.weight();
     style.italic = m_baseFont.italic();
-    style.decoration = m_baseFont.strikeOut()   ? TextDecoration::LineThrough
-                       : m_baseFont.underline() ? TextDecoration::Underline
-                                                : TextDecoration::None;
+    style.decoration = m_baseFont.strikeOut() ? TextDecoration::LineThrough
+        : m_baseFont.underline()              ? TextDecoration::Underline
+                                              : TextDecoration::None;
     return style;
 }
 
@@ -187,7 +197,8 @@ void RunParagraph::rebuild()
     emit richTextChanged();
 }
 
-MarkupParagraph::MarkupParagraph(QObject *parent) : RunParagraph(parent)
+MarkupParagraph::MarkupParagraph(QObject *parent)
+    : RunParagraph(parent)
 {
     rebuild();
 }
@@ -210,7 +221,8 @@ StyledRun MarkupParagraph::build(const TextStyle &base) const
     return parser.parseText(m_markup);
 }
 
-LinkParagraph::LinkParagraph(QObject *parent) : RunParagraph(parent)
+LinkParagraph::LinkParagraph(QObject *parent)
+    : RunParagraph(parent)
 {
     rebuild();
 }

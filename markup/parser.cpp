@@ -17,7 +17,8 @@ const QRegularExpression &markupPattern()
     static const QRegularExpression pattern = [] {
         QString source = QStringLiteral(
             R"re((\*\*(.*?)\*\*)|(\*(.*?)\*)|(_(.*?)_)|(~(.*?)~)|(\[(.*?)\]\(((#([A-Fa-f0-9]{6}|[A-Fa-f0-9]{8}))|[a-zA-Z:/.\-_]+)\)))re");
-        source.replace(QStringLiteral("(.*?)"), QStringLiteral(R"re(([^\n\r\x{2028}\x{2029}]*?))re"));
+        source.replace(
+            QStringLiteral("(.*?)"), QStringLiteral(R"re(([^\n\r\x{2028}\x{2029}]*?))re"));
         QRegularExpression re(source);
         re.optimize();
         return re;
@@ -27,11 +28,17 @@ const QRegularExpression &markupPattern()
 
 // Capture groups of the pattern.
 enum Group {
-    BoldAll = 1, BoldInner = 2,
-    ItalicAll = 3, ItalicInner = 4,
-    UnderlineAll = 5, UnderlineInner = 6,
-    StrikeAll = 7, StrikeInner = 8,
-    BracketAll = 9, Label = 10, TargetText = 11,
+    BoldAll = 1,
+    BoldInner = 2,
+    ItalicAll = 3,
+    ItalicInner = 4,
+    UnderlineAll = 5,
+    UnderlineInner = 6,
+    StrikeAll = 7,
+    StrikeInner = 8,
+    BracketAll = 9,
+    Label = 10,
+    TargetText = 11,
 };
 
 bool isLineTerminator(char16_t c)
@@ -42,7 +49,7 @@ bool isLineTerminator(char16_t c)
 bool isTargetChar(char16_t c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u':' || c == u'/'
-           || c == u'.' || c == u'-' || c == u'_';
+        || c == u'.' || c == u'-' || c == u'_';
 }
 
 bool isHexDigit(char16_t c)
@@ -67,7 +74,8 @@ struct MarkupMatch
 class MarkupScanner
 {
 public:
-    explicit MarkupScanner(const QString &text) : m_subject(text)
+    explicit MarkupScanner(const QString &text)
+        : m_subject(text)
     {
         sanitize();
         index();
@@ -75,33 +83,37 @@ public:
 
     // The leftmost match at or after `from` that lies inside [regionStart,
     // regionEnd), as if the pattern were searched in that stretch alone.
-    std::optional<MarkupMatch> find(qsizetype from, qsizetype regionStart, qsizetype regionEnd) const
+    std::optional<MarkupMatch> find(
+        qsizetype from, qsizetype regionStart, qsizetype regionEnd) const
     {
-        const QStringView region = QStringView(m_subject).sliced(regionStart, regionEnd - regionStart);
+        const QStringView region
+            = QStringView(m_subject).sliced(regionStart, regionEnd - regionStart);
         for (qsizetype p = from; p < regionEnd; ++p) {
             if (!mayStartAt(p, regionEnd))
                 continue;
-            const QRegularExpressionMatch m = markupPattern().match(
-                region, p - regionStart, QRegularExpression::NormalMatch,
-                QRegularExpression::AnchorAtOffsetMatchOption
-                    | QRegularExpression::DontCheckSubjectStringMatchOption);
+            const QRegularExpressionMatch m
+                = markupPattern().match(region, p - regionStart, QRegularExpression::NormalMatch,
+                    QRegularExpression::AnchorAtOffsetMatchOption
+                        | QRegularExpression::DontCheckSubjectStringMatchOption);
             if (!m.hasMatch())
                 continue;
             const auto at = [&](int group) { return regionStart + m.capturedStart(group); };
             const auto to = [&](int group) { return regionStart + m.capturedEnd(group); };
             const qsizetype end = to(0);
             if (m.capturedStart(BoldAll) >= 0)
-                return MarkupMatch{MarkupMatch::Kind::Bold, p, end, at(BoldInner), to(BoldInner), 0, 0};
+                return MarkupMatch { MarkupMatch::Kind::Bold, p, end, at(BoldInner), to(BoldInner),
+                    0, 0 };
             if (m.capturedStart(ItalicAll) >= 0)
-                return MarkupMatch{MarkupMatch::Kind::Italic, p, end, at(ItalicInner), to(ItalicInner), 0, 0};
+                return MarkupMatch { MarkupMatch::Kind::Italic, p, end, at(ItalicInner),
+                    to(ItalicInner), 0, 0 };
             if (m.capturedStart(UnderlineAll) >= 0)
-                return MarkupMatch{MarkupMatch::Kind::Underline, p, end, at(UnderlineInner),
-                                   to(UnderlineInner), 0, 0};
+                return MarkupMatch { MarkupMatch::Kind::Underline, p, end, at(UnderlineInner),
+                    to(UnderlineInner), 0, 0 };
             if (m.capturedStart(StrikeAll) >= 0)
-                return MarkupMatch{MarkupMatch::Kind::LineThrough, p, end, at(StrikeInner),
-                                   to(StrikeInner), 0, 0};
-            return MarkupMatch{MarkupMatch::Kind::Bracket, p, end, at(Label), to(Label),
-                               at(TargetText), to(TargetText)};
+                return MarkupMatch { MarkupMatch::Kind::LineThrough, p, end, at(StrikeInner),
+                    to(StrikeInner), 0, 0 };
+            return MarkupMatch { MarkupMatch::Kind::Bracket, p, end, at(Label), to(Label),
+                at(TargetText), to(TargetText) };
         }
         return std::nullopt;
     }
@@ -176,7 +188,7 @@ private:
             qsizetype digits = 0;
             while (digits < 8 && t + 1 + digits < n && isHexDigit(s[t + 1 + digits]))
                 ++digits;
-            for (qsizetype want : {6, 8}) {
+            for (qsizetype want : { 6, 8 }) {
                 const qsizetype close = t + 1 + want;
                 if (digits >= want && close < n && s[close] == u')')
                     return close + 1;
@@ -225,8 +237,8 @@ StyledRun leaf(QString text, const TextStyle &style)
     return run;
 }
 
-std::vector<StyledRun> parseRegion(const QString &text, const MarkupScanner &scanner, qsizetype start,
-                                   qsizetype end, const TextStyle &style)
+std::vector<StyledRun> parseRegion(const QString &text, const MarkupScanner &scanner,
+    qsizetype start, qsizetype end, const TextStyle &style)
 {
     std::vector<StyledRun> runs;
     qsizetype cursor = start;
@@ -287,7 +299,9 @@ std::vector<StyledRun> parseRegion(const QString &text, const MarkupScanner &sca
 
 } // namespace
 
-Parser::Parser(LinkLauncher *launcher) : m_launcher(launcher) {}
+Parser::Parser(LinkLauncher *launcher)
+    : m_launcher(launcher)
+{ }
 
 StyledRun Parser::parseText(const QString &text) const
 {
@@ -316,14 +330,15 @@ QColor Parser::_parseHexColor(QStringView value)
     bool ok = digits.size() <= 14;
     for (const QChar c : digits)
         ok = ok && isHexDigit(c.unicode());
-    const qulonglong number = ok ? (QStringLiteral("ff") + digits.toString()).toULongLong(&ok, 16) : 0;
+    const qulonglong number
+        = ok ? (QStringLiteral("ff") + digits.toString()).toULongLong(&ok, 16) : 0;
     return QColor::fromRgba(ok ? QRgb(number & 0xFFFFFFFFu) : markupBlack);
 }
 
 Parser::Target Parser::classifyTarget(const QString &target)
 {
     if (target.startsWith(u'#'))
-        return {false, false, _parseHexColor(target).rgba()};
+        return { false, false, _parseHexColor(target).rgba() };
     static const QRegularExpression webAddress(QStringLiteral("https?://|http?://"));
     const QUrl url(target, QUrl::StrictMode);
     if (url.isValid() && (!url.scheme().isEmpty() || webAddress.match(target).hasMatch())) {
@@ -331,10 +346,10 @@ Parser::Target Parser::classifyTarget(const QString &target)
         // as readily as web pages; only these three are offered as links.
         const QString scheme = url.scheme().toLower();
         const bool opened = scheme == QLatin1String("http") || scheme == QLatin1String("https")
-                            || scheme == QLatin1String("mailto");
-        return {opened, !opened, markupBlack};
+            || scheme == QLatin1String("mailto");
+        return { opened, !opened, markupBlack };
     }
-    return {false, false, colorMap().value(target, markupBlack)};
+    return { false, false, colorMap().value(target, markupBlack) };
 }
 
 QCoro::Task<> Parser::_launchUrl(QString target) const

@@ -22,7 +22,7 @@ enum class TextDecoration { None, Underline, LineThrough };
 struct TextStyle
 {
     std::optional<QRgb> color; // ARGB; the base style may have none
-    int weight = 400;          // bold is 700
+    int weight = 400; // bold is 700
     bool italic = false;
     TextDecoration decoration = TextDecoration::None;
 
@@ -35,10 +35,10 @@ enum class PointerKind { Default, Clickable };
 struct StyledRun
 {
     enum class Kind {
-        Root,  // children and the root style
+        Root, // children and the root style
         Group, // children only; each child carries its complete style
-        Leaf,  // text with its style
-        Link,  // text with its style and the target a tap opens
+        Leaf, // text with its style
+        Link, // text with its style and the target a tap opens
     };
 
     Kind kind = Kind::Leaf;
@@ -79,7 +79,7 @@ public:
     struct Target
     {
         bool isLink = false;
-        bool isPlain = false;     // an address we do not open: the label as it stands
+        bool isPlain = false; // an address we do not open: the label as it stands
         QRgb color = markupBlack; // when neither
     };
     static Target classifyTarget(const QString &target);

@@ -36,7 +36,7 @@ bool isDigits(const QString &text)
 // A JSON string literal, escaped by Qt's own writer.
 QByteArray jsonString(const QString &text)
 {
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    const QByteArray array = QJsonDocument(QJsonArray { text }).toJson(QJsonDocument::Compact);
     return array.mid(1, array.size() - 2);
 }
 
@@ -71,21 +71,25 @@ int main(int argc, char *argv[])
         const QStringList cells = line.split(QLatin1Char('\t'));
         if (cells.size() != header.size())
             return fail(QStringLiteral("line %1: %2 cells, the header names %3")
-                            .arg(lineNumber).arg(cells.size()).arg(header.size()));
+                            .arg(lineNumber)
+                            .arg(cells.size())
+                            .arg(header.size()));
         const auto cell = [&](const char *column) {
             return cells.at(header.indexOf(QLatin1String(column))).trimmed();
         };
-        for (const char *column : {"name", "country", "row", "col"}) {
+        for (const char *column : { "name", "country", "row", "col" }) {
             if (!header.contains(QLatin1String(column)))
                 return fail(QStringLiteral("no column \"%1\"").arg(QLatin1String(column)));
         }
-        const QString name = cell("name") + QStringLiteral(" (") + cell("country") + QLatin1Char(')');
+        const QString name
+            = cell("name") + QStringLiteral(" (") + cell("country") + QLatin1Char(')');
         const QString row = cell("row");
         const QString col = cell("col");
         if (cell("name").isEmpty() || cell("country").isEmpty())
             return fail(QStringLiteral("line %1: empty name or country").arg(lineNumber));
         if (!isDigits(row) || !isDigits(col))
-            return fail(QStringLiteral("line %1: row and col must be decimal digits").arg(lineNumber));
+            return fail(
+                QStringLiteral("line %1: row and col must be decimal digits").arg(lineNumber));
         if (names.contains(name))
             return fail(QStringLiteral("line %1: %2 is listed twice").arg(lineNumber).arg(name));
         names.insert(name);
@@ -94,7 +98,7 @@ int main(int argc, char *argv[])
             out += ",\n";
         ++id;
         out += "{\"id\":" + QByteArray::number(id) + ",\"name\":" + jsonString(name)
-               + ",\"row\":" + jsonString(row) + ",\"col\":" + jsonString(col) + '}';
+            + ",\"row\":" + jsonString(row) + ",\"col\":" + jsonString(col) + '}';
     }
     out += "\n]}\n";
     if (id == 0)

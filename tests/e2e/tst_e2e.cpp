@@ -181,8 +181,8 @@ class Skyfold
 public:
     Skyfold(FakeWeatherService &service, const QString &configDir, QStringList extra = {})
     {
-        QStringList args{"--service-url", service.baseUrl().toString(), "--settings-url",
-                         service.settingsUrl().toString()};
+        QStringList args { "--service-url", service.baseUrl().toString(), "--settings-url",
+            service.settingsUrl().toString() };
         start(configDir, binaryDir + "/skyfold", extra.isEmpty() ? args : extra);
     }
     // Exactly these arguments, a runtime directory of its own, and no network
@@ -190,10 +190,11 @@ public:
     // weather service.
     Skyfold(const QString &configDir, const QString &runtimeDir, const QStringList &args)
     {
-        start(configDir, "unshare", QStringList{"-n", binaryDir + "/skyfold"} + args, runtimeDir);
+        start(
+            configDir, "unshare", QStringList { "-n", binaryDir + "/skyfold" } + args, runtimeDir);
     }
     void start(const QString &configDir, const QString &program, const QStringList &args,
-               const QString &runtimeDir = {})
+        const QString &runtimeDir = {})
     {
         QProcessEnvironment env = displayEnv();
         env.insert("XDG_CONFIG_HOME", configDir);
@@ -259,7 +260,9 @@ public:
     {
         QByteArray out;
         for (int i = 0; i < 200; ++i) {
-            run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(process.processId()), "--name", title},
+            run("xdotool",
+                { "search", "--onlyvisible", "--pid", QString::number(process.processId()),
+                    "--name", title },
                 &out);
             const QString id = QString::fromLatin1(out).split('\n', Qt::SkipEmptyParts).value(0);
             if (!id.isEmpty())
@@ -271,12 +274,12 @@ public:
     QRect geometry(const QString &id)
     {
         QByteArray out;
-        run("xdotool", {"getwindowgeometry", id}, &out);
+        run("xdotool", { "getwindowgeometry", id }, &out);
         static const QRegularExpression re(R"(Position: (-?\d+),(-?\d+).*Geometry: (\d+)x(\d+))",
-                                           QRegularExpression::DotMatchesEverythingOption);
+            QRegularExpression::DotMatchesEverythingOption);
         const auto m = re.match(QString::fromLatin1(out));
-        return m.hasMatch() ? QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
-                                    m.captured(4).toInt())
+        return m.hasMatch() ? QRect(m.captured(1).toInt(), m.captured(2).toInt(),
+                   m.captured(3).toInt(), m.captured(4).toInt())
                             : QRect();
     }
 
@@ -817,13 +820,17 @@ private slots:
             << "error";
         QTest::newRow("10 MB service page")
             << int(Target::Page) << int(Mode::Big)
-            << "<!> Error during HTTP request: Response body exceeds the size limit of 4 MiB" << "error";
-        QTest::newRow("gzip bomb page") << int(Target::Page) << int(Mode::GzipBomb)
-                                        << "<!> Error during HTTP request: " << "error";
+            << "<!> Error during HTTP request: Response body exceeds the size limit of 4 MiB"
+            << "error";
+        QTest::newRow("gzip bomb page")
+            << int(Target::Page) << int(Mode::GzipBomb) << "<!> Error during HTTP request: "
+            << "error";
         QTest::newRow("page under an unknown charset")
-            << int(Target::Page) << int(Mode::UnknownCharset) << "-> Mask: " << "";
-        QTest::newRow("gzip bomb settings") << int(Target::Settings) << int(Mode::GzipBomb) << "-> Mask: "
-                                            << "";
+            << int(Target::Page) << int(Mode::UnknownCharset) << "-> Mask: "
+            << "";
+        QTest::newRow("gzip bomb settings")
+            << int(Target::Settings) << int(Mode::GzipBomb) << "-> Mask: "
+            << "";
         QTest::newRow("page in windows-1251")
             << int(Target::Page) << int(Mode::Charset) << "-> Mask: "
             << "";
@@ -971,7 +978,7 @@ private slots:
     // option that changes the run starts a window of its own.
     void oneWindowPerUser()
     {
-        if (run("unshare", {"-n", "true"}) != 0)
+        if (run("unshare", { "-n", "true" }) != 0)
             QSKIP("needs unshare -n (root) to keep the plain starts off the network");
         QTemporaryDir config, runtime;
         Skyfold first(config.path(), runtime.path(), {});
@@ -985,12 +992,13 @@ private slots:
             env.insert("XDG_CONFIG_HOME", config.path());
             env.insert("XDG_RUNTIME_DIR", runtime.path());
             second.setProcessEnvironment(env);
-            second.start("unshare", {"-n", binaryDir + "/skyfold"});
+            second.start("unshare", { "-n", binaryDir + "/skyfold" });
             QVERIFY(second.waitForFinished(15000));
             QCOMPARE(second.exitCode(), 0);
             QCOMPARE(QString::fromUtf8(second.readAllStandardOutput()),
-                     QStringLiteral("skyfold: already running; its window comes to the front\n"));
-            QVERIFY(first.waitFor("-> Another start of the application: this window comes to the front", from));
+                QStringLiteral("skyfold: already running; its window comes to the front\n"));
+            QVERIFY(first.waitFor(
+                "-> Another start of the application: this window comes to the front", from));
         }
 
         const int from = first.lines.size();
@@ -1011,24 +1019,28 @@ private slots:
             Skyfold app(service, config.path());
             waitForPicture(app);
             const QString id = app.rawWindowId();
-            QCOMPARE(app.geometry(id), QRect(360, 82, windowWidth, windowHeight)); // centred on 1280x1024
-            run("xdotool", {"windowmove", "--sync", id, "123", "77"});
-            run("xdotool", {"windowsize", "--sync", id, "500", "700"});
-            QTRY_COMPARE_WITH_TIMEOUT(QSettings(config.filePath("skyfold/window.conf"), QSettings::IniFormat)
-                                          .value("width")
-                                          .toInt(),
-                                      500, 10000);
-            QTRY_COMPARE_WITH_TIMEOUT(QSettings(config.filePath("skyfold/window.conf"), QSettings::IniFormat)
-                                          .value("x")
-                                          .toInt(),
-                                      123, 10000);
+            QCOMPARE(app.geometry(id),
+                QRect(360, 82, windowWidth, windowHeight)); // centred on 1280x1024
+            run("xdotool", { "windowmove", "--sync", id, "123", "77" });
+            run("xdotool", { "windowsize", "--sync", id, "500", "700" });
+            QTRY_COMPARE_WITH_TIMEOUT(
+                QSettings(config.filePath("skyfold/window.conf"), QSettings::IniFormat)
+                    .value("width")
+                    .toInt(),
+                500, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                QSettings(config.filePath("skyfold/window.conf"), QSettings::IniFormat)
+                    .value("x")
+                    .toInt(),
+                123, 10000);
         }
         {
             Skyfold again(service, config.path());
             waitForPicture(again);
             QCOMPARE(again.geometry(again.rawWindowId()), placed);
             // The six preference keys stay in their own file.
-            QVERIFY(!QSettings(config.filePath("skyfold/skyfold.conf"), QSettings::IniFormat).contains("width"));
+            QVERIFY(!QSettings(config.filePath("skyfold/skyfold.conf"), QSettings::IniFormat)
+                         .contains("width"));
         }
         QFile damaged(config.filePath("skyfold/window.conf"));
         QVERIFY(damaged.open(QIODevice::WriteOnly));
@@ -1036,22 +1048,25 @@ private slots:
         damaged.close();
         Skyfold afterDamage(service, config.path());
         waitForPicture(afterDamage);
-        QCOMPARE(afterDamage.geometry(afterDamage.rawWindowId()), QRect(360, 82, windowWidth, windowHeight));
+        QCOMPARE(afterDamage.geometry(afterDamage.rawWindowId()),
+            QRect(360, 82, windowWidth, windowHeight));
     }
 
     // The demonstration needs no service from outside and says what it shows.
     void demo()
     {
         QTemporaryDir config;
-        Skyfold app(service, config.path(), {"--demo"});
+        Skyfold app(service, config.path(), { "--demo" });
         waitForPicture(app);
         QVERIFY(app.indexOf("-> getPage(mainpage):  http://127.0.0.1:") >= 0);
-        QVERIFY(app.linesFrom(0, "-> getPage(mainpage):  " + service.baseUrl().toString()).isEmpty());
+        QVERIFY(
+            app.linesFrom(0, "-> getPage(mainpage):  " + service.baseUrl().toString()).isEmpty());
         const QString id = app.rawWindowId("Прогноз погоды — тестовые данные (демонстрация)");
         QVERIFY(!id.isEmpty());
         QByteArray title;
-        run("xdotool", {"getwindowname", id}, &title);
-        QCOMPARE(QString::fromUtf8(title).trimmed(), QStringLiteral("Прогноз погоды — тестовые данные (демонстрация)"));
+        run("xdotool", { "getwindowname", id }, &title);
+        QCOMPARE(QString::fromUtf8(title).trimmed(),
+            QStringLiteral("Прогноз погоды — тестовые данные (демонстрация)"));
         // The stamp over the panels: translucent red where the fake draws
         // none.
         const QImage shot = app.screenshot("demo");
@@ -1059,7 +1074,8 @@ private slots:
         for (int y = 300; y < 700; y += 2)
             for (int x = 100; x < 460; x += 2) {
                 const QColor c = shot.pixelColor(x, y);
-                reddish += c.red() > 200 && c.green() < 190 && c.blue() < 190 && c.red() - c.green() > 50;
+                reddish += c.red() > 200 && c.green() < 190 && c.blue() < 190
+                    && c.red() - c.green() > 50;
             }
         QVERIFY2(reddish > 500, qPrintable(QString::number(reddish)));
     }

@@ -15,7 +15,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(data), qsizetype(size / 2));
+    const QString text
+        = QString::fromUtf16(reinterpret_cast<const char16_t *>(data), qsizetype(size / 2));
     skyfold::Parser parser;
     const skyfold::StyledRun root = parser.parseText(text);
     const skyfold::RichText rich = skyfold::toRichText(root);

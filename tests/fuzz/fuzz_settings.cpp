@@ -6,10 +6,10 @@
 
 #include "base/appinfo.h"
 #include "base/appstate.h"
+#include "base/endpoints.h"
 #include "base/http.h"
 #include "base/log.h"
 #include "base/remotesettings.h"
-#include "base/endpoints.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>

@@ -1,6 +1,6 @@
 #include "base/appstate.h"
-#include "base/palette.h"
 #include "base/log.h"
+#include "base/palette.h"
 #include "home/catalogue.h"
 #include "home/citychooser.h"
 
@@ -267,16 +267,26 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("chosen");
         const QList<qint64> none;
-        QTest::newRow("latin") << "om" << none << "om" << "Омск";
-        QTest::newRow("latin, long") << "moskva" << none << "moskva" << "Москва";
-        QTest::newRow("kh for х") << "yakh" << none << "yakh" << "Яхрома";
-        QTest::newRow("ё typed as е") << "елк" << none << "елк" << "Ёлкино";
-        QTest::newRow("upper case") << "ОМ" << none << "ОМ" << "Омск";
-        QTest::newRow("nothing found keeps the row") << "xyz" << none << "xyz" << "Абакан";
-        QTest::newRow("backspace") << "mx<" << none << "m" << "Москва";
-        QTest::newRow("backspace to a shorter match") << "ab<<o" << none << "o" << "Омск";
-        QTest::newRow("favourites first") << "я" << QList<qint64>{4} << "я" << "Яхрома";
-        QTest::newRow("past the favourites") << "a" << QList<qint64>{4} << "a" << "Абакан";
+        QTest::newRow("latin") << "om" << none << "om"
+                               << "Омск";
+        QTest::newRow("latin, long") << "moskva" << none << "moskva"
+                                     << "Москва";
+        QTest::newRow("kh for х") << "yakh" << none << "yakh"
+                                  << "Яхрома";
+        QTest::newRow("ё typed as е") << "елк" << none << "елк"
+                                      << "Ёлкино";
+        QTest::newRow("upper case") << "ОМ" << none << "ОМ"
+                                    << "Омск";
+        QTest::newRow("nothing found keeps the row") << "xyz" << none << "xyz"
+                                                     << "Абакан";
+        QTest::newRow("backspace") << "mx<" << none << "m"
+                                   << "Москва";
+        QTest::newRow("backspace to a shorter match") << "ab<<o" << none << "o"
+                                                      << "Омск";
+        QTest::newRow("favourites first") << "я" << QList<qint64> { 4 } << "я"
+                                          << "Яхрома";
+        QTest::newRow("past the favourites") << "a" << QList<qint64> { 4 } << "a"
+                                             << "Абакан";
     }
 
     void typeToFind()
@@ -294,11 +304,12 @@ private slots:
             if (c == u'<')
                 QTest::keyClick(m_window.get(), Qt::Key_Backspace);
             else
-                QTest::sendKeyEvent(QTest::Click, m_window.get(), Qt::Key(c.toUpper().unicode()), QString(c),
-                                    Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Click, m_window.get(), Qt::Key(c.toUpper().unicode()),
+                    QString(c), Qt::NoModifier);
             now += 200;
         }
-        auto *shownText = itemNamed(m_chooser->property("contentItem").value<QQuickItem *>(), "typedText");
+        auto *shownText
+            = itemNamed(m_chooser->property("contentItem").value<QQuickItem *>(), "typedText");
         QVERIFY(shownText);
         QCOMPARE(shownText->property("text").toString(), shown);
         QTest::keyClick(m_window.get(), Qt::Key_Return);
@@ -314,13 +325,16 @@ private slots:
         qint64 now = 1000000;
         m_model->setClock([&now] { return now; });
         QVERIFY(openChooser());
-        QTest::sendKeyEvent(QTest::Click, m_window.get(), Qt::Key_O, QStringLiteral("o"), Qt::NoModifier);
+        QTest::sendKeyEvent(
+            QTest::Click, m_window.get(), Qt::Key_O, QStringLiteral("o"), Qt::NoModifier);
         QCOMPARE(list()->property("currentIndex").toInt(), 2); // Омск
         now += 1500;
-        QTest::sendKeyEvent(QTest::Click, m_window.get(), Qt::Key_M, QStringLiteral("m"), Qt::NoModifier);
+        QTest::sendKeyEvent(
+            QTest::Click, m_window.get(), Qt::Key_M, QStringLiteral("m"), Qt::NoModifier);
         QCOMPARE(list()->property("currentIndex").toInt(), 1); // Москва, not "om"
         QCOMPARE(m_model->typed(), QStringLiteral("m"));
-        auto *prefix = itemNamed(m_chooser->property("contentItem").value<QQuickItem *>(), "typedPrefix");
+        auto *prefix
+            = itemNamed(m_chooser->property("contentItem").value<QQuickItem *>(), "typedPrefix");
         QVERIFY(prefix && prefix->isVisible());
         QTRY_VERIFY(!prefix->isVisible()); // the view's own second passes
         QCOMPARE(m_model->typed(), QString());

@@ -1,8 +1,8 @@
 #include "../fakelauncher.h"
 #include "base/appstate.h"
-#include "home/links.h"
-#include "base/log.h"
 #include "base/endpoints.h"
+#include "base/log.h"
+#include "home/links.h"
 #include "markup/paragraph.h"
 
 #include <QQmlApplicationEngine>
@@ -49,8 +49,9 @@ ApplicationWindow {
 
 QString aboutFirstLine()
 {
-    return QStringLiteral("Прогноз погоды на Северо-Западе РФ, республике Беларусь и республике Польша по данным сайта ")
-           + endpoints().siteName();
+    return QStringLiteral("Прогноз погоды на Северо-Западе РФ, республике Беларусь и республике "
+                          "Польша по данным сайта ")
+        + endpoints().siteName();
 }
 
 // A run tree in short: leaves as 'text'[w700,i,u,s,#argb], groups {...},
@@ -62,7 +63,7 @@ QString describe(const StyledRun &run)
         parts << describe(child);
     QString style;
     if (run.style) {
-        QStringList f{QStringLiteral("w%1").arg(run.style->weight)};
+        QStringList f { QStringLiteral("w%1").arg(run.style->weight) };
         if (run.style->italic)
             f << QStringLiteral("i");
         if (run.style->decoration == TextDecoration::Underline)
@@ -130,14 +131,18 @@ class TestDialogs : public QObject
         const qreal y = label->height() / 2;
         for (qreal x = 0; x < label->width(); x += 2) {
             QString link;
-            QMetaObject::invokeMethod(label, "linkAt", Q_RETURN_ARG(QString, link), Q_ARG(qreal, x), Q_ARG(qreal, y));
+            QMetaObject::invokeMethod(
+                label, "linkAt", Q_RETURN_ARG(QString, link), Q_ARG(qreal, x), Q_ARG(qreal, y));
             if (!link.isEmpty())
                 return label->mapToScene(QPointF(x + 10, y)).toPoint();
         }
         return std::nullopt;
     }
 
-    QQuickItem *labelOf(QQuickItem *quickText) { return quickText->property("label").value<QQuickItem *>(); }
+    QQuickItem *labelOf(QQuickItem *quickText)
+    {
+        return quickText->property("label").value<QQuickItem *>();
+    }
 
 private slots:
     void initTestCase() { QQuickStyle::setStyle(QStringLiteral("Material")); }
@@ -181,7 +186,8 @@ private slots:
         QCOMPARE(qr->y(), 20.0);
         QCOMPARE(qr->size(), QSizeF(256, 256));
         QCOMPARE(qr->x() + qr->width() / 2, column->width() / 2);
-        QCOMPARE(qr->property("source").toUrl(), QUrl(QStringLiteral("qrc:/assets/images/qrcode-transp.png")));
+        QCOMPARE(qr->property("source").toUrl(),
+            QUrl(QStringLiteral("qrc:/assets/images/qrcode-transp.png")));
         QCOMPARE(text->y(), qr->y() + 256 + 20);
         QCOMPARE(text->x(), 0.0);
         QCOMPARE(email->y(), text->y() + text->height() + 20);
@@ -194,17 +200,23 @@ private slots:
         // The first line bold throughout, the rest in the dialog's own style;
         // the base colour is the dialog's text colour.
         const QString base = labelOf(text)->property("color").value<QColor>().name(QColor::HexArgb);
-        QCOMPARE(runsOf(text), QStringLiteral("{'%1'[w700,%2]} '\n\nВерсия 1.2.3\n© 2026 Skyfold'[w400,%2]")
-                                   .arg(aboutFirstLine(), base));
-        QCOMPARE(labelOf(text)->property("font").value<QFont>(), about->property("font").value<QFont>());
+        QCOMPARE(runsOf(text),
+            QStringLiteral("{'%1'[w700,%2]} '\n\nВерсия 1.2.3\n© 2026 Skyfold'[w400,%2]")
+                .arg(aboutFirstLine(), base));
+        QCOMPARE(
+            labelOf(text)->property("font").value<QFont>(), about->property("font").value<QFont>());
 
         // Link rows: a black label, then the address in Blue 500, underlined.
         const QString email_ = endpoints().contactEmail();
-        QCOMPARE(runsOf(email), QStringLiteral("'E-Mail: '[w400,#ff000000] <'%1' -> mailto:%1>[w400,u,#ff2196f3]").arg(email_));
-        QCOMPARE(runsOf(web), QStringLiteral("'Web-версия: '[w400,#ff000000] <'%1' -> %1>[w400,u,#ff2196f3]")
-                                  .arg(endpoints().webVersionAbout()));
-        QCOMPARE(runsOf(download), QStringLiteral("'Загрузить: '[w400,#ff000000] <'%1' -> %1>[w400,u,#ff2196f3]")
-                                       .arg(endpoints().downloadPageAbout()));
+        QCOMPARE(runsOf(email),
+            QStringLiteral("'E-Mail: '[w400,#ff000000] <'%1' -> mailto:%1>[w400,u,#ff2196f3]")
+                .arg(email_));
+        QCOMPARE(runsOf(web),
+            QStringLiteral("'Web-версия: '[w400,#ff000000] <'%1' -> %1>[w400,u,#ff2196f3]")
+                .arg(endpoints().webVersionAbout()));
+        QCOMPARE(runsOf(download),
+            QStringLiteral("'Загрузить: '[w400,#ff000000] <'%1' -> %1>[w400,u,#ff2196f3]")
+                .arg(endpoints().downloadPageAbout()));
         QVERIFY(endpoints().webVersionAbout().startsWith(QStringLiteral("https://")));
         QVERIFY(endpoints().webVersionAbout().endsWith(u'/'));
         QVERIFY(endpoints().downloadPageAbout().endsWith(QStringLiteral("/skyfold/")));
@@ -213,7 +225,8 @@ private slots:
         auto *frame = about->property("background").value<QQuickItem *>();
         QCOMPARE(frame->property("radius").toReal(), 20.0);
         QCOMPARE(frame->property("border").value<QObject *>()->property("width").toReal(), 3.0);
-        QCOMPARE(frame->property("border").value<QObject *>()->property("color").value<QColor>(), QColor(0x21, 0x96, 0xF3));
+        QCOMPARE(frame->property("border").value<QObject *>()->property("color").value<QColor>(),
+            QColor(0x21, 0x96, 0xF3));
     }
 
     void aboutVersionUnknownUntilRead()
@@ -244,14 +257,17 @@ private slots:
         QStringList logged;
         LogTap tap([&](const QString &line) { logged << line; });
         QTest::mouseClick(m_window, Qt::LeftButton, {}, *emailAt);
-        QCOMPARE(m_launcher.opened, QList<QUrl>{QUrl(QStringLiteral("mailto:") + endpoints().contactEmail())});
+        QCOMPARE(m_launcher.opened,
+            QList<QUrl> { QUrl(QStringLiteral("mailto:") + endpoints().contactEmail()) });
         QVERIFY(logged.isEmpty());
 
         m_launcher.answer = FakeLauncher::Answer::Refused;
         QTest::mouseClick(m_window, Qt::LeftButton, {}, *webAt);
         QCOMPARE(m_launcher.opened.size(), 2);
         QCOMPARE(m_launcher.opened.last(), QUrl(endpoints().webVersionAbout()));
-        QCOMPARE(logged, QStringList{QStringLiteral("Unhandled Exception: Could not launch ") + endpoints().webVersionAbout()});
+        QCOMPARE(logged,
+            QStringList { QStringLiteral("Unhandled Exception: Could not launch ")
+                + endpoints().webVersionAbout() });
         QVERIFY(about->property("visible").toBool());
     }
 
@@ -268,31 +284,36 @@ private slots:
         QCOMPARE(picture->y(), 20.0);
         QCOMPARE(picture->size(), QSizeF(64, 64));
         QCOMPARE(picture->x() + 32, column->width() / 2);
-        QCOMPARE(picture->property("source").toUrl(), QUrl(QStringLiteral("qrc:/assets/images/info.png")));
+        QCOMPARE(picture->property("source").toUrl(),
+            QUrl(QStringLiteral("qrc:/assets/images/info.png")));
         QCOMPARE(title->y(), picture->y() + 64 + 5);
         QCOMPARE(title->property("text").toString(), QStringLiteral("СПАВКА ПО ЖЕСТАМ"));
         QCOMPARE(labelOf(title)->property("horizontalAlignment").toInt(), int(Qt::AlignHCenter));
         QCOMPARE(title->x() + title->width() / 2, column->width() / 2);
 
-        const QStringList gestures{QStringLiteral("Двойной тап по прогнозу"), QStringLiteral("Свайп вниз двумя пальцами"),
-                                   QStringLiteral("Свайп влево"), QStringLiteral("Свайп вправо"),
-                                   QStringLiteral("Щипок двумя пальцами")};
-        const QStringList meanings{QStringLiteral(" - убрать/показать легенду"),
-                                   QStringLiteral(" - обновить прогноз погоды"),
-                                   QStringLiteral(" - предыдущий город из списка избранных"),
-                                   QStringLiteral(" - следующий город из списка избранных"),
-                                   QStringLiteral(" - увеличить/уменьшить график прогноза погоды")};
-        const int gapsBefore[] = {20, 15, 15, 5, 15};
+        const QStringList gestures { QStringLiteral("Двойной тап по прогнозу"),
+            QStringLiteral("Свайп вниз двумя пальцами"), QStringLiteral("Свайп влево"),
+            QStringLiteral("Свайп вправо"), QStringLiteral("Щипок двумя пальцами") };
+        const QStringList meanings { QStringLiteral(" - убрать/показать легенду"),
+            QStringLiteral(" - обновить прогноз погоды"),
+            QStringLiteral(" - предыдущий город из списка избранных"),
+            QStringLiteral(" - следующий город из списка избранных"),
+            QStringLiteral(" - увеличить/уменьшить график прогноза погоды") };
+        const int gapsBefore[] = { 20, 15, 15, 5, 15 };
         QQuickItem *previous = title;
         for (int i = 0; i < 5; ++i) {
             auto *line = item(help, QStringLiteral("helpLine%1").arg(i + 1).toLatin1());
             QVERIFY(line);
-            QCOMPARE(line->property("text").toString(), QStringLiteral("**%1**%2").arg(gestures[i], meanings[i]));
+            QCOMPARE(line->property("text").toString(),
+                QStringLiteral("**%1**%2").arg(gestures[i], meanings[i]));
             QCOMPARE(line->y(), previous->y() + previous->height() + gapsBefore[i]);
             QCOMPARE(line->x(), 0.0);
             QCOMPARE(labelOf(line)->property("horizontalAlignment").toInt(), int(Qt::AlignLeft));
-            const QString base = labelOf(line)->property("color").value<QColor>().name(QColor::HexArgb);
-            QCOMPARE(runsOf(line), QStringLiteral("{'%1'[w700,%3]} '%2'[w400,%3]").arg(gestures[i], meanings[i], base));
+            const QString base
+                = labelOf(line)->property("color").value<QColor>().name(QColor::HexArgb);
+            QCOMPARE(runsOf(line),
+                QStringLiteral("{'%1'[w700,%3]} '%2'[w400,%3]")
+                    .arg(gestures[i], meanings[i], base));
             previous = line;
         }
         auto *ok = item(help, "okButton");
@@ -308,7 +329,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<QString>("how");
-        for (const char *name : {"about", "help", "legend"}) {
+        for (const char *name : { "about", "help", "legend" }) {
             QTest::addRow("%s escape", name) << QByteArray(name) << QStringLiteral("escape");
             QTest::addRow("%s outside", name) << QByteArray(name) << QStringLiteral("outside");
             QTest::addRow("%s own", name) << QByteArray(name) << QStringLiteral("own");
@@ -326,11 +347,13 @@ private slots:
         } else if (how == QLatin1String("outside")) {
             QTest::mouseClick(m_window, Qt::LeftButton, {}, QPoint(5, m_window->height() - 5));
         } else if (name == "legend") {
-            QTest::mouseClick(m_window, Qt::LeftButton, {}, QPoint(m_window->width() / 2, m_window->height() / 2));
+            QTest::mouseClick(m_window, Qt::LeftButton, {},
+                QPoint(m_window->width() / 2, m_window->height() / 2));
         } else {
             auto *ok = item(popup, "okButton");
             QTRY_VERIFY(ok->y() > 0);
-            QTest::mouseClick(m_window, Qt::LeftButton, {}, ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint());
+            QTest::mouseClick(m_window, Qt::LeftButton, {},
+                ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint());
         }
         QTRY_VERIFY(!popup->property("visible").toBool());
     }
@@ -343,8 +366,9 @@ private slots:
         QCOMPARE(frame->property("color").value<QColor>(), QColor(0xFD, 0xF9, 0xEE));
         QCOMPARE(frame->property("radius").toReal(), 0.0);
         QCOMPARE(frame->property("border").value<QObject *>()->property("width").toReal(), 1.0);
-        QCOMPARE(frame->property("border").value<QObject *>()->property("color").value<QColor>(), QColor(Qt::black));
-        for (const char *side : {"leftPadding", "rightPadding", "topPadding", "bottomPadding"})
+        QCOMPARE(frame->property("border").value<QObject *>()->property("color").value<QColor>(),
+            QColor(Qt::black));
+        for (const char *side : { "leftPadding", "rightPadding", "topPadding", "bottomPadding" })
             QCOMPARE(legend->property(side).toReal(), 5.0);
 
         auto *viewer = item(legend, "legendViewer");
@@ -353,12 +377,15 @@ private slots:
         // Stretched to its box, but the box has the legend's proportions.
         const QSize legendSize = QImage(":/assets/images/leg_um_ru_cbase_256.png").size();
         QVERIFY(!legendSize.isEmpty());
-        QVERIFY2(qAbs(viewer->width() / viewer->height() - double(legendSize.width()) / legendSize.height()) < 0.01,
-                 qPrintable(QStringLiteral("%1x%2").arg(viewer->width()).arg(viewer->height())));
-        const QPoint centre = viewer->mapToScene(QPointF(viewer->width() / 2, viewer->height() / 2)).toPoint();
+        QVERIFY2(qAbs(viewer->width() / viewer->height()
+                     - double(legendSize.width()) / legendSize.height())
+                < 0.01,
+            qPrintable(QStringLiteral("%1x%2").arg(viewer->width()).arg(viewer->height())));
+        const QPoint centre
+            = viewer->mapToScene(QPointF(viewer->width() / 2, viewer->height() / 2)).toPoint();
         for (int i = 0; i < 20; ++i) {
-            QWheelEvent wheel(centre, m_window->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
-                              Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QWheelEvent wheel(centre, m_window->mapToGlobal(centre), QPoint(), QPoint(0, 120),
+                Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(m_window, &wheel);
         }
         QTRY_COMPARE(viewer->property("zoom").toReal(), 2.0); // no further than twice
@@ -377,19 +404,21 @@ private slots:
         auto *quickText = m_window->property("markup").value<QQuickItem *>();
         QVERIFY(quickText);
         auto *label = labelOf(quickText);
-        QVERIFY(label->property("text").toString().contains(QStringLiteral("&lt;b&gt;здесь&lt;/b&gt;")));
+        QVERIFY(label->property("text").toString().contains(
+            QStringLiteral("&lt;b&gt;здесь&lt;/b&gt;")));
         const auto at = linkPoint(label);
         QVERIFY(at);
         QTest::mouseClick(m_window, Qt::LeftButton, {}, *at);
-        QCOMPARE(m_launcher.opened, QList<QUrl>{QUrl(QStringLiteral("mailto:abc"))});
+        QCOMPARE(m_launcher.opened, QList<QUrl> { QUrl(QStringLiteral("mailto:abc")) });
 
         m_launcher.answer = FakeLauncher::Answer::Throws;
         const QString before = label->property("text").toString();
         QStringList logged;
         LogTap tap([&](const QString &line) { logged << line; });
         QTest::mouseClick(m_window, Qt::LeftButton, {}, *at);
-        QCOMPARE(logged, (QStringList{QStringLiteral("[Quick Text] Error launching URL: mailto:abc"),
-                                      QStringLiteral("PlatformException: no handler for the address")}));
+        QCOMPARE(logged,
+            (QStringList { QStringLiteral("[Quick Text] Error launching URL: mailto:abc"),
+                QStringLiteral("PlatformException: no handler for the address") }));
         QCOMPARE(label->property("text").toString(), before);
     }
 

@@ -6,8 +6,8 @@
 
 #include <QPointingDevice>
 #include <QQuickStyle>
-#include <cmath>
 #include <QtQml/qqmlextensionplugin.h>
+#include <cmath>
 
 Q_IMPORT_QML_PLUGIN(Skyfold_CorePlugin)
 Q_IMPORT_QML_PLUGIN(SkyfoldPlugin)
@@ -114,7 +114,8 @@ private slots:
         const auto whole = [](qreal v) { return v == std::round(v); };
         QTRY_VERIFY(overlay->width() == 540 && overlay->height() == 660); // shown at 1:1
         const QPointF at = overlay->mapToScene(QPointF(0, 0));
-        QVERIFY2(whole(at.x()) && whole(at.y()), qPrintable(QStringLiteral("%1, %2").arg(at.x()).arg(at.y())));
+        QVERIFY2(whole(at.x()) && whole(at.y()),
+            qPrintable(QStringLiteral("%1, %2").arg(at.x()).arg(at.y())));
     }
 
     void swipes_data()

@@ -142,7 +142,8 @@ private slots:
         service.setUpdateUrl("true");
         service.setTemplateUrl(replaced);
         service.setSlowInterval(25); // the document arrives seconds after the first picture request
-        service.setMode(fake::Target::Settings, fake::Mode::Slow); // every request: a late one of an earlier run must not use it up
+        service.setMode(fake::Target::Settings,
+            fake::Mode::Slow); // every request: a late one of an earlier run must not use it up
         App app(service);
         QStringList lines;
         LogTap tap([&](const QString &l) { lines << l; });
@@ -159,7 +160,7 @@ private slots:
         const auto askedNewTemplate = [this] {
             const auto pictures = service.requests(fake::Target::Picture);
             return std::any_of(pictures.begin(), pictures.end(),
-                               [](const auto &r) { return r.query.contains("via=settings"); });
+                [](const auto &r) { return r.query.contains("via=settings"); });
         };
         QTRY_VERIFY(askedNewTemplate());
         QTRY_COMPARE(app.shell->home().forecastView()->look(), ForecastView::Look::Finished);
@@ -218,7 +219,8 @@ private slots:
         QFETCH(bool, prefs);
         QFETCH(bool, info);
         NoInfo never;
-        App app(service, { .appInfoSource = &never, .preferencesFile = {}, .demo = false, .place = {} });
+        App app(service,
+            { .appInfoSource = &never, .preferencesFile = {}, .demo = false, .place = {} });
         QVERIFY(app.load());
         QTRY_VERIFY(app.state().prefsLoaded());
         app.state().setPrefsLoaded(prefs); // a test may close the gate again

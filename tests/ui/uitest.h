@@ -2,9 +2,9 @@
 
 // Shared pieces of the UI tests: the application's own wiring against the
 // fake weather service on 127.0.0.1, and look-ups of named items.
+#include "app/shell.h"
 #include "base/appstate.h"
 #include "base/endpoints.h"
-#include "app/shell.h"
 #include "tools/fakeservice/fakeservice.h"
 
 #include <QQmlApplicationEngine>

@@ -24,9 +24,9 @@ private slots:
         QCOMPARE(state.adsRemoved(), false);
         QVERIFY(state.favorites().isEmpty());
         QCOMPARE(state.forecastUrlTemplate(),
-                 endpoints().serviceBase
-                     + "/um/metco/mgram_pict.php?ntype=%ntype%&fdate=%fdate%&row=%row%&col=%col%"
-                       "&lang=%lang%&dummy=%dummy%");
+            endpoints().serviceBase
+                + "/um/metco/mgram_pict.php?ntype=%ntype%&fdate=%fdate%&row=%row%&col=%col%"
+                  "&lang=%lang%&dummy=%dummy%");
         QVERIFY(state.forecastUrlTemplate().startsWith("https://"));
         QCOMPARE(state.forecastRunStamp(), QString());
         QCOMPARE(state.cacheBuster(), QString());
@@ -84,7 +84,7 @@ private slots:
         const qint64 micros = when.toMSecsSinceEpoch() * 1000 + 123456;
         QCOMPARE(logTimestamp(micros), QStringLiteral("2024-05-17 06:12:33.123456"));
         QCOMPARE(logTimestamp(when.toMSecsSinceEpoch() * 1000 + 7),
-                 QStringLiteral("2024-05-17 06:12:33.000007"));
+            QStringLiteral("2024-05-17 06:12:33.000007"));
     }
 
     void commandLine_data()
@@ -96,24 +96,26 @@ private slots:
         const QString defBase = defaultEndpoints().serviceBase;
         const QString defSettings = defaultEndpoints().remoteSettingsUrl.toString();
         using A = CommandLine::Action;
-        QTest::newRow("none") << QStringList{} << int(A::Run) << defBase << defSettings;
-        QTest::newRow("service") << QStringList{"--service-url", "http://127.0.0.1:8080"} << int(A::Run)
-                                 << "http://127.0.0.1:8080" << defSettings;
-        QTest::newRow("service slash") << QStringList{"--service-url=http://127.0.0.1:8080/"} << int(A::Run)
-                                       << "http://127.0.0.1:8080" << defSettings;
-        QTest::newRow("settings") << QStringList{"--settings-url", "http://127.0.0.1:9/s.json"}
+        QTest::newRow("none") << QStringList {} << int(A::Run) << defBase << defSettings;
+        QTest::newRow("service") << QStringList { "--service-url", "http://127.0.0.1:8080" }
+                                 << int(A::Run) << "http://127.0.0.1:8080" << defSettings;
+        QTest::newRow("service slash") << QStringList { "--service-url=http://127.0.0.1:8080/" }
+                                       << int(A::Run) << "http://127.0.0.1:8080" << defSettings;
+        QTest::newRow("settings") << QStringList { "--settings-url", "http://127.0.0.1:9/s.json" }
                                   << int(A::Run) << defBase << "http://127.0.0.1:9/s.json";
-        QTest::newRow("help") << QStringList{"--help"} << int(A::Help) << defBase << defSettings;
-        QTest::newRow("version") << QStringList{"--version"} << int(A::Version) << defBase << defSettings;
-        QTest::newRow("file scheme") << QStringList{"--service-url", "file:///etc"} << int(A::Error)
-                                     << defBase << defSettings;
-        QTest::newRow("with path") << QStringList{"--service-url", "http://h/x"} << int(A::Error)
+        QTest::newRow("help") << QStringList { "--help" } << int(A::Help) << defBase << defSettings;
+        QTest::newRow("version") << QStringList { "--version" } << int(A::Version) << defBase
+                                 << defSettings;
+        QTest::newRow("file scheme") << QStringList { "--service-url", "file:///etc" }
+                                     << int(A::Error) << defBase << defSettings;
+        QTest::newRow("with path") << QStringList { "--service-url", "http://h/x" } << int(A::Error)
                                    << defBase << defSettings;
-        QTest::newRow("not a url") << QStringList{"--settings-url", "::"} << int(A::Error) << defBase
-                                   << defSettings;
-        QTest::newRow("missing value") << QStringList{"--service-url"} << int(A::Error) << defBase
-                                       << defSettings;
-        QTest::newRow("unknown") << QStringList{"--frobnicate"} << int(A::Error) << defBase << defSettings;
+        QTest::newRow("not a url")
+            << QStringList { "--settings-url", "::" } << int(A::Error) << defBase << defSettings;
+        QTest::newRow("missing value")
+            << QStringList { "--service-url" } << int(A::Error) << defBase << defSettings;
+        QTest::newRow("unknown") << QStringList { "--frobnicate" } << int(A::Error) << defBase
+                                 << defSettings;
     }
 
     void commandLine()
@@ -122,7 +124,8 @@ private slots:
         QFETCH(int, action);
         QFETCH(QString, serviceBase);
         QFETCH(QString, settingsUrl);
-        const CommandLine result = parseCommandLine(QStringList{"skyfold"} + args, defaultEndpoints());
+        const CommandLine result
+            = parseCommandLine(QStringList { "skyfold" } + args, defaultEndpoints());
         QCOMPARE(int(result.action), action);
         if (result.action == CommandLine::Action::Error) {
             QVERIFY(!result.message.isEmpty());
@@ -138,13 +141,15 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<bool>("separate");
         QTest::addColumn<bool>("demo");
-        QTest::newRow("plain") << QStringList{} << false << false;
-        QTest::newRow("service") << QStringList{"--service-url=http://127.0.0.1:1"} << true << false;
-        QTest::newRow("settings") << QStringList{"--settings-url", "http://127.0.0.1:1/s.json"} << true
-                                  << false;
-        QTest::newRow("demo") << QStringList{"--demo"} << true << true;
-        QTest::newRow("source") << QStringList{"--source", "point"} << true << false;
-        QTest::newRow("points") << QStringList{"--points-url", "http://127.0.0.1:1"} << true << false;
+        QTest::newRow("plain") << QStringList {} << false << false;
+        QTest::newRow("service") << QStringList { "--service-url=http://127.0.0.1:1" } << true
+                                 << false;
+        QTest::newRow("settings") << QStringList { "--settings-url", "http://127.0.0.1:1/s.json" }
+                                  << true << false;
+        QTest::newRow("demo") << QStringList { "--demo" } << true << true;
+        QTest::newRow("source") << QStringList { "--source", "point" } << true << false;
+        QTest::newRow("points") << QStringList { "--points-url", "http://127.0.0.1:1" } << true
+                                << false;
     }
 
     // Every option that changes the run keeps the instance apart from a
@@ -154,7 +159,8 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(bool, separate);
         QFETCH(bool, demo);
-        const CommandLine result = parseCommandLine(QStringList{"skyfold"} + args, defaultEndpoints());
+        const CommandLine result
+            = parseCommandLine(QStringList { "skyfold" } + args, defaultEndpoints());
         QCOMPARE(int(result.action), int(CommandLine::Action::Run));
         QCOMPARE(result.separateInstance, separate);
         QCOMPARE(result.demo, demo);
@@ -162,11 +168,11 @@ private slots:
 
     void demoRefusesOtherServices()
     {
-        for (const QString &other : {QStringLiteral("--service-url=http://127.0.0.1:1"),
-                                     QStringLiteral("--settings-url=http://127.0.0.1:1/s.json"),
-                                     QStringLiteral("--points-url=http://127.0.0.1:1")}) {
-            const CommandLine result =
-                parseCommandLine({QStringLiteral("skyfold"), QStringLiteral("--demo"), other}, defaultEndpoints());
+        for (const QString &other : { QStringLiteral("--service-url=http://127.0.0.1:1"),
+                 QStringLiteral("--settings-url=http://127.0.0.1:1/s.json"),
+                 QStringLiteral("--points-url=http://127.0.0.1:1") }) {
+            const CommandLine result = parseCommandLine(
+                { QStringLiteral("skyfold"), QStringLiteral("--demo"), other }, defaultEndpoints());
             QCOMPARE(int(result.action), int(CommandLine::Action::Error));
         }
     }

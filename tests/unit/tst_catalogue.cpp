@@ -12,19 +12,25 @@ namespace {
 
 QJsonObject city(qint64 id, const QString &name, const QString &row, const QString &col)
 {
-    return {{"id", id}, {"name", name}, {"row", row}, {"col", col}};
+    return { { "id", id }, { "name", name }, { "row", row }, { "col", col } };
 }
 
-QJsonObject catalogueOf(const QJsonArray &cities) { return {{"cities", cities}}; }
+QJsonObject catalogueOf(const QJsonArray &cities)
+{
+    return { { "cities", cities } };
+}
 
-QByteArray textOf(const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+QByteArray textOf(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
 
 // Ids 1..6 with names that exercise the name order.
 QJsonObject walkCatalogue()
 {
-    return catalogueOf({city(1, "Омск", "10", "11"), city(2, "абакан", "20", "21"),
-                        city(3, "Москва", "30", "31"), city(4, "Яхрома", "40", "41"),
-                        city(5, "Ёлкино", "50", "51"), city(6, "Тула", "60", "61")});
+    return catalogueOf({ city(1, "Омск", "10", "11"), city(2, "абакан", "20", "21"),
+        city(3, "Москва", "30", "31"), city(4, "Яхрома", "40", "41"), city(5, "Ёлкино", "50", "51"),
+        city(6, "Тула", "60", "61") });
 }
 
 } // namespace
@@ -49,7 +55,7 @@ private slots:
     {
         QFile file(QString::fromLatin1(Catalogue::assetPath));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QJsonParseError error{};
+        QJsonParseError error {};
         const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
         QCOMPARE(error.error, QJsonParseError::NoError);
         const QJsonArray cities = doc.object().value("cities").toArray();
@@ -60,13 +66,16 @@ private slots:
         QSet<qint64> ids;
         for (const QJsonValue &value : cities) {
             const std::optional<CityEntry> entry = cityEntry(value);
-            QVERIFY2(entry, qPrintable(QString::fromUtf8(QJsonDocument(value.toObject()).toJson())));
+            QVERIFY2(
+                entry, qPrintable(QString::fromUtf8(QJsonDocument(value.toObject()).toJson())));
             QVERIFY2(!ids.contains(entry->id), qPrintable(entry->name));
             ids.insert(entry->id);
             QVERIFY2(named.match(entry->name).hasMatch(), qPrintable(entry->name));
             // Cells the service has meteograms for.
-            QVERIFY2(entry->row.toInt() >= 17 && entry->row.toInt() <= 598, qPrintable(entry->name));
-            QVERIFY2(entry->col.toInt() >= 17 && entry->col.toInt() <= 430, qPrintable(entry->name));
+            QVERIFY2(
+                entry->row.toInt() >= 17 && entry->row.toInt() <= 598, qPrintable(entry->name));
+            QVERIFY2(
+                entry->col.toInt() >= 17 && entry->col.toInt() <= 430, qPrintable(entry->name));
         }
     }
 
@@ -86,7 +95,8 @@ private slots:
         catalogue.startCatalogueRead(QStringLiteral(":/assets/no-such-file.json"));
         QVERIFY(finished.wait());
         QCOMPARE(*state.citiesCatalogue(), walkCatalogue());
-        QVERIFY(m_lines.constLast().startsWith("-> WARNING: the cities catalogue :/assets/no-such-file.json cannot be read"));
+        QVERIFY(m_lines.constLast().startsWith(
+            "-> WARNING: the cities catalogue :/assets/no-such-file.json cannot be read"));
     }
 
     void arrival_data()
@@ -97,40 +107,42 @@ private slots:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QStringList>("log"); // "-> WARNING: *" matches any warning
 
-        const QStringList lookUp{"-> WARNING: No ID preferences found..."};
+        const QStringList lookUp { "-> WARNING: No ID preferences found..." };
         const QJsonObject other = city(3, "Тула", "1", "2");
         QTest::newRow("id set: no look-up")
-            << textOf(catalogueOf({city(5, "Омск", "100", "200")})) << qint64(7) << qint64(7) << true
-            << QStringList{};
+            << textOf(catalogueOf({ city(5, "Омск", "100", "200") })) << qint64(7) << qint64(7)
+            << true << QStringList {};
         QTest::newRow("id 0, one match")
-            << textOf(catalogueOf({other, city(5, "Омск", "100", "200")})) << qint64(0) << qint64(5)
-            << true << lookUp + QStringList{"-> New ID is 5"};
-        QTest::newRow("id 0, no match") << textOf(catalogueOf({other})) << qint64(0) << qint64(0) << true
-                                        << lookUp;
+            << textOf(catalogueOf({ other, city(5, "Омск", "100", "200") })) << qint64(0)
+            << qint64(5) << true << lookUp + QStringList { "-> New ID is 5" };
+        QTest::newRow("id 0, no match")
+            << textOf(catalogueOf({ other })) << qint64(0) << qint64(0) << true << lookUp;
         QTest::newRow("id 0, two matches: the last wins")
-            << textOf(catalogueOf({city(5, "Омск", "100", "200"), other, city(8, "Омск 2", "100", "200")}))
+            << textOf(catalogueOf(
+                   { city(5, "Омск", "100", "200"), other, city(8, "Омск 2", "100", "200") }))
             << qint64(0) << qint64(8) << true
-            << lookUp + QStringList{"-> New ID is 5", "-> New ID is 8"};
+            << lookUp + QStringList { "-> New ID is 5", "-> New ID is 8" };
         QTest::newRow("row as a number does not match")
-            << QByteArray(R"({"cities":[{"id":5,"name":"Омск","row":100,"col":"200"}]})") << qint64(0)
-            << qint64(0) << true << lookUp;
+            << QByteArray(R"({"cities":[{"id":5,"name":"Омск","row":100,"col":"200"}]})")
+            << qint64(0) << qint64(0) << true << lookUp;
         QTest::newRow("matching entry without an integer id stops the look-up")
             << QByteArray(R"({"cities":[{"id":5,"name":"A","row":"100","col":"200"},)"
                           R"({"id":"6","name":"B","row":"100","col":"200"},)"
                           R"({"id":7,"name":"C","row":"100","col":"200"}]})")
             << qint64(0) << qint64(5) << true
-            << lookUp + QStringList{"-> New ID is 5", "-> WARNING: *"};
+            << lookUp + QStringList { "-> New ID is 5", "-> WARNING: *" };
         QTest::newRow("entries that are not objects are passed over")
             << QByteArray(R"({"cities":[3,"x",null,{"id":5,"name":"A","row":"100","col":"200"}]})")
-            << qint64(0) << qint64(5) << true << lookUp + QStringList{"-> New ID is 5"};
-        QTest::newRow("no list of cities") << QByteArray(R"({"cities":5})") << qint64(0) << qint64(0)
-                                           << true << lookUp + QStringList{"-> WARNING: *"};
+            << qint64(0) << qint64(5) << true << lookUp + QStringList { "-> New ID is 5" };
+        QTest::newRow("no list of cities")
+            << QByteArray(R"({"cities":5})") << qint64(0) << qint64(0) << true
+            << lookUp + QStringList { "-> WARNING: *" };
         QTest::newRow("a JSON array") << QByteArray("[1,2]") << qint64(0) << qint64(0) << false
-                                      << QStringList{"-> WARNING: *"};
+                                      << QStringList { "-> WARNING: *" };
         QTest::newRow("not JSON") << QByteArray("{\"cities\":[") << qint64(0) << qint64(0) << false
-                                  << QStringList{"-> WARNING: *"};
+                                  << QStringList { "-> WARNING: *" };
         QTest::newRow("empty") << QByteArray() << qint64(0) << qint64(0) << false
-                               << QStringList{"-> WARNING: *"};
+                               << QStringList { "-> WARNING: *" };
     }
 
     void arrival()
@@ -142,7 +154,7 @@ private slots:
         QFETCH(QStringList, log);
 
         AppState state(nullptr);
-        const QJsonObject earlier{{"earlier", true}};
+        const QJsonObject earlier { { "earlier", true } };
         state.setCitiesCatalogue(earlier);
         state.setCityId(idBefore);
         state.setCityRow("100");
@@ -151,7 +163,8 @@ private slots:
         catalogue.catalogueArrived(text);
 
         QCOMPARE(state.cityId(), idAfter);
-        QCOMPARE(*state.citiesCatalogue(), accepted ? QJsonDocument::fromJson(text).object() : earlier);
+        QCOMPARE(
+            *state.citiesCatalogue(), accepted ? QJsonDocument::fromJson(text).object() : earlier);
         QCOMPARE(m_lines.size(), log.size());
         for (qsizetype i = 0; i < log.size(); ++i) {
             if (log.at(i).endsWith('*'))
@@ -166,17 +179,26 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("sign");
-        QTest::newRow("case does not matter") << "абакан" << "Москва" << -1;
-        QTest::newRow("Cyrillic capitals lower-cased") << "Омск" << "омск" << 0;
-        QTest::newRow("Ё after Я") << "Ёлкино" << "Яхрома" << 1;
-        QTest::newRow("ё after я") << "ёж" << "яя" << 1;
-        QTest::newRow("prefix first") << "Омск" << "Омская" << -1;
-        QTest::newRow("Latin before Cyrillic") << "Zürich" << "абакан" << -1;
-        QTest::newRow("ą after s by code unit") << "Dąbrowa" << "Daszyna" << 1;
-        QTest::newRow("blank before letters") << "Омск (РФ)" << "Омская" << -1;
+        QTest::newRow("case does not matter") << "абакан"
+                                              << "Москва" << -1;
+        QTest::newRow("Cyrillic capitals lower-cased") << "Омск"
+                                                       << "омск" << 0;
+        QTest::newRow("Ё after Я") << "Ёлкино"
+                                   << "Яхрома" << 1;
+        QTest::newRow("ё after я") << "ёж"
+                                   << "яя" << 1;
+        QTest::newRow("prefix first") << "Омск"
+                                      << "Омская" << -1;
+        QTest::newRow("Latin before Cyrillic") << "Zürich"
+                                               << "абакан" << -1;
+        QTest::newRow("ą after s by code unit") << "Dąbrowa"
+                                                << "Daszyna" << 1;
+        QTest::newRow("blank before letters") << "Омск (РФ)"
+                                              << "Омская" << -1;
         // İ lower-cases to i + U+0307 under the full mapping (to i alone
         // under the simple one, which would put it first).
-        QTest::newRow("full case mapping") << "İa" << "ib" << 1;
+        QTest::newRow("full case mapping") << "İa"
+                                           << "ib" << 1;
     }
 
     void nameOrder()
@@ -189,7 +211,7 @@ private slots:
         const int reverse = compareCityNames(b, a);
         QCOMPARE((reverse > 0) - (reverse < 0), -sign);
 
-        QList<QJsonObject> entries{city(1, b, "1", "1"), city(2, a, "1", "1")};
+        QList<QJsonObject> entries { city(1, b, "1", "1"), city(2, a, "1", "1") };
         sortByName(entries);
         if (sign < 0)
             QCOMPARE(entries.first().value("name").toString(), a);
@@ -205,20 +227,23 @@ private slots:
         QTest::addColumn<qint64>("previous");
 
         // Name order of 1..3: абакан (2), Москва (3), Омск (1).
-        const QList<qint64> three{1, 2, 3};
+        const QList<qint64> three { 1, 2, 3 };
         QTest::newRow("from Омск") << three << qint64(1) << qint64(2) << qint64(3);
         QTest::newRow("from абакан, wrapping back") << three << qint64(2) << qint64(3) << qint64(1);
         QTest::newRow("from Москва") << three << qint64(3) << qint64(1) << qint64(2);
-        QTest::newRow("current city not a favourite") << three << qint64(6) << qint64(2) << qint64(1);
-        QTest::newRow("Ё after Я") << QList<qint64>{5, 4, 1} << qint64(1) << qint64(4) << qint64(5);
-        QTest::newRow("missing id skipped") << QList<qint64>{1, 99, 2} << qint64(2) << qint64(1)
-                                            << qint64(1);
-        QTest::newRow("current favourite missing") << QList<qint64>{1, 99, 2} << qint64(99)
-                                                   << qint64(99) << qint64(99);
-        QTest::newRow("no favourite in the catalogue") << QList<qint64>{98, 99} << qint64(1)
-                                                       << qint64(1) << qint64(1);
-        QTest::newRow("single favourite") << QList<qint64>{3} << qint64(3) << qint64(3) << qint64(3);
-        QTest::newRow("no favourites") << QList<qint64>{} << qint64(1) << qint64(1) << qint64(1);
+        QTest::newRow("current city not a favourite")
+            << three << qint64(6) << qint64(2) << qint64(1);
+        QTest::newRow("Ё after Я")
+            << QList<qint64> { 5, 4, 1 } << qint64(1) << qint64(4) << qint64(5);
+        QTest::newRow("missing id skipped")
+            << QList<qint64> { 1, 99, 2 } << qint64(2) << qint64(1) << qint64(1);
+        QTest::newRow("current favourite missing")
+            << QList<qint64> { 1, 99, 2 } << qint64(99) << qint64(99) << qint64(99);
+        QTest::newRow("no favourite in the catalogue")
+            << QList<qint64> { 98, 99 } << qint64(1) << qint64(1) << qint64(1);
+        QTest::newRow("single favourite")
+            << QList<qint64> { 3 } << qint64(3) << qint64(3) << qint64(3);
+        QTest::newRow("no favourites") << QList<qint64> {} << qint64(1) << qint64(1) << qint64(1);
     }
 
     void walks()
@@ -240,10 +265,10 @@ private slots:
     {
         AppState state(nullptr);
         Catalogue catalogue(state, {}, {});
-        state.setFavorites({1, 2});
+        state.setFavorites({ 1, 2 });
         QVERIFY(!catalogue.nextFavoriteCityId(1));
         QVERIFY(!catalogue.previousFavoriteCityId(1));
-        state.setCitiesCatalogue({{"cities", "not a list"}});
+        state.setCitiesCatalogue({ { "cities", "not a list" } });
         QVERIFY(!catalogue.nextFavoriteCityId(1));
     }
 
@@ -252,9 +277,10 @@ private slots:
         AppState state(nullptr);
         int saves = 0;
         int reloads = 0;
-        Catalogue catalogue(state, [&] { ++saves; }, [&] { ++reloads; });
+        Catalogue catalogue(
+            state, [&] { ++saves; }, [&] { ++reloads; });
         state.setCitiesCatalogue(walkCatalogue());
-        state.setFavorites({1, 2, 3});
+        state.setFavorites({ 1, 2, 3 });
         state.setCityId(1);
         state.setCityName("Омск");
         state.setCityRow("10");
@@ -268,8 +294,8 @@ private slots:
 
         QVERIFY(catalogue.showNextFavorite());
         // The line names the city being left.
-        QCOMPARE(m_lines, QStringList{"-> Next favorite city: Омск, row: 10, col: 11"});
-        QCOMPARE(order, (QStringList{"name", "row", "col", "id"}));
+        QCOMPARE(m_lines, QStringList { "-> Next favorite city: Омск, row: 10, col: 11" });
+        QCOMPARE(order, (QStringList { "name", "row", "col", "id" }));
         QCOMPARE(state.cityId(), 2);
         QCOMPARE(state.cityName(), QStringLiteral("абакан"));
         QCOMPARE(state.cityRow(), QStringLiteral("20"));
@@ -278,13 +304,14 @@ private slots:
         QCOMPARE(reloads, 1);
 
         QVERIFY(catalogue.showPreviousFavorite());
-        QCOMPARE(m_lines.constLast(), QStringLiteral("-> Previous favorite city: абакан, row: 20, col: 21"));
+        QCOMPARE(m_lines.constLast(),
+            QStringLiteral("-> Previous favorite city: абакан, row: 20, col: 21"));
         QCOMPARE(state.cityId(), 1);
         QCOMPARE(state.cityName(), QStringLiteral("Омск"));
         QCOMPARE(saves, 2);
 
         // The favourites themselves are left alone.
-        QCOMPARE(state.favorites(), (QList<qint64>{1, 2, 3}));
+        QCOMPARE(state.favorites(), (QList<qint64> { 1, 2, 3 }));
     }
 
     void showChangesNothingWhenItCannot_data()
@@ -292,10 +319,10 @@ private slots:
         QTest::addColumn<bool>("withCatalogue");
         QTest::addColumn<QList<qint64>>("favorites");
         QTest::addColumn<qint64>("current");
-        QTest::newRow("current favourite missing from the catalogue") << true << QList<qint64>{1, 99}
-                                                                     << qint64(99);
-        QTest::newRow("catalogue absent") << false << QList<qint64>{1, 2} << qint64(1);
-        QTest::newRow("catalogue absent, no favourites") << false << QList<qint64>{} << qint64(1);
+        QTest::newRow("current favourite missing from the catalogue")
+            << true << QList<qint64> { 1, 99 } << qint64(99);
+        QTest::newRow("catalogue absent") << false << QList<qint64> { 1, 2 } << qint64(1);
+        QTest::newRow("catalogue absent, no favourites") << false << QList<qint64> {} << qint64(1);
     }
 
     void showChangesNothingWhenItCannot()
@@ -307,7 +334,8 @@ private slots:
         AppState state(nullptr);
         int saves = 0;
         int reloads = 0;
-        Catalogue catalogue(state, [&] { ++saves; }, [&] { ++reloads; });
+        Catalogue catalogue(
+            state, [&] { ++saves; }, [&] { ++reloads; });
         if (withCatalogue)
             state.setCitiesCatalogue(walkCatalogue());
         state.setFavorites(favorites);
@@ -339,8 +367,9 @@ private slots:
             "Москва",
             {"id":4,"name":"Москва","row":40,"col":"41"},
             {"id":6.5,"name":"Тула","row":"60","col":"61"}
-        ]})").object());
-        state.setFavorites({1, 2, 3, 4});
+        ]})")
+                                     .object());
+        state.setFavorites({ 1, 2, 3, 4 });
 
         const QJsonArray cities = *catalogueList(state);
         QCOMPARE(filterCities(cities, state.favorites(), true).size(), 1);
@@ -370,12 +399,12 @@ private slots:
         QTest::addColumn<qint64>("current");
         QTest::addColumn<QList<qint64>>("once");
         QTest::addColumn<QList<qint64>>("twice");
-        QTest::newRow("a favourite: removed, then added at the end")
-            << QList<qint64>{3, 5, 9} << qint64(5) << QList<qint64>{3, 9} << QList<qint64>{3, 9, 5};
-        QTest::newRow("not a favourite: added, then removed")
-            << QList<qint64>{3, 5} << qint64(9) << QList<qint64>{3, 5, 9} << QList<qint64>{3, 5};
-        QTest::newRow("id the catalogue lacks") << QList<qint64>{} << qint64(99) << QList<qint64>{99}
-                                                << QList<qint64>{};
+        QTest::newRow("a favourite: removed, then added at the end") << QList<qint64> { 3, 5,
+            9 } << qint64(5) << QList<qint64> { 3, 9 } << QList<qint64> { 3, 9, 5 };
+        QTest::newRow("not a favourite: added, then removed") << QList<qint64> { 3,
+            5 } << qint64(9) << QList<qint64> { 3, 5, 9 } << QList<qint64> { 3, 5 };
+        QTest::newRow("id the catalogue lacks")
+            << QList<qint64> {} << qint64(99) << QList<qint64> { 99 } << QList<qint64> {};
     }
 
     void toggle()
@@ -387,12 +416,13 @@ private slots:
 
         AppState state(nullptr);
         QStringList calls;
-        Catalogue catalogue(state, [&] { calls << "save"; }, [&] { calls << "reload"; });
+        Catalogue catalogue(
+            state, [&] { calls << "save"; }, [&] { calls << "reload"; });
         state.setFavorites(before);
         state.setCityId(current);
         catalogue.toggleFavoriteCity();
         QCOMPARE(state.favorites(), once);
-        QCOMPARE(calls, (QStringList{"save", "reload"}));
+        QCOMPARE(calls, (QStringList { "save", "reload" }));
         catalogue.toggleFavoriteCity();
         QCOMPARE(state.favorites(), twice);
         QCOMPARE(calls.size(), 4);

@@ -37,11 +37,14 @@ private slots:
         QTest::addColumn<qint64>("height");
         QTest::addColumn<QString>("amendmentLine");
         QTest::addColumn<double>("amendment");
-        QTest::newRow("cropped") << true << qint64(540) << qint64(660) << "-> verticalAmendment = 0.0" << 0.0;
-        QTest::newRow("with band") << false << qint64(540) << qint64(660) << "-> verticalAmendment = 5.5" << 5.5;
+        QTest::newRow("cropped") << true << qint64(540) << qint64(660)
+                                 << "-> verticalAmendment = 0.0" << 0.0;
+        QTest::newRow("with band")
+            << false << qint64(540) << qint64(660) << "-> verticalAmendment = 5.5" << 5.5;
         QTest::newRow("630x700") << false << qint64(630) << qint64(700)
                                  << "-> verticalAmendment = 5.833333333333333" << 700 / 120.0;
-        QTest::newRow("no picture size") << false << qint64(0) << qint64(0) << "-> verticalAmendment = 0.0" << 0.0;
+        QTest::newRow("no picture size")
+            << false << qint64(0) << qint64(0) << "-> verticalAmendment = 0.0" << 0.0;
     }
 
     void finishedLookLines()
@@ -56,9 +59,11 @@ private slots:
         ForecastView view(state);
         QStringList lines;
         LogTap tap([&](const QString &l) { lines << l; });
-        view.showPicture({QImage(4, 4, QImage::Format_RGB32), QSize(int(width), int(height)), adsRemoved});
+        view.showPicture(
+            { QImage(4, 4, QImage::Format_RGB32), QSize(int(width), int(height)), adsRemoved });
         QCOMPARE(view.look(), ForecastView::Look::Finished);
-        QCOMPARE(lines, (QStringList{amendmentLine, "-> Mask: " + ForecastView::maskFor(width)}));
+        QCOMPARE(
+            lines, (QStringList { amendmentLine, "-> Mask: " + ForecastView::maskFor(width) }));
         QCOMPARE(view.verticalAmendment(), amendment);
         lines.clear();
         view.rebuild(); // a rebuild builds the finished look again
@@ -72,14 +77,14 @@ private slots:
         AppState state(nullptr);
         state.setRemoteSettings({});
         ForecastView view(state);
-        view.showPicture({QImage(540, 660, QImage::Format_RGB32), QSize(540, 660), false});
+        view.showPicture({ QImage(540, 660, QImage::Format_RGB32), QSize(540, 660), false });
         state.setAdsRemoved(true);
         state.setImageWidth(630);
         state.setImageHeight(700);
         view.rebuild();
         QCOMPARE(view.verticalAmendment(), 5.5);
         QCOMPARE(view.maskAsset(), ForecastView::maskFor(540));
-        view.showPicture({QImage(540, 540, QImage::Format_RGB32), QSize(540, 660), true});
+        view.showPicture({ QImage(540, 540, QImage::Format_RGB32), QSize(540, 660), true });
         QCOMPARE(view.verticalAmendment(), 0.0);
     }
 
@@ -92,7 +97,7 @@ private slots:
         ForecastView view(state);
         QImage image(1120, 1640, QImage::Format_RGB32);
         image.setDevicePixelRatio(2.0);
-        view.showPicture({image, QSize(560, 820), false, true});
+        view.showPicture({ image, QSize(560, 820), false, true });
         QCOMPARE(view.pictureSize(), QSize(560, 820));
         QCOMPARE(view.verticalAmendment(), 0.0);
         QCOMPARE(view.maskAsset(), QStringLiteral("assets/images/transp_mask.png"));
@@ -112,7 +117,7 @@ private slots:
         AppState state(nullptr);
         ForecastView view(state);
         QCOMPARE(view.look(), ForecastView::Look::Waiting);
-        view.showPicture({QImage(4, 4, QImage::Format_RGB32), QSize(4, 4), false});
+        view.showPicture({ QImage(4, 4, QImage::Format_RGB32), QSize(4, 4), false });
         QCOMPARE(view.look(), ForecastView::Look::Waiting); // no remote settings yet
         state.setRemoteSettings({});
         QCOMPARE(view.look(), ForecastView::Look::Finished);
@@ -125,7 +130,7 @@ private slots:
         view.rebuild();
         QCOMPARE(view.look(), ForecastView::Look::Error);
         const QString before = view.pictureSource();
-        view.showPicture({QImage(8, 8, QImage::Format_RGB32), QSize(8, 8), false});
+        view.showPicture({ QImage(8, 8, QImage::Format_RGB32), QSize(8, 8), false });
         QCOMPARE(view.look(), ForecastView::Look::Finished);
         QVERIFY(view.pictureSource() != before);
     }
@@ -137,13 +142,18 @@ private slots:
         QTest::addColumn<double>("scaleVelocity");
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("reload");
-        QTest::newRow("two fingers down fast") << QList<int>{2} << 1500.0 << 0.2 << ">>> Swipe Down (Reload) <<<" << true;
-        QTest::newRow("two fingers down slow") << QList<int>{2} << 800.0 << 0.2 << ">>> Swipe Down <<<" << false;
-        QTest::newRow("exactly 1000") << QList<int>{2} << 1000.0 << 0.2 << ">>> Swipe Down <<<" << false;
-        QTest::newRow("two fingers up") << QList<int>{2} << -1500.0 << -0.3 << ">>> Swipe Down <<<" << false;
-        QTest::newRow("scale velocity 0") << QList<int>{2} << 1500.0 << 0.0 << "" << false;
-        QTest::newRow("one finger fast") << QList<int>{1} << 3000.0 << 0.0 << "" << false;
-        QTest::newRow("one finger then two") << QList<int>{1, 2} << 1500.0 << 0.1 << ">>> Swipe Down (Reload) <<<" << true;
+        QTest::newRow("two fingers down fast")
+            << QList<int> { 2 } << 1500.0 << 0.2 << ">>> Swipe Down (Reload) <<<" << true;
+        QTest::newRow("two fingers down slow")
+            << QList<int> { 2 } << 800.0 << 0.2 << ">>> Swipe Down <<<" << false;
+        QTest::newRow("exactly 1000")
+            << QList<int> { 2 } << 1000.0 << 0.2 << ">>> Swipe Down <<<" << false;
+        QTest::newRow("two fingers up")
+            << QList<int> { 2 } << -1500.0 << -0.3 << ">>> Swipe Down <<<" << false;
+        QTest::newRow("scale velocity 0") << QList<int> { 2 } << 1500.0 << 0.0 << "" << false;
+        QTest::newRow("one finger fast") << QList<int> { 1 } << 3000.0 << 0.0 << "" << false;
+        QTest::newRow("one finger then two")
+            << QList<int> { 1, 2 } << 1500.0 << 0.1 << ">>> Swipe Down (Reload) <<<" << true;
     }
 
     void swipeReports()
@@ -162,7 +172,7 @@ private slots:
         for (int count : pointers.mid(1))
             view.interactionUpdated(count);
         view.interactionEnded(0, velocityY, scaleVelocity);
-        QCOMPARE(lines, line.isEmpty() ? QStringList{} : QStringList{line});
+        QCOMPARE(lines, line.isEmpty() ? QStringList {} : QStringList { line });
         QCOMPARE(reloads.count(), reload ? 1 : 0);
         // The flag is cleared at the end of every gesture.
         lines.clear();

@@ -1,8 +1,8 @@
 #include "base/appinfo.h"
 #include "base/appstate.h"
+#include "base/endpoints.h"
 #include "base/http.h"
 #include "base/log.h"
-#include "base/endpoints.h"
 #include "forecast/forecastview.h"
 #include "home/homestate.h"
 
@@ -36,20 +36,43 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString vars = QStringLiteral(
             R"(var UM_YYYY=2026;var UM_SYYYY="2024";var UM_SMM="05";var UM_SDD="17";var UM_SST="06";</script>)");
-        QTest::newRow("year") << scriptTag + vars << "UM_SYYYY" << "2024";
-        QTest::newRow("hour") << scriptTag + vars << "UM_SST" << "06";
-        QTest::newRow("capital tag") << "<SCRIPT LANGUAGE='JAVASCRIPT'>" + vars << "UM_SMM" << "05";
-        QTest::newRow("blank before tag") << " " + scriptTag + vars << "UM_SMM" << "";
-        QTest::newRow("line break before tag") << "\n" + scriptTag + vars << "UM_SMM" << "";
-        QTest::newRow("empty body") << "" << "UM_SMM" << "";
-        QTest::newRow("blanks around =") << scriptTag + R"(var UM_SMM = "05";)" << "UM_SMM" << "";
-        QTest::newRow("single quotes") << scriptTag + R"(var UM_SMM='05';)" << "UM_SMM" << "";
-        QTest::newRow("unquoted") << scriptTag + R"(var UM_YYYY=2026;)" << "UM_YYYY" << "";
-        QTest::newRow("first of duplicates") << scriptTag + R"(UM_SDD="17";UM_SDD="18";)" << "UM_SDD" << "17";
-        QTest::newRow("longer name ending in it") << scriptTag + R"(var XUM_SDD="31";)" << "UM_SDD" << "31";
-        QTest::newRow("empty digits") << scriptTag + R"(var UM_SST="";)" << "UM_SST" << "";
-        QTest::newRow("missing") << scriptTag + "nothing" << "UM_SST" << "";
-        QTest::newRow("case-sensitive name") << scriptTag + R"(var um_sst="06";)" << "UM_SST" << "";
+        QTest::newRow("year") << scriptTag + vars << "UM_SYYYY"
+                              << "2024";
+        QTest::newRow("hour") << scriptTag + vars << "UM_SST"
+                              << "06";
+        QTest::newRow("capital tag") << "<SCRIPT LANGUAGE='JAVASCRIPT'>" + vars << "UM_SMM"
+                                     << "05";
+        QTest::newRow("blank before tag") << " " + scriptTag + vars << "UM_SMM"
+                                          << "";
+        QTest::newRow("line break before tag") << "\n" + scriptTag + vars << "UM_SMM"
+                                               << "";
+        QTest::newRow("empty body") << ""
+                                    << "UM_SMM"
+                                    << "";
+        QTest::newRow("blanks around =") << scriptTag + R"(var UM_SMM = "05";)"
+                                         << "UM_SMM"
+                                         << "";
+        QTest::newRow("single quotes") << scriptTag + R"(var UM_SMM='05';)"
+                                       << "UM_SMM"
+                                       << "";
+        QTest::newRow("unquoted") << scriptTag + R"(var UM_YYYY=2026;)"
+                                  << "UM_YYYY"
+                                  << "";
+        QTest::newRow("first of duplicates") << scriptTag + R"(UM_SDD="17";UM_SDD="18";)"
+                                             << "UM_SDD"
+                                             << "17";
+        QTest::newRow("longer name ending in it") << scriptTag + R"(var XUM_SDD="31";)"
+                                                  << "UM_SDD"
+                                                  << "31";
+        QTest::newRow("empty digits") << scriptTag + R"(var UM_SST="";)"
+                                      << "UM_SST"
+                                      << "";
+        QTest::newRow("missing") << scriptTag + "nothing"
+                                 << "UM_SST"
+                                 << "";
+        QTest::newRow("case-sensitive name") << scriptTag + R"(var um_sst="06";)"
+                                             << "UM_SST"
+                                             << "";
     }
 
     void meteoVariables()
@@ -66,10 +89,13 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("default order")
             << AppState::defaultForecastUrlTemplate("https://h")
-            << "https://h/um/metco/mgram_pict.php?ntype=0u&fdate=2024051706&row=100&col=200&lang=en&dummy=1715926353";
-        QTest::newRow("without dummy") << "https://h/p?d=%fdate%&r=%row%" << "https://h/p?d=2024051706&r=100";
+            << "https://h/um/metco/"
+               "mgram_pict.php?ntype=0u&fdate=2024051706&row=100&col=200&lang=en&dummy=1715926353";
+        QTest::newRow("without dummy") << "https://h/p?d=%fdate%&r=%row%"
+                                       << "https://h/p?d=2024051706&r=100";
         QTest::newRow("placeholders twice, other text kept")
-            << "https://h/%row%/%row%?x=%unknown%&c=%col%" << "https://h/100/100?x=%unknown%&c=200";
+            << "https://h/%row%/%row%?x=%unknown%&c=%col%"
+            << "https://h/100/100?x=%unknown%&c=200";
     }
 
     void pictureAddress()
@@ -110,7 +136,8 @@ private slots:
         QTest::newRow("inactive") << t << qint64(600000) << int(Qt::ApplicationInactive) << false;
         QTest::newRow("hidden") << t << qint64(600000) << int(Qt::ApplicationHidden) << false;
         QTest::newRow("suspended") << t << qint64(600000) << int(Qt::ApplicationSuspended) << false;
-        QTest::newRow("never loaded") << qint64(0) << qint64(0) << int(Qt::ApplicationActive) << true;
+        QTest::newRow("never loaded")
+            << qint64(0) << qint64(0) << int(Qt::ApplicationActive) << true;
     }
 
     void lifecycle()
@@ -146,7 +173,7 @@ private slots:
         QStringList lines;
         LogTap tap([&](const QString &l) { lines << l; });
         home.reload();
-        QCOMPARE(lines, QStringList{"-> Screen size: Size(800.0, 600.0)"});
+        QCOMPARE(lines, QStringList { "-> Screen size: Size(800.0, 600.0)" });
         QCOMPARE(home.retrievalsStarted(), 0);
         state.setPrefsLoaded(true);
         home.reload();

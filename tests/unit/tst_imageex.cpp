@@ -64,8 +64,8 @@ QByteArray pngChunk(const char *type, const QByteArray &data)
     QByteArray out(4, '\0');
     qToBigEndian(quint32(data.size()), out.data());
     out.append(type, 4).append(data);
-    const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(out.constData() + 4),
-                            uInt(data.size() + 4));
+    const uLong crc
+        = crc32(0, reinterpret_cast<const Bytef *>(out.constData() + 4), uInt(data.size() + 4));
     QByteArray tail(4, '\0');
     qToBigEndian(quint32(crc), tail.data());
     return out + tail;
@@ -86,7 +86,7 @@ QByteArray ihdr(quint32 width, quint32 height, char colorType)
 QByteArray zeroPng(int width, int height)
 {
     QByteArray idat;
-    z_stream stream{};
+    z_stream stream {};
     deflateInit(&stream, Z_BEST_COMPRESSION);
     QByteArray row(1 + 4 * width, '\0');
     QByteArray out(1 << 16, '\0');
@@ -103,7 +103,7 @@ QByteArray zeroPng(int width, int height)
     }
     deflateEnd(&stream);
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr(width, height, 6))
-           + pngChunk("IDAT", idat) + pngChunk("IEND", {});
+        + pngChunk("IDAT", idat) + pngChunk("IEND", {});
 }
 
 // A header that claims 20000 x 20000 pixels in front of a few bytes of data.
@@ -112,7 +112,7 @@ QByteArray hugeHeaderPng()
     QByteArray idat = qCompress(QByteArray(64, '\0'));
     idat.remove(0, 4); // qCompress prefixes the length to the zlib stream
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr(20000, 20000, 6))
-           + pngChunk("IDAT", idat) + pngChunk("IEND", {});
+        + pngChunk("IDAT", idat) + pngChunk("IEND", {});
 }
 
 // The GIF fixture with its first frame repeated until it has `count` frames.
@@ -132,7 +132,7 @@ QByteArray gifWithFrames(int count)
 
 long peakRssKb()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
@@ -140,7 +140,7 @@ long peakRssKb()
 bool samePixels(const QImage &a, const QImage &b)
 {
     return a.size() == b.size()
-           && a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
+        && a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
 }
 
 struct Chunk
@@ -158,9 +158,9 @@ QList<Chunk> parseChunks(const QByteArray &png)
         const quint32 length = qFromBigEndian<quint32>(png.constData() + pos);
         if (pos + 12 + qsizetype(length) > png.size())
             break;
-        Chunk c{png.mid(pos + 4, 4), png.mid(pos + 8, length)};
-        const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(png.constData() + pos + 4),
-                                length + 4);
+        Chunk c { png.mid(pos + 4, 4), png.mid(pos + 8, length) };
+        const uLong crc
+            = crc32(0, reinterpret_cast<const Bytef *>(png.constData() + pos + 4), length + 4);
         c.crcValid = quint32(crc) == qFromBigEndian<quint32>(png.constData() + pos + 8 + length);
         chunks.append(c);
         pos += 12 + length;
@@ -217,12 +217,13 @@ private:
             return;
         const QByteArray path = request.split(' ').value(1).split('?').first();
         pending.remove(socket);
-        const Answer answer = answers.value(path, Answer{404, "text/html", "<html>Not Found</html>"});
+        const Answer answer
+            = answers.value(path, Answer { 404, "text/html", "<html>Not Found</html>" });
         QByteArray response = "HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\n";
         if (!answer.contentType.isEmpty())
             response += "Content-Type: " + answer.contentType + "\r\n";
         response += "Content-Length: " + QByteArray::number(answer.body.size())
-                    + "\r\nConnection: close\r\n\r\n" + answer.body;
+            + "\r\nConnection: close\r\n\r\n" + answer.body;
         socket->write(response);
         socket->disconnectFromHost();
     }
@@ -257,7 +258,7 @@ class TestImageEx : public QObject
     Q_OBJECT
 
     QNetworkAccessManager nam;
-    HttpClient http{nam};
+    HttpClient http { nam };
 
     LoadOutcome load(ImageEx &image, const QString &address)
     {
@@ -277,8 +278,8 @@ private slots:
         const QByteArray png = encoded(rowCoded(630, 700), "png");
         const QByteArray jpeg = encoded(rowCoded(64, 48), "jpeg");
         QTest::newRow("png 630x700") << png << 630 << 700 << 1;
-        QTest::newRow("palette png") << encoded(rowCoded(50, 30, QImage::Format_Indexed8), "png")
-                                     << 50 << 30 << 1;
+        QTest::newRow("palette png")
+            << encoded(rowCoded(50, 30, QImage::Format_Indexed8), "png") << 50 << 30 << 1;
         QTest::newRow("png with alpha")
             << encoded(rowCoded(20, 10, QImage::Format_ARGB32), "png") << 20 << 10 << 1;
         QTest::newRow("gif, three frames") << gifFixture() << 4 << 2 << 3;
@@ -300,9 +301,10 @@ private slots:
         QTest::newRow("gif cut inside its first frame") << gifFixture().left(66) << 0 << 0 << 0;
         QTest::newRow("gif cut inside its second frame") << gifFixture().left(80) << 0 << 0 << 0;
         QTest::newRow("20000x20000 header") << hugeHeaderPng() << 0 << 0 << 0;
-        QTest::newRow("frame limit") << gifWithFrames(ImageEx::maxFrames) << 4 << 2
-                                     << ImageEx::maxFrames;
-        QTest::newRow("over the frame limit") << gifWithFrames(ImageEx::maxFrames + 1) << 0 << 0 << 0;
+        QTest::newRow("frame limit")
+            << gifWithFrames(ImageEx::maxFrames) << 4 << 2 << ImageEx::maxFrames;
+        QTest::newRow("over the frame limit")
+            << gifWithFrames(ImageEx::maxFrames + 1) << 0 << 0 << 0;
     }
 
     void decoding()
@@ -352,18 +354,21 @@ private slots:
             for (int y = 0; y < 3; ++y)
                 alpha.setPixel(x, y, qRgba(x, 255 - x, y * 100, x));
         QImage shortTable(5, 4, QImage::Format_Indexed8);
-        shortTable.setColorTable({qRgba(255, 0, 0, 255), qRgba(0, 0, 255, 0), qRgba(9, 9, 9, 128)});
+        shortTable.setColorTable(
+            { qRgba(255, 0, 0, 255), qRgba(0, 0, 255, 0), qRgba(9, 9, 9, 128) });
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 5; ++x)
                 shortTable.setPixel(x, y, uint((x + y) % 3));
         QImage deep(16, 4, QImage::Format_RGBA64);
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 16; ++x)
-                deep.setPixelColor(x, y, QColor::fromRgba64(x * 4099 + 1, y * 97, 65535 - x, 40000));
+                deep.setPixelColor(
+                    x, y, QColor::fromRgba64(x * 4099 + 1, y * 97, 65535 - x, 40000));
 
         QTest::newRow("rgb32") << rowCoded(540, 300);
         QTest::newRow("argb32, every alpha") << alpha;
-        QTest::newRow("premultiplied") << alpha.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QTest::newRow("premultiplied")
+            << alpha.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         QTest::newRow("palette") << rowCoded(60, 40, QImage::Format_Indexed8);
         QTest::newRow("short palette with alpha") << shortTable;
         QTest::newRow("grey") << rowCoded(30, 20).convertToFormat(QImage::Format_Grayscale8);
@@ -376,12 +381,12 @@ private slots:
     {
         QFETCH(QImage, source);
 
-        const QByteArray png = encodeAnimatedPng(Picture{{source}, {0}, 0});
+        const QByteArray png = encodeAnimatedPng(Picture { { source }, { 0 }, 0 });
         QImage decoded;
         QVERIFY(decoded.loadFromData(png, "PNG"));
         QCOMPARE(decoded.size(), source.size());
-        const QImage::Format common = source.depth() > 32 ? QImage::Format_RGBA64
-                                                          : QImage::Format_ARGB32;
+        const QImage::Format common
+            = source.depth() > 32 ? QImage::Format_RGBA64 : QImage::Format_ARGB32;
         QCOMPARE(decoded.convertToFormat(common), source.convertToFormat(common));
     }
 
@@ -399,7 +404,8 @@ private slots:
         QVERIFY(bomb.size() < 1024 * 1024);
         const long before = peakRssKb();
         QVERIFY(!ImageEx::decodePicture(bomb).has_value());
-        QVERIFY2(peakRssKb() - before < 64 * 1024, "the picture was allocated before it was refused");
+        QVERIFY2(
+            peakRssKb() - before < 64 * 1024, "the picture was allocated before it was refused");
 
         // The same kind of picture within the limit decodes.
         const auto small = ImageEx::decodePicture(zeroPng(300, 200));
@@ -414,19 +420,19 @@ private slots:
         QTest::addColumn<int>("times");
         QTest::addColumn<QRect>("kept"); // in the source's coordinates
 
-        QTest::newRow("own size of 540x660") << rowCoded(540, 660) << QSize(540, 660) << 1
-                                             << QRect(0, 120, 540, 540);
-        QTest::newRow("twice on 540x660") << rowCoded(540, 660) << QSize(540, 660) << 2
-                                          << QRect(0, 240, 540, 420);
-        QTest::newRow("100 rows high keeps the last") << rowCoded(540, 100) << QSize(540, 100) << 1
-                                                      << QRect(0, 99, 540, 1);
-        QTest::newRow("121 rows high") << rowCoded(30, 121) << QSize(30, 121) << 1
-                                       << QRect(0, 120, 30, 1);
+        QTest::newRow("own size of 540x660")
+            << rowCoded(540, 660) << QSize(540, 660) << 1 << QRect(0, 120, 540, 540);
+        QTest::newRow("twice on 540x660")
+            << rowCoded(540, 660) << QSize(540, 660) << 2 << QRect(0, 240, 540, 420);
+        QTest::newRow("100 rows high keeps the last")
+            << rowCoded(540, 100) << QSize(540, 100) << 1 << QRect(0, 99, 540, 1);
+        QTest::newRow("121 rows high")
+            << rowCoded(30, 121) << QSize(30, 121) << 1 << QRect(0, 120, 30, 1);
         QTest::newRow("one row") << rowCoded(30, 1) << QSize(30, 1) << 1 << QRect(0, 0, 30, 1);
-        QTest::newRow("wider than the picture") << rowCoded(300, 400) << QSize(1000, 50) << 1
-                                                << QRect(0, 120, 300, 50);
-        QTest::newRow("taller than the picture") << rowCoded(300, 400) << QSize(100, 5000) << 1
-                                                 << QRect(0, 120, 100, 280);
+        QTest::newRow("wider than the picture")
+            << rowCoded(300, 400) << QSize(1000, 50) << 1 << QRect(0, 120, 300, 50);
+        QTest::newRow("taller than the picture")
+            << rowCoded(300, 400) << QSize(100, 5000) << 1 << QRect(0, 120, 100, 280);
         QTest::newRow("palette picture") << rowCoded(540, 660, QImage::Format_Indexed8)
                                          << QSize(540, 660) << 1 << QRect(0, 120, 540, 540);
         QTest::newRow("picture with alpha") << rowCoded(64, 200, QImage::Format_ARGB32)
@@ -447,7 +453,7 @@ private slots:
         const QImage::Format format = image.image()->frames.first().format();
         for (int i = 0; i < times; ++i)
             image.imageCrop(i == 0 ? request.width() : image.width(),
-                            i == 0 ? request.height() : image.height());
+                i == 0 ? request.height() : image.height());
 
         QCOMPARE(image.width(), kept.width());
         QCOMPARE(image.height(), kept.height());
@@ -477,10 +483,10 @@ private slots:
         image.decode();
         QVERIFY(image.hasImage());
         const Picture &picture = *image.image();
-        QCOMPARE(picture.delaysMs, QList<int>({100, 200, 300}));
+        QCOMPARE(picture.delaysMs, QList<int>({ 100, 200, 300 }));
         QCOMPARE(picture.loopCount, 3); // the fixture asks for two repeats
         // Frame k: top row colour k, bottom row colour k + 1 (red, green, blue).
-        const QList<QRgb> colors{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+        const QList<QRgb> colors { qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255) };
         for (int k = 0; k < 3; ++k) {
             QCOMPARE(picture.frames.at(k).pixel(3, 0), colors.at(k));
             QCOMPARE(picture.frames.at(k).pixel(0, 1), colors.at((k + 1) % 3));
@@ -545,7 +551,7 @@ private slots:
         }
         QCOMPARE(controls, 3);
         QVERIFY(actlAt > 0 && actlAt < firstIdatAt);
-        QCOMPARE(delays, QList<int>({100, 200, 300}));
+        QCOMPARE(delays, QList<int>({ 100, 200, 300 }));
         for (int i = 0; i < sequence.size(); ++i)
             QCOMPARE(sequence.at(i), quint32(i));
 
@@ -557,7 +563,7 @@ private slots:
         // Each frame's data is a whole picture of its own.
         for (int k = 0; k < 3; ++k) {
             const QByteArray still = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
-                                     + pngChunk("IDAT", frameData.at(k)) + pngChunk("IEND", {});
+                + pngChunk("IDAT", frameData.at(k)) + pngChunk("IEND", {});
             QImage frame;
             QVERIFY(frame.loadFromData(still, "PNG"));
             QVERIFY2(samePixels(frame, picture.frames.at(k)), qPrintable(QString::number(k)));
@@ -584,18 +590,18 @@ private slots:
 
         const QByteArray png = encoded(rowCoded(630, 700), "png");
         const QByteArray html = "<html><body>Service unavailable</body></html>";
-        QTest::newRow("200 with a png") << 200 << QByteArray("image/png") << png << true
-                                        << QSize(630, 700);
-        QTest::newRow("png sent as text/html") << 200 << QByteArray("text/html") << png << true
-                                               << QSize(630, 700);
-        QTest::newRow("200 with an html page") << 200 << QByteArray("text/html") << html << true
-                                               << QSize(0, 0);
-        QTest::newRow("404 keeps the earlier picture") << 404 << QByteArray("text/html") << html
-                                                       << false << QSize(100, 50);
-        QTest::newRow("503 keeps the earlier picture") << 503 << QByteArray() << QByteArray()
-                                                       << false << QSize(100, 50);
-        QTest::newRow("201 is no success") << 201 << QByteArray("image/png") << png << false
-                                           << QSize(100, 50);
+        QTest::newRow("200 with a png")
+            << 200 << QByteArray("image/png") << png << true << QSize(630, 700);
+        QTest::newRow("png sent as text/html")
+            << 200 << QByteArray("text/html") << png << true << QSize(630, 700);
+        QTest::newRow("200 with an html page")
+            << 200 << QByteArray("text/html") << html << true << QSize(0, 0);
+        QTest::newRow("404 keeps the earlier picture")
+            << 404 << QByteArray("text/html") << html << false << QSize(100, 50);
+        QTest::newRow("503 keeps the earlier picture")
+            << 503 << QByteArray() << QByteArray() << false << QSize(100, 50);
+        QTest::newRow("201 is no success")
+            << 201 << QByteArray("image/png") << png << false << QSize(100, 50);
     }
 
     void download()
@@ -609,8 +615,8 @@ private slots:
         LocalServer server;
         QVERIFY(server.isListening());
         const QByteArray earlier = encoded(rowCoded(100, 50), "png");
-        server.answers["/earlier.php"] = {200, "image/png", earlier};
-        server.answers["/mgram_pict.php"] = {status, contentType, body};
+        server.answers["/earlier.php"] = { 200, "image/png", earlier };
+        server.answers["/mgram_pict.php"] = { status, contentType, body };
 
         ImageEx image(http);
         const LoadOutcome first = load(image, server.url("/earlier.php"));
@@ -647,7 +653,8 @@ private slots:
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const quint16 port = closed.serverPort();
         closed.close();
-        QTest::newRow("connection refused") << QStringLiteral("http://127.0.0.1:%1/p.php").arg(port);
+        QTest::newRow("connection refused")
+            << QStringLiteral("http://127.0.0.1:%1/p.php").arg(port);
         QTest::newRow("address does not parse") << QStringLiteral("http://127.0.0.1:80/a b%zz");
         QTest::newRow("relative address") << QStringLiteral("mgram_pict.php");
     }
@@ -658,7 +665,7 @@ private slots:
 
         LocalServer server;
         const QByteArray earlier = encoded(rowCoded(100, 50), "png");
-        server.answers["/earlier.php"] = {200, "image/png", earlier};
+        server.answers["/earlier.php"] = { 200, "image/png", earlier };
         ImageEx image(http);
         QVERIFY(load(image, server.url("/earlier.php")).flag);
 

@@ -1,9 +1,9 @@
 #include "../fakelauncher.h"
 #include "base/appstate.h"
-#include "home/links.h"
-#include "home/catalogue.h"
-#include "home/mainmenu.h"
 #include "base/log.h"
+#include "home/catalogue.h"
+#include "home/links.h"
+#include "home/mainmenu.h"
 #include "markup/constants.h"
 #include "markup/paragraph.h"
 #include "markup/parser.h"
@@ -54,7 +54,8 @@ QString flags(const TextStyle &style)
     if (style.decoration == TextDecoration::LineThrough)
         f << QStringLiteral("s");
     if (style.color != baseColor)
-        f << (style.color ? QColor::fromRgba(*style.color).name(QColor::HexArgb) : QStringLiteral("nocolor"));
+        f << (style.color ? QColor::fromRgba(*style.color).name(QColor::HexArgb)
+                          : QStringLiteral("nocolor"));
     return f.isEmpty() ? QString() : QLatin1Char('[') + f.join(u',') + QLatin1Char(']');
 }
 
@@ -73,14 +74,15 @@ QString describe(const StyledRun &run)
             return QStringLiteral("BAD GROUP");
         return QLatin1Char('{') + parts.join(u' ') + QLatin1Char('}');
     case StyledRun::Kind::Leaf:
-        if (!run.style || !run.children.empty() || run.pointer != PointerKind::Default || !run.target.isEmpty())
+        if (!run.style || !run.children.empty() || run.pointer != PointerKind::Default
+            || !run.target.isEmpty())
             return QStringLiteral("BAD LEAF");
         return quoted(run.text) + flags(*run.style);
     case StyledRun::Kind::Link:
         if (!run.style || run.pointer != PointerKind::Clickable)
             return QStringLiteral("BAD LINK");
         return QLatin1Char('<') + quoted(run.text) + QStringLiteral(" -> ") + run.target
-               + QLatin1Char('>') + flags(*run.style);
+            + QLatin1Char('>') + flags(*run.style);
     }
     return {};
 }
@@ -97,7 +99,7 @@ QString parsed(const QString &markup)
 // pattern finds.
 struct Node
 {
-    QString text;  // a plain stretch when kind is 0
+    QString text; // a plain stretch when kind is 0
     char kind = 0; // 'b', 'i', 'u', 's' or 'a'
     QString target;
     QString label;
@@ -120,17 +122,25 @@ QString describeNodes(const QList<Node> &nodes, const TextStyle &style)
         case 0:
             parts << quoted(node.text) + flags(style);
             continue;
-        case 'b': inner.weight = 700; break;
-        case 'i': inner.italic = true; break;
-        case 'u': inner.decoration = TextDecoration::Underline; break;
-        case 's': inner.decoration = TextDecoration::LineThrough; break;
+        case 'b':
+            inner.weight = 700;
+            break;
+        case 'i':
+            inner.italic = true;
+            break;
+        case 'u':
+            inner.decoration = TextDecoration::Underline;
+            break;
+        case 's':
+            inner.decoration = TextDecoration::LineThrough;
+            break;
         case 'a': {
             const Parser::Target t = Parser::classifyTarget(node.target);
             if (t.isLink) {
                 inner.color = markupLinkBlue;
                 inner.decoration = TextDecoration::Underline;
-                parts << QLatin1Char('<') + quoted(node.label) + QStringLiteral(" -> ") + node.target
-                             + QLatin1Char('>') + flags(inner);
+                parts << QLatin1Char('<') + quoted(node.label) + QStringLiteral(" -> ")
+                        + node.target + QLatin1Char('>') + flags(inner);
                 continue;
             }
             if (!t.isPlain)
@@ -175,7 +185,8 @@ QList<Node> referenceParse(const QString &text)
         if (m.capturedStart() > cursor)
             nodes << plain(text.mid(cursor, m.capturedStart() - cursor));
         Node node;
-        for (const auto &[group, kind] : {std::pair{1, 'b'}, {3, 'i'}, {5, 'u'}, {7, 's'}, {9, 'a'}}) {
+        for (const auto &[group, kind] :
+            { std::pair { 1, 'b' }, { 3, 'i' }, { 5, 'u' }, { 7, 's' }, { 9, 'a' } }) {
             if (m.capturedStart(group) >= 0) {
                 node.kind = kind;
                 node.children = referenceParse(m.captured(group + 1));
@@ -308,13 +319,15 @@ private slots:
         row("web address", "см. [сайт](https://meteo.example/um/)",
             "'см. ' <'сайт' -> https://meteo.example/um/>[u,#ff2196f3]");
         row("http inside a path", "[x](/go/http://a.example)", "{'x'}");
-        row("upper-case scheme", "[x](HTTPS://a.example)", "<'x' -> HTTPS://a.example>[u,#ff2196f3]");
+        row("upper-case scheme", "[x](HTTPS://a.example)",
+            "<'x' -> HTTPS://a.example>[u,#ff2196f3]");
         row("file scheme", "[**x**](file:///etc/passwd)", "{{'x'[b]}}");
         row("javascript scheme", "[x](javascript:alert)", "{'x'}");
         row("smb scheme", "a [x](smb://host/share) b", "'a ' {'x'} ' b'");
         row("data scheme", "[x](data:text/html)", "{'x'}");
         row("scheme-like colour", "[x](red:)", "{'x'}");
-        row("bracket before a link", "[[x](mailto:a)](red)", "<'[x' -> mailto:a>[u,#ff2196f3] '](red)'");
+        row("bracket before a link", "[[x](mailto:a)](red)",
+            "<'[x' -> mailto:a>[u,#ff2196f3] '](red)'");
         row("markup-like text stays text", "<b>&amp;</b>", "'<b>&amp;</b>'");
         row("astral characters", "_\U0001F600_", "{'\U0001F600'[u]}");
         row("lone surrogate", QStringLiteral("_a") + QChar(0xD800) + QStringLiteral("_ *b*"),
@@ -353,7 +366,9 @@ private slots:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QRgb>("argb");
-        const auto row = [](const char *name, const QString &value, QRgb argb) { QTest::newRow(name) << value << argb; };
+        const auto row = [](const char *name, const QString &value, QRgb argb) {
+            QTest::newRow(name) << value << argb;
+        };
         row("6 digits", "#FF0000", QRgb(0xFFFF0000));
         row("6 lower", "#abcdef", QRgb(0xFFABCDEF));
         row("8 digits", "#80FF0000", QRgb(0x80FF0000));
@@ -382,9 +397,11 @@ private slots:
         QVERIFY(cases.size() >= 500);
         for (const QJsonValue &v : cases) {
             const QString text = v[QLatin1String("text")].toString();
-            const QString expected = describeNodes(fromJson(v[QLatin1String("runs")].toArray()), baseStyle());
+            const QString expected
+                = describeNodes(fromJson(v[QLatin1String("runs")].toArray()), baseStyle());
             if (parsed(text) != expected)
-                QFAIL(qPrintable(QStringLiteral("%1\n   got %2\n  want %3").arg(quoted(text), parsed(text), expected)));
+                QFAIL(qPrintable(QStringLiteral("%1\n   got %2\n  want %3")
+                                     .arg(quoted(text), parsed(text), expected)));
         }
     }
 
@@ -394,12 +411,13 @@ private slots:
     {
         QRandomGenerator random(20260517);
         const QString alphabet = QStringLiteral("***__~~[[]]((()#aAfF0:/.-\n\r é") + QChar(0x2028)
-                                 + QStringLiteral("redbluemailto");
+            + QStringLiteral("redbluemailto");
         for (int i = 0; i < 4000; ++i) {
             const QString text = randomText(random, random.bounded(48), alphabet);
             const QString expected = describeNodes(referenceParse(text), baseStyle());
             if (parsed(text) != expected)
-                QFAIL(qPrintable(QStringLiteral("%1\n   got %2\n  want %3").arg(quoted(text), parsed(text), expected)));
+                QFAIL(qPrintable(QStringLiteral("%1\n   got %2\n  want %3")
+                                     .arg(quoted(text), parsed(text), expected)));
         }
     }
 
@@ -414,8 +432,10 @@ private slots:
         QTest::newRow("random, one line") << randomText(random, int(mb), u"*_~[]()#:/.-aZ09 ");
         QTest::newRow("open brackets") << QString(mb, u'[');
         QTest::newRow("markers without partners") << QStringLiteral("*_~[").repeated(mb / 4);
-        QTest::newRow("one long label") << QLatin1Char('[') + QString(mb, u'x') + QStringLiteral("](red)");
-        QTest::newRow("long target") << QStringLiteral("[x](") + QString(mb, u'a') + QLatin1Char(')');
+        QTest::newRow("one long label")
+            << QLatin1Char('[') + QString(mb, u'x') + QStringLiteral("](red)");
+        QTest::newRow("long target")
+            << QStringLiteral("[x](") + QString(mb, u'a') + QLatin1Char(')');
         QTest::newRow("unclosed bold, long") << QStringLiteral("**") + QString(mb, u'a');
         QTest::newRow("bracket runs") << QStringLiteral("[x](1").repeated(mb / 5);
         QString colors;
@@ -439,27 +459,33 @@ private slots:
     {
         Parser parser;
         parser.baseStyle = baseStyle();
-        const QString markup = QStringLiteral("<b>&nbsp;</b> \"q\" 'a'  two\r\nnext **bold** [go](mailto:a)");
+        const QString markup
+            = QStringLiteral("<b>&nbsp;</b> \"q\" 'a'  two\r\nnext **bold** [go](mailto:a)");
         const RichText rich = toRichText(parser.parseText(markup));
-        QCOMPARE(rich.targets, QStringList{QStringLiteral("mailto:a")});
+        QCOMPARE(rich.targets, QStringList { QStringLiteral("mailto:a") });
         QTextDocument doc;
         doc.setHtml(rich.html);
         QCOMPARE(doc.blockCount(), 1);
-        QCOMPARE(doc.toRawText(), QStringLiteral("<b>&nbsp;</b> \"q\" 'a'  two") + QChar(QChar::LineSeparator)
-                                        + QStringLiteral("next bold go"));
+        QCOMPARE(doc.toRawText(),
+            QStringLiteral("<b>&nbsp;</b> \"q\" 'a'  two") + QChar(QChar::LineSeparator)
+                + QStringLiteral("next bold go"));
         QStringList fragments;
         for (auto it = doc.begin().begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
             const QTextCharFormat fmt = f.charFormat();
             fragments << QStringLiteral("%1|%2|%3|%4|%5|%6")
-                             .arg(f.text().trimmed(), fmt.foreground().color().name(QColor::HexArgb))
+                             .arg(
+                                 f.text().trimmed(), fmt.foreground().color().name(QColor::HexArgb))
                              .arg(fmt.fontWeight())
-                             .arg(fmt.fontUnderline() ? QLatin1String("true") : QLatin1String("false"))
+                             .arg(fmt.fontUnderline() ? QLatin1String("true")
+                                                      : QLatin1String("false"))
                              .arg(fmt.fontItalic() ? QLatin1String("true") : QLatin1String("false"))
                              .arg(fmt.anchorHref());
         }
-        QVERIFY2(fragments.contains(QStringLiteral("bold|#ff123456|700|false|false|")), qPrintable(fragments.join(u'\n')));
-        QVERIFY2(fragments.contains(QStringLiteral("go|#ff2196f3|400|true|false|0")), qPrintable(fragments.join(u'\n')));
+        QVERIFY2(fragments.contains(QStringLiteral("bold|#ff123456|700|false|false|")),
+            qPrintable(fragments.join(u'\n')));
+        QVERIFY2(fragments.contains(QStringLiteral("go|#ff2196f3|400|true|false|0")),
+            qPrintable(fragments.join(u'\n')));
     }
 
     void richTextKeepsAlpha()
@@ -487,14 +513,16 @@ private slots:
         const auto refused = int(FakeLauncher::Answer::Refused);
         const auto throws = int(FakeLauncher::Answer::Throws);
         QTest::newRow("opened") << QStringLiteral("mailto:abc") << opened << true << QStringList();
-        QTest::newRow("refused: answer ignored") << QStringLiteral("https://x.example/") << refused << true << QStringList();
+        QTest::newRow("refused: answer ignored")
+            << QStringLiteral("https://x.example/") << refused << true << QStringList();
         QTest::newRow("launcher error")
             << QStringLiteral("mailto:abc") << throws << true
-            << QStringList{QStringLiteral("[Quick Text] Error launching URL: mailto:abc"),
-                           QStringLiteral("PlatformException: no handler for the address")};
+            << QStringList { QStringLiteral("[Quick Text] Error launching URL: mailto:abc"),
+                   QStringLiteral("PlatformException: no handler for the address") };
         QTest::newRow("malformed target")
             << QStringLiteral("http://[x") << opened << false
-            << QStringList{QStringLiteral("[Quick Text] Error launching URL: http://[x"), QString()};
+            << QStringList { QStringLiteral("[Quick Text] Error launching URL: http://[x"),
+                   QString() };
     }
 
     void parserLaunchUrl()
@@ -528,20 +556,24 @@ private slots:
     {
         FakeLauncher launcher;
         QCOMPARE(failure(skyfold::_launchUrl(launcher, QStringLiteral("mailto:x@y.example"))),
-                 QStringLiteral("no error"));
-        QCOMPARE(failure(skyfold::openUri(launcher, QUrl(QStringLiteral("http://skyfold.example/skyfold")))),
-                 QStringLiteral("no error"));
-        QCOMPARE(launcher.opened, (QList<QUrl>{QUrl(QStringLiteral("mailto:x@y.example")),
-                                               QUrl(QStringLiteral("http://skyfold.example/skyfold"))}));
+            QStringLiteral("no error"));
+        QCOMPARE(failure(skyfold::openUri(
+                     launcher, QUrl(QStringLiteral("http://skyfold.example/skyfold")))),
+            QStringLiteral("no error"));
+        QCOMPARE(launcher.opened,
+            (QList<QUrl> { QUrl(QStringLiteral("mailto:x@y.example")),
+                QUrl(QStringLiteral("http://skyfold.example/skyfold")) }));
 
         launcher.answer = FakeLauncher::Answer::Refused;
         QCOMPARE(failure(skyfold::_launchUrl(launcher, QStringLiteral("mailto:x@y"))),
-                 QStringLiteral("Could not launch mailto:x@y"));
-        QCOMPARE(failure(skyfold::openUri(launcher, QUrl(QStringLiteral("https://www.store.example/catalog/app/a")))),
-                 QStringLiteral("Could not launch https://www.store.example/catalog/app/a"));
+            QStringLiteral("Could not launch mailto:x@y"));
+        QCOMPARE(failure(skyfold::openUri(
+                     launcher, QUrl(QStringLiteral("https://www.store.example/catalog/app/a")))),
+            QStringLiteral("Could not launch https://www.store.example/catalog/app/a"));
         // A malformed text never reaches the launcher.
         launcher.opened.clear();
-        QVERIFY(failure(skyfold::_launchUrl(launcher, QStringLiteral("http://[x"))).startsWith(QStringLiteral("Invalid URI")));
+        QVERIFY(failure(skyfold::_launchUrl(launcher, QStringLiteral("http://[x")))
+                    .startsWith(QStringLiteral("Invalid URI")));
         QVERIFY(launcher.opened.isEmpty());
     }
 
@@ -551,9 +583,12 @@ private slots:
         FakeLauncher launcher;
         Links::instance().setLauncher(&launcher);
         AppState state(nullptr);
-        Catalogue catalogue(state, [] {}, [] {});
-        MainMenu menu(state, catalogue, [] {}, [] {});
-        for (const auto command : {MainMenu::OpenStore, MainMenu::OpenWebVersion, MainMenu::OpenDownloadPage})
+        Catalogue catalogue(
+            state, [] {}, [] {});
+        MainMenu menu(
+            state, catalogue, [] {}, [] {});
+        for (const auto command :
+            { MainMenu::OpenStore, MainMenu::OpenWebVersion, MainMenu::OpenDownloadPage })
             menu.run(command);
         Links::instance().setLauncher(nullptr);
         QCOMPARE(launcher.opened.size(), 3);
@@ -575,13 +610,15 @@ private slots:
             LogTap tap([&](const QString &line) { logged << line; });
             Links::instance().launchUrl(QStringLiteral("mailto:x@y"));
             Links::instance().openUri(QUrl(QStringLiteral("http://skyfold.example")));
-            Links::instance().launchMarkupLink(QStringLiteral("mailto:abc")); // refused: nothing to say
+            Links::instance().launchMarkupLink(
+                QStringLiteral("mailto:abc")); // refused: nothing to say
             launcher.answer = FakeLauncher::Answer::Opened;
             Links::instance().launchUrl(QStringLiteral("mailto:x@y"));
         }
         Links::instance().setLauncher(nullptr);
-        QCOMPARE(logged, (QStringList{QStringLiteral("Unhandled Exception: Could not launch mailto:x@y"),
-                                      QStringLiteral("Unhandled Exception: Could not launch http://skyfold.example")}));
+        QCOMPARE(logged,
+            (QStringList { QStringLiteral("Unhandled Exception: Could not launch mailto:x@y"),
+                QStringLiteral("Unhandled Exception: Could not launch http://skyfold.example") }));
         QCOMPARE(launcher.opened.size(), 4);
     }
 };

@@ -2,12 +2,12 @@
 // its requests and log lines, the drawn picture in the holder, the fallback
 // to the run before, and each fault's outcome.
 #include "base/appinfo.h"
-#include "base/sourcechoice.h"
 #include "base/appstate.h"
+#include "base/endpoints.h"
 #include "base/http.h"
 #include "base/log.h"
 #include "base/remotesettings.h"
-#include "base/endpoints.h"
+#include "base/sourcechoice.h"
 #include "forecast/forecastview.h"
 #include "forecast/grid.h"
 #include "forecast/meteogramdrawing.h"

@@ -29,7 +29,8 @@ QHash<QString, QString> fileValues(const QString &path)
         if (eq <= 0)
             continue;
         QString value = line.mid(eq + 1);
-        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('"'))
+            && value.endsWith(QLatin1Char('"')))
             value = value.mid(1, value.size() - 2);
         values.insert(line.left(eq), value);
     }
@@ -38,7 +39,9 @@ QHash<QString, QString> fileValues(const QString &path)
 
 ino_t inodeOf(const QString &path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
@@ -62,7 +65,7 @@ int writeChild(const QStringList &args)
     state.setCityRow(args.at(5));
     state.setCityCol(args.at(6));
     state.setAdsRemoved(args.at(7) == QLatin1String("true"));
-    state.setFavorites({12, 7});
+    state.setFavorites({ 12, 7 });
     QSignalSpy saved(&prefs, &Preferences::saved);
     prefs._savePreferences();
     const bool ok = saved.wait(5000) && saved.first().first().toBool();
@@ -83,7 +86,10 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<LogTap> m_tap;
 
-    QString path(const char *name = "skyfold.conf") const { return m_dir->filePath(QLatin1String(name)); }
+    QString path(const char *name = "skyfold.conf") const
+    {
+        return m_dir->filePath(QLatin1String(name));
+    }
 
     QStringList warnings() const
     {
@@ -128,61 +134,69 @@ private slots:
         QTest::addColumn<QStringList>("warnedAbout");
 
         const QString kal = QStringLiteral("Калининград (РФ)");
-        const QString none = QStringLiteral("-> _loadPreferences(): null, null, null, null, null, []");
+        const QString none
+            = QStringLiteral("-> _loadPreferences(): null, null, null, null, null, []");
         const QStringList noWarning;
 
-        QTest::newRow("empty store") << QByteArray() << qint64(1) << kal << "339" << "241" << false
-                                     << QList<qint64>{} << none << noWarning;
+        QTest::newRow("empty store") << QByteArray() << qint64(1) << kal << "339"
+                                     << "241" << false << QList<qint64> {} << none << noWarning;
         QTest::newRow("only favorites")
-            << QByteArray("[General]\nfavorites=\"[3,5]\"\n") << qint64(1) << kal << "339" << "241"
-            << false << QList<qint64>{3, 5}
+            << QByteArray("[General]\nfavorites=\"[3,5]\"\n") << qint64(1) << kal << "339"
+            << "241" << false << QList<qint64> { 3, 5 }
             << "-> _loadPreferences(): null, null, null, null, null, [3, 5]" << noWarning;
-        QTest::newRow("all six") << QByteArray("[General]\nid=12\ncity=Омск\nrow=100\ncol=200\nadv=true\n"
-                                               "favorites=\"[12,7]\"\n")
-                                 << qint64(12) << "Омск" << "100" << "200" << true
-                                 << QList<qint64>{12, 7}
+        QTest::newRow("all six") << QByteArray(
+            "[General]\nid=12\ncity=Омск\nrow=100\ncol=200\nadv=true\n"
+            "favorites=\"[12,7]\"\n")
+                                 << qint64(12) << "Омск"
+                                 << "100"
+                                 << "200" << true << QList<qint64> { 12, 7 }
                                  << "-> _loadPreferences(): 12, Омск, 100, 200, true, [12, 7]"
                                  << noWarning;
-        QTest::newRow("adv false") << QByteArray("[General]\nadv=false\n") << qint64(1) << kal << "339"
-                                   << "241" << false << QList<qint64>{}
-                                   << "-> _loadPreferences(): null, null, null, null, false, []"
-                                   << noWarning;
+        QTest::newRow("adv false")
+            << QByteArray("[General]\nadv=false\n") << qint64(1) << kal << "339"
+            << "241" << false << QList<qint64> {}
+            << "-> _loadPreferences(): null, null, null, null, false, []" << noWarning;
 
         // Values of the wrong kind count as absent; the others still load.
         QTest::newRow("id not an integer")
-            << QByteArray("[General]\nid=abc\ncity=Омск\n") << qint64(1) << "Омск" << "339" << "241"
-            << false << QList<qint64>{} << "-> _loadPreferences(): null, Омск, null, null, null, []"
-            << QStringList{"id"};
-        QTest::newRow("id 0") << QByteArray("[General]\nid=0\n") << qint64(0) << kal << "339" << "241"
-                              << false << QList<qint64>{}
-                              << "-> _loadPreferences(): 0, null, null, null, null, []" << noWarning;
+            << QByteArray("[General]\nid=abc\ncity=Омск\n") << qint64(1) << "Омск"
+            << "339"
+            << "241" << false << QList<qint64> {}
+            << "-> _loadPreferences(): null, Омск, null, null, null, []" << QStringList { "id" };
+        QTest::newRow("id 0") << QByteArray("[General]\nid=0\n") << qint64(0) << kal << "339"
+                              << "241" << false << QList<qint64> {}
+                              << "-> _loadPreferences(): 0, null, null, null, null, []"
+                              << noWarning;
         QTest::newRow("adv not a boolean")
-            << QByteArray("[General]\nadv=yes\nrow=100\n") << qint64(1) << kal << "100" << "241"
-            << false << QList<qint64>{} << "-> _loadPreferences(): null, null, 100, null, null, []"
-            << QStringList{"adv"};
+            << QByteArray("[General]\nadv=yes\nrow=100\n") << qint64(1) << kal << "100"
+            << "241" << false << QList<qint64> {}
+            << "-> _loadPreferences(): null, null, 100, null, null, []" << QStringList { "adv" };
         QTest::newRow("row and col not digits")
-            << QByteArray("[General]\nrow=\"1&x=2\"\ncol=abc\n") << qint64(1) << kal << "339" << "241"
-            << false << QList<qint64>{} << none << QStringList{"row", "col"};
+            << QByteArray("[General]\nrow=\"1&x=2\"\ncol=abc\n") << qint64(1) << kal << "339"
+            << "241" << false << QList<qint64> {} << none << QStringList { "row", "col" };
         QTest::newRow("city split into a list")
-            << QByteArray("[General]\ncity=a, b\n") << qint64(1) << kal << "339" << "241" << false
-            << QList<qint64>{} << none << QStringList{"city"};
-        for (const char *favorites : {"\"{\\\"a\\\":1}\"", "\"[3,5.5]\"", "\"[3,\\\"x\\\"]\"",
-                                      "[3,5]", "oops", "\"[99999999999999999999]\""}) {
+            << QByteArray("[General]\ncity=a, b\n") << qint64(1) << kal << "339"
+            << "241" << false << QList<qint64> {} << none << QStringList { "city" };
+        for (const char *favorites : { "\"{\\\"a\\\":1}\"", "\"[3,5.5]\"", "\"[3,\\\"x\\\"]\"",
+                 "[3,5]", "oops", "\"[99999999999999999999]\"" }) {
             QTest::addRow("favorites %s", favorites)
-                << QByteArray("[General]\nid=4\nfavorites=") + favorites + '\n' << qint64(4) << kal
-                << "339" << "241" << false << QList<qint64>{}
-                << "-> _loadPreferences(): 4, null, null, null, null, []" << QStringList{"favorites"};
+                << QByteArray("[General]\nid=4\nfavorites=") + favorites + '\n'
+                << qint64(4) << kal << "339"
+                << "241" << false << QList<qint64> {}
+                << "-> _loadPreferences(): 4, null, null, null, null, []"
+                << QStringList { "favorites" };
         }
 
         // A store that cannot be read: a warning, the defaults, and the load ends.
         QByteArray noise(4096, Qt::Uninitialized);
         QRandomGenerator generator(42);
         generator.fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
-        QTest::newRow("random bytes") << noise << qint64(1) << kal << "339" << "241" << false
-                                      << QList<qint64>{} << QString() << QStringList{};
-        QTest::newRow("directory in its place") << QByteArray("<dir>") << qint64(1) << kal << "339"
-                                                << "241" << false << QList<qint64>{} << none
-                                                << QStringList{};
+        QTest::newRow("random bytes")
+            << noise << qint64(1) << kal << "339"
+            << "241" << false << QList<qint64> {} << QString() << QStringList {};
+        QTest::newRow("directory in its place")
+            << QByteArray("<dir>") << qint64(1) << kal << "339"
+            << "241" << false << QList<qint64> {} << none << QStringList {};
     }
 
     void load()
@@ -197,8 +211,8 @@ private slots:
         QFETCH(QString, logLine);
         QFETCH(QStringList, warnedAbout);
 
-        const bool damaged = QByteArray(QTest::currentDataTag()) == "random bytes"
-                             || content == "<dir>";
+        const bool damaged
+            = QByteArray(QTest::currentDataTag()) == "random bytes" || content == "<dir>";
         if (content == "<dir>") {
             QVERIFY(QDir().mkpath(path()));
         } else if (!content.isNull()) {
@@ -208,7 +222,7 @@ private slots:
         }
 
         AppState state(nullptr);
-        state.setFavorites({1, 2}); // replaced, never merged
+        state.setFavorites({ 1, 2 }); // replaced, never merged
         Preferences prefs(state, path());
         prefs._loadPreferences();
         QVERIFY(!state.prefsLoaded()); // finishes on a later turn
@@ -232,7 +246,7 @@ private slots:
             QCOMPARE(warned.size(), warnedAbout.size());
         for (const QString &key : warnedAbout) {
             QVERIFY2(!warned.filter(QLatin1Char('"') + key + QLatin1Char('"')).isEmpty(),
-                     qPrintable(key + QStringLiteral(" is named in a warning")));
+                qPrintable(key + QStringLiteral(" is named in a warning")));
         }
     }
 
@@ -249,16 +263,15 @@ private slots:
         state.setCityRow(QStringLiteral("100"));
         state.setCityCol(QStringLiteral("200"));
         state.setAdsRemoved(true);
-        state.setFavorites({12, 7});
+        state.setFavorites({ 12, 7 });
         prefs._savePreferences();
         QVERIFY(saved.isEmpty()); // finishes on a later turn
         QVERIFY(saved.wait());
         QCOMPARE(saved.first().first().toBool(), true);
         QCOMPARE(lines.last(), QStringLiteral("_savePreferences(): Омск, 100, 200, true, [12, 7]"));
 
-        const QHash<QString, QString> expected{{"id", "12"},  {"city", "Омск"},
-                                               {"row", "100"}, {"col", "200"},
-                                               {"adv", "true"}, {"favorites", "[12,7]"}};
+        const QHash<QString, QString> expected { { "id", "12" }, { "city", "Омск" },
+            { "row", "100" }, { "col", "200" }, { "adv", "true" }, { "favorites", "[12,7]" } };
         QCOMPARE(fileValues(path()), expected);
 
         // The next save replaces the file by rename: a kill in between
@@ -291,7 +304,7 @@ private slots:
             QVERIFY(saved.wait());
         }
         QCOMPARE(QSet<QString>(fileValues(path()).keyBegin(), fileValues(path()).keyEnd()),
-                 (QSet<QString>{"id", "city", "row", "col", "adv", "favorites"}));
+            (QSet<QString> { "id", "city", "row", "col", "adv", "favorites" }));
         QFile file(path());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(!file.readAll().contains("[Window]"));
@@ -309,17 +322,19 @@ private slots:
         AppState state(nullptr);
         Preferences prefs(state, path());
         int reloads = 0;
-        Catalogue catalogue(state, [&] { prefs._savePreferences(); }, [&] { ++reloads; });
+        Catalogue catalogue(
+            state, [&] { prefs._savePreferences(); }, [&] { ++reloads; });
         prefs._loadPreferences();
         QVERIFY(waitLoaded(prefs));
         QSignalSpy saved(&prefs, &Preferences::saved);
 
-        state.setFavorites({3, 5});
+        state.setFavorites({ 3, 5 });
         state.setCityId(9);
         catalogue.toggleFavoriteCity();
         QVERIFY(saved.wait());
         QCOMPARE(fileValues(path()).value("favorites"), QStringLiteral("[3,5,9]"));
-        QCOMPARE(lines.last(), QStringLiteral("_savePreferences(): Калининград (РФ), 339, 241, false, [3, 5, 9]"));
+        QCOMPARE(lines.last(),
+            QStringLiteral("_savePreferences(): Калининград (РФ), 339, 241, false, [3, 5, 9]"));
 
         state.setCityId(5);
         catalogue.toggleFavoriteCity();
@@ -343,7 +358,8 @@ private slots:
         {
             QFile file(path());
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("[General]\nid=12\ncity=Омск\nrow=100\ncol=200\nadv=true\nfavorites=\"[12,7]\"\n");
+            file.write(
+                "[General]\nid=12\ncity=Омск\nrow=100\ncol=200\nadv=true\nfavorites=\"[12,7]\"\n");
         }
         AppState state(nullptr);
         Preferences prefs(state, path());
@@ -359,8 +375,9 @@ private slots:
         QCOMPARE(saved.size(), 1);
 
         const QStringList written = lines.filter(QRegularExpression("Preferences\\(\\): "));
-        QCOMPARE(written, (QStringList{"-> _loadPreferences(): 12, Омск, 100, 200, true, [12, 7]",
-                                       "_savePreferences(): Омск, 100, 200, true, [12, 7]"}));
+        QCOMPARE(written,
+            (QStringList { "-> _loadPreferences(): 12, Омск, 100, 200, true, [12, 7]",
+                "_savePreferences(): Омск, 100, 200, true, [12, 7]" }));
         QCOMPARE(fileValues(path()).value("city"), QStringLiteral("Омск"));
         QCOMPARE(fileValues(path()).value("favorites"), QStringLiteral("[12,7]"));
     }
@@ -429,7 +446,7 @@ private slots:
     {
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(),
-                    {"--write-prefs", path(), "12", "Омск", "100", "200", "true"});
+            { "--write-prefs", path(), "12", "Омск", "100", "200", "true" });
         QVERIFY(child.waitForFinished(30000));
         const QString output = QString::fromUtf8(child.readAllStandardOutput());
         QCOMPARE(child.exitCode(), 0);
@@ -444,11 +461,11 @@ private slots:
         prefs._loadPreferences();
         QVERIFY(waitLoaded(prefs));
         QCOMPARE(lineStartingWith("-> _loadPreferences(): "),
-                 QStringLiteral("-> _loadPreferences(): 12, Омск, 100, 200, true, [12, 7]"));
+            QStringLiteral("-> _loadPreferences(): 12, Омск, 100, 200, true, [12, 7]"));
         QCOMPARE(state.cityId(), 12);
         QCOMPARE(state.cityName(), QStringLiteral("Омск"));
         QCOMPARE(state.adsRemoved(), true);
-        QCOMPARE(state.favorites(), (QList<qint64>{12, 7}));
+        QCOMPARE(state.favorites(), (QList<qint64> { 12, 7 }));
     }
 };
 

@@ -2,10 +2,10 @@
 // service on 127.0.0.1.
 #include "base/appinfo.h"
 #include "base/appstate.h"
+#include "base/endpoints.h"
 #include "base/http.h"
 #include "base/log.h"
 #include "base/remotesettings.h"
-#include "base/endpoints.h"
 #include "tools/fakeservice/fakeservice.h"
 
 #include <QNetworkAccessManager>
@@ -49,9 +49,9 @@ class TestRemoteSettings : public QObject
 
     fake::FakeWeatherService service;
     QNetworkAccessManager nam;
-    HttpClient http{nam};
+    HttpClient http { nam };
     InstalledBuild installed;
-    AppState state{nullptr};
+    AppState state { nullptr };
     Page page;
     QList<std::function<void()>> frameSteps;
     QStringList lines;
@@ -83,11 +83,16 @@ private slots:
         QTest::addColumn<QString>("installedBuild");
         QTest::addColumn<int>("notices");
         QTest::addColumn<bool>("warning");
-        QTest::newRow("newer") << "120" << "118" << 1 << false;
-        QTest::newRow("same") << "120" << "120" << 0 << false;
-        QTest::newRow("older") << "120" << "121" << 0 << false;
-        QTest::newRow("not a number") << "12a" << "118" << 0 << true;
-        QTest::newRow("installed unknown") << "120" << "Unknown" << 0 << true;
+        QTest::newRow("newer") << "120"
+                               << "118" << 1 << false;
+        QTest::newRow("same") << "120"
+                              << "120" << 0 << false;
+        QTest::newRow("older") << "120"
+                               << "121" << 0 << false;
+        QTest::newRow("not a number") << "12a"
+                                      << "118" << 0 << true;
+        QTest::newRow("installed unknown") << "120"
+                                           << "Unknown" << 0 << true;
     }
 
     void updateNotice()
@@ -106,9 +111,13 @@ private slots:
         frameSteps.takeFirst()();
         QCOMPARE(page.notices.size(), notices);
         if (notices)
-            QCOMPARE(page.notices.first(), QStringLiteral("🔥   Вышла новая версия приложения!|4000"));
-        QCOMPARE(lines.contains("-> WARNING: Information about updates is currently unavailable ..."), warning);
-        QCOMPARE(state.forecastUrlTemplate(), AppState::defaultForecastUrlTemplate(endpoints().serviceBase));
+            QCOMPARE(
+                page.notices.first(), QStringLiteral("🔥   Вышла новая версия приложения!|4000"));
+        QCOMPARE(
+            lines.contains("-> WARNING: Information about updates is currently unavailable ..."),
+            warning);
+        QCOMPARE(state.forecastUrlTemplate(),
+            AppState::defaultForecastUrlTemplate(endpoints().serviceBase));
     }
 
     // Every failure of the fetch is the empty document: the forecast is not
@@ -144,9 +153,11 @@ private slots:
         QVERIFY(state.remoteSettings().has_value());
         QCOMPARE(*state.remoteSettings(), QJsonObject());
         frameSteps.takeFirst()();
-        QCOMPARE(lines.count("-> WARNING: Information about updates is currently unavailable ..."), 1);
+        QCOMPARE(
+            lines.count("-> WARNING: Information about updates is currently unavailable ..."), 1);
         QVERIFY(page.notices.isEmpty());
-        QCOMPARE(state.forecastUrlTemplate(), AppState::defaultForecastUrlTemplate(endpoints().serviceBase));
+        QCOMPARE(state.forecastUrlTemplate(),
+            AppState::defaultForecastUrlTemplate(endpoints().serviceBase));
     }
 
     void templateOverride_data()
@@ -156,11 +167,16 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("replaced");
         QTest::addColumn<bool>("checked");
-        QTest::newRow("text true") << int(Mode::Ok) << "true" << "https://other.example/p?f=%fdate%" << true << true;
-        QTest::newRow("text false") << int(Mode::Ok) << "false" << "https://other.example/p" << false << true;
-        QTest::newRow("json true") << int(Mode::UpdateUrlBool) << "" << "https://other.example/p" << false << true;
-        QTest::newRow("file scheme") << int(Mode::Ok) << "true" << "file:///etc/passwd?%row%" << false << true;
-        QTest::newRow("custom scheme") << int(Mode::Ok) << "true" << "javascript:alert(1)" << false << true;
+        QTest::newRow("text true") << int(Mode::Ok) << "true"
+                                   << "https://other.example/p?f=%fdate%" << true << true;
+        QTest::newRow("text false") << int(Mode::Ok) << "false"
+                                    << "https://other.example/p" << false << true;
+        QTest::newRow("json true") << int(Mode::UpdateUrlBool) << ""
+                                   << "https://other.example/p" << false << true;
+        QTest::newRow("file scheme") << int(Mode::Ok) << "true"
+                                     << "file:///etc/passwd?%row%" << false << true;
+        QTest::newRow("custom scheme") << int(Mode::Ok) << "true"
+                                       << "javascript:alert(1)" << false << true;
     }
 
     void templateOverride()
@@ -193,7 +209,8 @@ private slots:
         QTRY_COMPARE(frameSteps.size(), 1);
         frameSteps.takeFirst()();
         QVERIFY(page.notices.isEmpty());
-        QCOMPARE(lines, QStringList{"-> WARNING: Information about updates is currently unavailable ..."});
+        QCOMPARE(lines,
+            QStringList { "-> WARNING: Information about updates is currently unavailable ..." });
     }
 
     void urlNotAStringStopsTheArrival()
@@ -206,7 +223,8 @@ private slots:
         QCoreApplication::processEvents();
         QTest::qWait(20);
         QVERIFY(frameSteps.isEmpty());
-        QCOMPARE(state.forecastUrlTemplate(), AppState::defaultForecastUrlTemplate(endpoints().serviceBase));
+        QCOMPARE(state.forecastUrlTemplate(),
+            AppState::defaultForecastUrlTemplate(endpoints().serviceBase));
     }
 
     void noPageFrame()
@@ -218,7 +236,8 @@ private slots:
         remote.start();
         QTRY_COMPARE(frameSteps.size(), 1);
         frameSteps.takeFirst()();
-        QCOMPARE(lines, QStringList{"-> WARNING: Information about updates is currently unavailable ..."});
+        QCOMPARE(lines,
+            QStringList { "-> WARNING: Information about updates is currently unavailable ..." });
     }
 };
 

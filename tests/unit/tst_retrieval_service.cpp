@@ -1,9 +1,9 @@
 // The retrieval against the project's fake weather service on 127.0.0.1.
 #include "base/appinfo.h"
 #include "base/appstate.h"
+#include "base/endpoints.h"
 #include "base/http.h"
 #include "base/log.h"
-#include "base/endpoints.h"
 #include "home/homestate.h"
 #include "retrievaltest.h"
 #include "tools/fakeservice/fakeservice.h"
@@ -35,9 +35,9 @@ class TestRetrievalService : public QObject
 
     fake::FakeWeatherService service;
     QNetworkAccessManager nam;
-    HttpClient http{nam};
+    HttpClient http { nam };
     NoInfo info;
-    AppState state{nullptr};
+    AppState state { nullptr };
     qint64 now = 1'790'000'000'000;
     std::unique_ptr<MyHomePageState> home;
     QStringList lines;
@@ -108,12 +108,15 @@ private slots:
         QCOMPARE(state.imageHeight(), width == 540 ? 660 : 700);
         QCOMPARE(home->lastLoadMillis(), now);
         const QString base = service.baseUrl().toString();
-        QCOMPARE(lines.value(0), "-> getPage(mainpage):  " + base
-                                     + "/um/php/meteorogram_map_um.php?ntype=0u&row=339&col=241&lang=en");
-        QCOMPARE(lines.value(1), "-> getImage(forecast):  " + base
-                                     + "/um/metco/mgram_pict.php?ntype=0u&fdate=2024051706&row=339&col=241"
-                                       "&lang=en&dummy=1790000000");
-        QCOMPARE(lines.value(2), QStringLiteral("-> Image size: %1x%2").arg(width).arg(width == 540 ? 660 : 700));
+        QCOMPARE(lines.value(0),
+            "-> getPage(mainpage):  " + base
+                + "/um/php/meteorogram_map_um.php?ntype=0u&row=339&col=241&lang=en");
+        QCOMPARE(lines.value(1),
+            "-> getImage(forecast):  " + base
+                + "/um/metco/mgram_pict.php?ntype=0u&fdate=2024051706&row=339&col=241"
+                  "&lang=en&dummy=1790000000");
+        QCOMPARE(lines.value(2),
+            QStringLiteral("-> Image size: %1x%2").arg(width).arg(width == 540 ? 660 : 700));
     }
 
     void serviceDown()
@@ -138,26 +141,46 @@ private slots:
         QTest::addColumn<bool>("fails");
         QTest::addColumn<bool>("keepsPicture"); // the earlier picture comes back unchanged
         QTest::addColumn<bool>("sizesZero");
-        QTest::newRow("page 503") << int(Target::Page) << int(Mode::Unavailable) << false << true << false;
-        QTest::newRow("page 404") << int(Target::Page) << int(Mode::NotFound) << false << true << false;
-        QTest::newRow("page invalid in its charset") << int(Target::Page) << int(Mode::BadCharset) << true << false << false;
-        QTest::newRow("page cut short") << int(Target::Page) << int(Mode::Truncated) << true << false << false;
-        QTest::newRow("picture 404") << int(Target::Picture) << int(Mode::NotFound) << false << true << false;
-        QTest::newRow("picture 503") << int(Target::Picture) << int(Mode::Unavailable) << false << true << false;
-        QTest::newRow("picture html") << int(Target::Picture) << int(Mode::Html) << true << false << true;
-        QTest::newRow("picture garbage") << int(Target::Picture) << int(Mode::Garbage) << true << false << true;
-        QTest::newRow("picture empty") << int(Target::Picture) << int(Mode::Empty) << true << false << true;
-        QTest::newRow("picture 20000x20000") << int(Target::Picture) << int(Mode::Huge) << true << false << true;
-        QTest::newRow("picture cut short") << int(Target::Picture) << int(Mode::Truncated) << true << false << false;
-        QTest::newRow("picture never answers") << int(Target::Picture) << int(Mode::Hang) << true << false << false;
-        QTest::newRow("picture redirect loop") << int(Target::Picture) << int(Mode::RedirectLoop) << true << false << false;
-        QTest::newRow("page never answers") << int(Target::Page) << int(Mode::Hang) << true << false << false;
-        QTest::newRow("page trickles") << int(Target::Page) << int(Mode::Slow) << true << false << false;
-        QTest::newRow("picture trickles") << int(Target::Picture) << int(Mode::Slow) << true << false << false;
-        QTest::newRow("page of 10 MB") << int(Target::Page) << int(Mode::Big) << true << false << false;
-        QTest::newRow("page gzip bomb") << int(Target::Page) << int(Mode::GzipBomb) << true << false << false;
-        QTest::newRow("picture gzip bomb") << int(Target::Picture) << int(Mode::GzipBomb) << true << false << false;
-        QTest::newRow("page under an unknown charset") << int(Target::Page) << int(Mode::UnknownCharset) << false << false << false;
+        QTest::newRow("page 503") << int(Target::Page) << int(Mode::Unavailable) << false << true
+                                  << false;
+        QTest::newRow("page 404") << int(Target::Page) << int(Mode::NotFound) << false << true
+                                  << false;
+        QTest::newRow("page invalid in its charset")
+            << int(Target::Page) << int(Mode::BadCharset) << true << false << false;
+        QTest::newRow("page cut short")
+            << int(Target::Page) << int(Mode::Truncated) << true << false << false;
+        QTest::newRow("picture 404")
+            << int(Target::Picture) << int(Mode::NotFound) << false << true << false;
+        QTest::newRow("picture 503")
+            << int(Target::Picture) << int(Mode::Unavailable) << false << true << false;
+        QTest::newRow("picture html")
+            << int(Target::Picture) << int(Mode::Html) << true << false << true;
+        QTest::newRow("picture garbage")
+            << int(Target::Picture) << int(Mode::Garbage) << true << false << true;
+        QTest::newRow("picture empty")
+            << int(Target::Picture) << int(Mode::Empty) << true << false << true;
+        QTest::newRow("picture 20000x20000")
+            << int(Target::Picture) << int(Mode::Huge) << true << false << true;
+        QTest::newRow("picture cut short")
+            << int(Target::Picture) << int(Mode::Truncated) << true << false << false;
+        QTest::newRow("picture never answers")
+            << int(Target::Picture) << int(Mode::Hang) << true << false << false;
+        QTest::newRow("picture redirect loop")
+            << int(Target::Picture) << int(Mode::RedirectLoop) << true << false << false;
+        QTest::newRow("page never answers")
+            << int(Target::Page) << int(Mode::Hang) << true << false << false;
+        QTest::newRow("page trickles")
+            << int(Target::Page) << int(Mode::Slow) << true << false << false;
+        QTest::newRow("picture trickles")
+            << int(Target::Picture) << int(Mode::Slow) << true << false << false;
+        QTest::newRow("page of 10 MB")
+            << int(Target::Page) << int(Mode::Big) << true << false << false;
+        QTest::newRow("page gzip bomb")
+            << int(Target::Page) << int(Mode::GzipBomb) << true << false << false;
+        QTest::newRow("picture gzip bomb")
+            << int(Target::Picture) << int(Mode::GzipBomb) << true << false << false;
+        QTest::newRow("page under an unknown charset")
+            << int(Target::Page) << int(Mode::UnknownCharset) << false << false << false;
     }
 
     void faultAfterSuccess()
@@ -215,9 +238,11 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("line");
         const QString prefix = QStringLiteral("<!> Error during HTTP request: ");
-        QTest::newRow("no data") << int(Mode::Hang) << prefix + "Transfer timed out after 4 s without data";
+        QTest::newRow("no data") << int(Mode::Hang)
+                                 << prefix + "Transfer timed out after 4 s without data";
         QTest::newRow("trickle") << int(Mode::Slow) << prefix + "Request timed out after 8 s";
-        QTest::newRow("10 MB") << int(Mode::Big) << prefix + "Response body exceeds the size limit of 4 MiB";
+        QTest::newRow("10 MB") << int(Mode::Big)
+                               << prefix + "Response body exceeds the size limit of 4 MiB";
         QTest::newRow("gzip bomb") << int(Mode::GzipBomb) << prefix; // Qt's own text follows
     }
 
@@ -315,7 +340,8 @@ private slots:
         state.setCityRow("339");
         state.setCityCol("241");
         home->_forecast();
-        QTRY_COMPARE_WITH_TIMEOUT(home->forecastView()->look(), ForecastView::Look::Finished, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            home->forecastView()->look(), ForecastView::Look::Finished, 10000);
         QCOMPARE(service.requests(Target::Picture).size(), 2);
         QVERIFY(service.requests(Target::Picture).last().query.contains("row=339&col=241"));
         QCOMPARE(home->retrievalsStarted(), 2);

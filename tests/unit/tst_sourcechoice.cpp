@@ -1,13 +1,13 @@
 // The choice of forecast source: command line over the settings document over
 // the build, the settings key's log lines, and the point API's base address.
-#include "base/appinfo.h"
 #include "app/cmdline.h"
-#include "base/sourcechoice.h"
+#include "base/appinfo.h"
 #include "base/appstate.h"
+#include "base/endpoints.h"
 #include "base/http.h"
 #include "base/log.h"
 #include "base/remotesettings.h"
-#include "base/endpoints.h"
+#include "base/sourcechoice.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>

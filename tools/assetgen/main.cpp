@@ -616,7 +616,7 @@ int main(int argc, char *argv[])
     ok &= save(info, out(QStringLiteral("images/info.png")));
     ok &= save(appIcon(256), out(QStringLiteral("icons/skyfold.png")));
     // The desktop's icon theme picks the size it draws at.
-    for (int side : {16, 24, 32, 48, 64, 128, 256, 512})
+    for (int side : { 16, 24, 32, 48, 64, 128, 256, 512 })
         ok &= save(appIcon(side),
             out(QStringLiteral("icons/hicolor/%1x%1/apps/info.brisvane.skyfold.png").arg(side)));
     std::printf("QR code: %s\n", qPrintable(qrText));

@@ -143,7 +143,7 @@ QByteArray bigPng(const QByteArray &png)
 QByteArray gzipBomb()
 {
     static const QByteArray bomb = [] {
-        z_stream z{};
+        z_stream z {};
         deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
         const QByteArray zeros(1024 * 1024, '\0');
         QByteArray out;
@@ -553,14 +553,17 @@ void stampTestData(QImage &img)
     p.setFont(font);
     p.setPen(QColor(0xEF, 0x53, 0x50));
     // The band's own lines are on its left.
-    p.drawText(QRect(img.width() / 2, 10, img.width() / 2 - 12, 28), Qt::AlignRight | Qt::AlignVCenter, text);
+    p.drawText(QRect(img.width() / 2, 10, img.width() / 2 - 12, 28),
+        Qt::AlignRight | Qt::AlignVCenter, text);
     font.setPixelSize(img.width() / 13);
     p.setFont(font);
     p.setPen(QColor(0xC6, 0x28, 0x28, 110));
-    const QRect body(0, meteogram::headerHeight, img.width(), img.height() - meteogram::headerHeight);
+    const QRect body(
+        0, meteogram::headerHeight, img.width(), img.height() - meteogram::headerHeight);
     p.translate(body.center());
     p.rotate(-35);
-    p.drawText(QRect(-img.height(), -img.width() / 8, 2 * img.height(), img.width() / 4), Qt::AlignCenter, text);
+    p.drawText(QRect(-img.height(), -img.width() / 8, 2 * img.height(), img.width() / 4),
+        Qt::AlignCenter, text);
 }
 
 } // namespace
@@ -799,8 +802,8 @@ void FakeWeatherService::serve(
         reply("[\"build\", \"1\"]\n", type);
         return;
     case Mode::GzipBomb:
-        responder.write(gzipBomb(), { { "Content-Type", type }, { "Content-Encoding", "gzip" } },
-            Status::Ok);
+        responder.write(
+            gzipBomb(), { { "Content-Type", type }, { "Content-Encoding", "gzip" } }, Status::Ok);
         return;
     case Mode::UnknownCharset:
         reply(okBody(target, request), "text/html; charset=x-skyfold-unknown");

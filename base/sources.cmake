@@ -12,6 +12,7 @@ target_sources(skyfold_core PRIVATE
     base/palette.h
     base/remotesettings.cpp base/remotesettings.h
     base/result.h
+    base/settingsdocument.cpp base/settingsdocument.h
     base/sourcechoice.cpp base/sourcechoice.h
     base/startup.cpp base/startup.h
 )

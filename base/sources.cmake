@@ -2,6 +2,8 @@
 target_sources(skyfold_core PRIVATE
     base/appinfo.cpp base/appinfo.h
     base/appstate.cpp base/appstate.h
+    base/city.h
+    base/citycatalogue.cpp base/citycatalogue.h
     base/clock.h
     base/dialogshape.h
     base/endpoints.cpp base/endpoints.h

@@ -16,6 +16,14 @@ namespace {
 constexpr char modelCode[] = "0u";
 constexpr char languageCode[] = "en";
 
+// The holder's picture, or the reason given when it holds none.
+Result<ForecastPicture> heldPicture(const ImageEx &image, const QString &reason)
+{
+    if (!image.hasImage())
+        return failure(reason);
+    return image.picture();
+}
+
 } // namespace
 
 QString servicePageAddress(const AppState &state)
@@ -41,11 +49,11 @@ QString forecastPictureAddress(AppState &state, qint64 nowMillis)
     return address;
 }
 
-Result<ForecastPicture> heldPicture(const ImageEx &image, const QString &reason)
+QString loggedRequestFailure(const HttpError &error)
 {
-    if (!image.hasImage())
-        return failure(reason);
-    return image.picture();
+    const QString reason = QString::fromUtf8(error.what());
+    debugPrintEx(QStringLiteral("<!> Error during HTTP request: ") + reason);
+    return reason;
 }
 
 PageRetrieval::PageRetrieval(
@@ -79,9 +87,7 @@ QCoro::Task<Result<ForecastPicture>> PageRetrieval::run(CancelToken *token)
     } catch (const HttpCancelled &) {
         throw;
     } catch (const HttpError &error) {
-        const QString reason = QString::fromUtf8(error.what());
-        debugPrintEx(QStringLiteral("<!> Error during HTTP request: ") + reason);
-        co_return failure(reason);
+        co_return failure(loggedRequestFailure(error));
     }
     ensureOwner();
 

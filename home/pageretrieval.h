@@ -15,6 +15,7 @@ namespace skyfold {
 class AppState;
 class CancelToken;
 class HttpClient;
+class HttpError;
 class ImageEx;
 
 // The service page's address for the state's city.
@@ -22,6 +23,9 @@ QString servicePageAddress(const AppState &state);
 // The picture address from the state's forecastUrlTemplate; refreshes its
 // cacheBuster from the time given.
 QString forecastPictureAddress(AppState &state, qint64 nowMillis);
+
+// Logs a request that failed as every retrieval step does; its reason.
+QString loggedRequestFailure(const HttpError &error);
 
 // One retrieval of the service's picture: the latest model run from the
 // service page, the picture address, the download, sizes and load time, the
@@ -52,8 +56,5 @@ private:
     ImageEx &m_image;
     Clock m_clock;
 };
-
-// The holder's picture, or the reason given when it holds none.
-Result<ForecastPicture> heldPicture(const ImageEx &image, const QString &reason);
 
 } // namespace skyfold

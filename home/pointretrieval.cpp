@@ -9,6 +9,7 @@
 #include "forecast/meteogramdrawing.h"
 #include "forecast/placetime.h"
 #include "forecast/pointforecast.h"
+#include "home/pageretrieval.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -62,9 +63,7 @@ QCoro::Task<Result<QByteArray>> PointRetrieval::fetch(
     } catch (const HttpCancelled &) {
         throw;
     } catch (const HttpError &error) {
-        const QString reason = QString::fromUtf8(error.what());
-        debugPrintEx(QStringLiteral("<!> Error during HTTP request: ") + reason);
-        co_return failure(reason);
+        co_return failure(loggedRequestFailure(error));
     }
     if (response.status != 200) {
         const QString message

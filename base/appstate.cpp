@@ -136,7 +136,7 @@ void AppState::removeFavorite(qint64 id)
         emit favoritesChanged();
 }
 
-void AppState::setCitiesCatalogue(const QJsonObject &catalogue)
+void AppState::setCitiesCatalogue(const CityCatalogue &catalogue)
 {
     m_citiesCatalogue = catalogue;
     emit citiesCatalogueChanged();
@@ -146,11 +146,6 @@ void AppState::setRemoteSettings(const QJsonObject &settings)
 {
     m_remoteSettings = settings;
     emit remoteSettingsChanged();
-}
-
-QVariant AppState::citiesCatalogueVariant() const
-{
-    return m_citiesCatalogue ? QVariant(*m_citiesCatalogue) : QVariant();
 }
 
 QVariant AppState::remoteSettingsVariant() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/citycatalogue.h"
 #include "base/dialogshape.h"
 #include "base/iconlook.h"
 
@@ -42,7 +43,6 @@ class AppState : public QObject
     Q_PROPERTY(QString cacheBuster READ cacheBuster WRITE setCacheBuster NOTIFY cacheBusterChanged)
     Q_PROPERTY(qint64 imageWidth READ imageWidth WRITE setImageWidth NOTIFY imageWidthChanged)
     Q_PROPERTY(qint64 imageHeight READ imageHeight WRITE setImageHeight NOTIFY imageHeightChanged)
-    Q_PROPERTY(QVariant citiesCatalogue READ citiesCatalogueVariant NOTIFY citiesCatalogueChanged)
     Q_PROPERTY(QVariant remoteSettings READ remoteSettingsVariant NOTIFY remoteSettingsChanged)
     Q_PROPERTY(bool prefsLoaded READ prefsLoaded WRITE setPrefsLoaded NOTIFY prefsLoadedChanged)
     Q_PROPERTY(bool packageInfoLoaded READ packageInfoLoaded WRITE setPackageInfoLoaded NOTIFY
@@ -90,8 +90,8 @@ public:
     qint64 imageHeight() const { return m_imageHeight; }
     void setImageHeight(qint64 height);
 
-    const std::optional<QJsonObject> &citiesCatalogue() const { return m_citiesCatalogue; }
-    void setCitiesCatalogue(const QJsonObject &catalogue);
+    const std::optional<CityCatalogue> &citiesCatalogue() const { return m_citiesCatalogue; }
+    void setCitiesCatalogue(const CityCatalogue &catalogue);
     const std::optional<QJsonObject> &remoteSettings() const { return m_remoteSettings; }
     void setRemoteSettings(const QJsonObject &settings);
 
@@ -146,7 +146,6 @@ signals:
     void sceenSizeChanged();
 
 private:
-    QVariant citiesCatalogueVariant() const;
     QVariant remoteSettingsVariant() const;
 
     qint64 m_cityId = 1;
@@ -160,7 +159,7 @@ private:
     QString m_cacheBuster;
     qint64 m_imageWidth = 0;
     qint64 m_imageHeight = 0;
-    std::optional<QJsonObject> m_citiesCatalogue;
+    std::optional<CityCatalogue> m_citiesCatalogue;
     std::optional<QJsonObject> m_remoteSettings;
     bool m_prefsLoaded = false;
     bool m_packageInfoLoaded = false;

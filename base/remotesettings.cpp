@@ -7,30 +7,14 @@
 #include "base/log.h"
 #include "base/sourcechoice.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QRegularExpression>
-#include <QStringDecoder>
-
-#include <stdexcept>
 
 namespace skyfold {
 
 const QString RemoteSettings::noticeText = QStringLiteral("🔥   Вышла новая версия приложения!");
 
 namespace {
-
-// A whole decimal integer, as build numbers are written.
-qint64 parseBuild(const QString &text)
-{
-    static const QRegularExpression integer(QStringLiteral(R"(^[+-]?[0-9]+$)"));
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok, 10);
-    if (!integer.match(text).hasMatch() || !ok)
-        throw std::runtime_error("not a build number");
-    return value;
-}
 
 bool isWebTemplate(const QString &urlTemplate)
 {
@@ -41,22 +25,6 @@ bool isWebTemplate(const QString &urlTemplate)
 }
 
 } // namespace
-
-QString settingsDocumentText(int status, const QByteArray &body)
-{
-    if (status != 200)
-        return QStringLiteral("{}");
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8(body);
-    return utf8.hasError() ? QStringLiteral("{}") : text;
-}
-
-QJsonObject settingsFromText(const QString &text)
-{
-    QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    return document.isObject() ? document.object() : QJsonObject();
-}
 
 RemoteSettings::RemoteSettings(AppState &state, HttpClient &http, AppInfoSource &appInfo,
     AfterNextFrame afterNextFrame, QObject *parent)
@@ -97,62 +65,75 @@ QCoro::Task<> RemoteSettings::arrive(QString text)
 {
     // A 200 answer that is not a JSON object counts as the empty document, so
     // that the forecast, which waits for the settings, is still shown.
-    const QJsonObject document = settingsFromText(text);
+    const SettingsDocument document = parseSettingsDocument(text);
     // A change of source rebuilds before the document lets the forecast
     // show, so that a picture of the old source is never shown.
     if (m_sourceChoice)
-        m_sourceChoice->applySettingsValue(document.value(QLatin1String("source")));
-    m_state.setRemoteSettings(document);
+        m_sourceChoice->applySettingsValue(document.source);
+    m_state.setRemoteSettings(document.object);
 
     QPointer<RemoteSettings> self(this);
     const std::optional<AppInfo> info = co_await m_appInfo.fetch();
     if (!self || !info)
         co_return;
-    const QJsonObject settings = m_state.remoteSettings().value_or(QJsonObject());
-    if (settings.value(QLatin1String("update_url")) == QJsonValue(QStringLiteral("true"))) {
-        const QJsonValue url = settings.value(QLatin1String("url"));
-        if (!url.isString())
+    // The document in effect now: a later one may have arrived meanwhile.
+    const SettingsDocument settings
+        = parseSettingsDocument(m_state.remoteSettings().value_or(QJsonObject()));
+    if (settings.replacesTemplate) {
+        if (!settings.url)
             co_return;
         // The document must not point the application at local files or
         // other schemes.
-        if (isWebTemplate(url.toString())) {
-            m_state.setForecastUrlTemplate(url.toString());
-            debugPrintEx(QStringLiteral("-> New URL: ") + url.toString());
+        if (isWebTemplate(*settings.url)) {
+            m_state.setForecastUrlTemplate(*settings.url);
+            debugPrintEx(QStringLiteral("-> New URL: ") + *settings.url);
             emit templateReplaced();
         } else {
             debugPrintEx(
                 QStringLiteral("-> WARNING: Ignoring a picture address that is not http or https: ")
-                + url.toString());
+                + *settings.url);
         }
     }
-    m_afterNextFrame([self, installed = info->buildNumber] {
+    const auto check = [self, installed = info->buildNumber] {
         if (self)
             self->updateCheck(installed);
-    });
+    };
+    if (m_afterNextFrame)
+        m_afterNextFrame(check);
+    else
+        check();
+}
+
+Result<bool> RemoteSettings::newerBuildAnnounced(const QString &installedBuild) const
+{
+    const std::optional<QJsonObject> &stored = m_state.remoteSettings();
+    if (!stored)
+        return failure(QStringLiteral("no settings document"));
+    const Result<qint64> remote = parseSettingsDocument(*stored).build;
+    if (!remote)
+        return failure(remote.error());
+    const Result<qint64> installed = parseBuildNumber(installedBuild);
+    if (!installed)
+        return failure(installed.error());
+    return *remote > *installed;
 }
 
 void RemoteSettings::updateCheck(const QString &installedBuild)
 {
-    const std::optional<QJsonObject> &settings = m_state.remoteSettings();
-    if (!settings)
+    if (!m_state.remoteSettings())
         return;
-    try {
-        const QJsonValue build = settings->value(QLatin1String("build"));
-        if (!build.isString())
-            throw std::runtime_error("no build");
-        const qint64 remote = parseBuild(build.toString());
-        const qint64 installed = parseBuild(installedBuild);
-        if (remote > installed) {
-            QObject *page = m_state.scaffoldKey();
-            if (!page
-                || !QMetaObject::invokeMethod(
-                    page, "showSnackBar", Q_ARG(QString, noticeText), Q_ARG(int, noticeMs)))
-                throw std::runtime_error("no page frame");
-        }
-    } catch (const std::exception &) {
-        debugPrintEx(
-            QStringLiteral("-> WARNING: Information about updates is currently unavailable ..."));
+    const Result<bool> newer = newerBuildAnnounced(installedBuild);
+    if (newer && !*newer)
+        return;
+    if (newer) {
+        QObject *page = m_state.scaffoldKey();
+        if (page
+            && QMetaObject::invokeMethod(
+                page, "showSnackBar", Q_ARG(QString, noticeText), Q_ARG(int, noticeMs)))
+            return;
     }
+    debugPrintEx(
+        QStringLiteral("-> WARNING: Information about updates is currently unavailable ..."));
 }
 
 } // namespace skyfold

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QByteArray>
-#include <QJsonObject>
+#include "base/result.h"
+#include "base/settingsdocument.h"
+
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -16,12 +17,6 @@ class AppInfoSource;
 class AppState;
 class HttpClient;
 class SourceChoice;
-
-// The document's text from an answer: the body of a 200 answer when it is
-// valid UTF-8, "{}" for anything else.
-QString settingsDocumentText(int status, const QByteArray &body);
-// The settings the text holds: the empty object when it is not a JSON object.
-QJsonObject settingsFromText(const QString &text);
 
 // The settings document fetched at every start: it may replace the picture
 // address template for this run and tells the newest build of the application.
@@ -59,6 +54,10 @@ signals:
     void templateReplaced();
 
 private:
+    // Whether the stored document names a newer build than the installed
+    // one; fails when either build is missing or damaged.
+    Result<bool> newerBuildAnnounced(const QString &installedBuild) const;
+
     AppState &m_state;
     HttpClient &m_http;
     AppInfoSource &m_appInfo;

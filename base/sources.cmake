@@ -2,6 +2,8 @@
 target_sources(skyfold_core PRIVATE
     base/appinfo.cpp base/appinfo.h
     base/appstate.cpp base/appstate.h
+    base/city.h
+    base/citycatalogue.cpp base/citycatalogue.h
     base/clock.h
     base/dialogshape.h
     base/endpoints.cpp base/endpoints.h
@@ -12,6 +14,7 @@ target_sources(skyfold_core PRIVATE
     base/palette.h
     base/remotesettings.cpp base/remotesettings.h
     base/result.h
+    base/settingsdocument.cpp base/settingsdocument.h
     base/sourcechoice.cpp base/sourcechoice.h
     base/startup.cpp base/startup.h
 )

@@ -108,7 +108,7 @@ ApplicationWindow {
 std::vector<double> timeOpening(int warmUp, int runs)
 {
     AppState &state = AppState::instance();
-    state.setCitiesCatalogue(bigCatalogue());
+    state.setCitiesCatalogue(cityCatalogueOf(bigCatalogue()));
     QList<qint64> favorites;
     for (qint64 id = 5; id <= cityCount; id += 50)
         favorites << id;

@@ -111,7 +111,10 @@ double run(const char *label, const QByteArray &downloaded, HttpClient &http)
         const auto t0 = clock::now();
         image.decode();
         const auto t1 = clock::now();
-        image.imageCrop(image.width(), image.height());
+        if (!image.imageCrop(image.width(), image.height())) {
+            std::fprintf(stderr, "the crop found no memory\n");
+            std::exit(2);
+        }
         const auto t2 = clock::now();
         const QImage shown = image.picture().image;
         const auto t3 = clock::now();

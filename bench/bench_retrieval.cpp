@@ -49,11 +49,11 @@ bool retrieve(MyHomePageState &home, bool point = false)
     bool done = false, ok = false;
     [](MyHomePageState &h, bool p, bool &d, bool &o) -> QCoro::Task<> {
         try {
+            // Each awaited on its own: GCC 12 destroys a task chosen by ?: twice.
             if (p)
-                co_await h._getPoint();
+                o = (co_await h._getPoint()).has_value();
             else
-                co_await h._getPage();
-            o = true;
+                o = (co_await h._getPage()).has_value();
         } catch (const std::exception &) { }
         d = true;
     }(home, point, done, ok);
@@ -78,9 +78,8 @@ double scanMs(const QByteArray &body)
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer t;
         t.start();
-        const auto stamp
-            = readForecastRunStamp(body, QStringLiteral("text/html; charset=ISO-8859-2"));
-        if (!stamp || stamp->size() != 10)
+        const auto page = parseServicePage(body, QStringLiteral("text/html; charset=ISO-8859-2"));
+        if (!page || page->runStamp.size() != 10)
             return -1;
         times << t.nsecsElapsed() / 1e6;
     }

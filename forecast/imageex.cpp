@@ -410,7 +410,7 @@ int ImageEx::height() const
     return m_image ? m_image->height() : 0;
 }
 
-void ImageEx::imageCrop(int width, int height)
+Result<void> ImageEx::imageCrop(int width, int height)
 {
     if (!m_image)
         throw NoPictureError();
@@ -426,11 +426,12 @@ void ImageEx::imageCrop(int width, int height)
     for (const QImage &frame : std::as_const(m_image->frames)) {
         QImage cropped = frame.copy(rect);
         if (cropped.isNull())
-            throw std::bad_alloc();
+            return failure(QStringLiteral("No memory for the cropped picture"));
         frames.append(std::move(cropped));
     }
     m_image->frames = std::move(frames);
     m_cropped = true;
+    return {};
 }
 
 QByteArray ImageEx::bufferAsPng() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/result.h"
 #include "forecast/forecastpicture.h"
 
 #include <QByteArray>
@@ -78,9 +79,10 @@ public:
     void setDrawnPicture(const QImage &image);
 
     // Keeps the rectangle that starts at column 0, row min(120, H - 1), of at
-    // most the given size; every frame alike. Throws NoPictureError, and
-    // std::invalid_argument for a size below one pixel.
-    void imageCrop(int width, int height);
+    // most the given size; every frame alike. Fails, the picture left as it
+    // was, when the memory for the cropped frames cannot be had. Throws
+    // NoPictureError, and std::invalid_argument for a size below one pixel.
+    Result<void> imageCrop(int width, int height);
 
     // Lossless PNG of the picture; an animated PNG for several frames.
     // Throws NoPictureError.

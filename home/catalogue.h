@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QJsonArray>
-#include <QJsonObject>
+#include "base/citycatalogue.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -14,43 +14,31 @@ namespace skyfold {
 
 class AppState;
 
-// One city of the catalogue, its four fields of the right JSON types.
-struct CityEntry
+// A city of the catalogue that can be shown and chosen, with its entry's
+// text form for debug lines.
+struct ListedCity
 {
-    qint64 id = 0;
-    QString name;
-    QString row;
-    QString col;
+    City city;
+    QString text;
 };
 
-// An integer JSON number (no fraction, within 64 bits), else nothing.
-std::optional<qint64> jsonInteger(const QJsonValue &value);
+// Makes the city the current one: name, row, column, then id.
+void makeCurrentCity(AppState &state, const City &city);
 
-// The entry's fields, or nothing when it is not an object or one of "id",
-// "name", "row", "col" has another JSON type.
-std::optional<CityEntry> cityEntry(const QJsonValue &value);
-
-// Makes the entry the current city: name, row, column, then id.
-void makeCurrentCity(AppState &state, const CityEntry &entry);
-
-// The well-formed entries of the catalogue list whose id is (or, with
-// wantFavorites false, is not) in favorites, in the list's order. Entries
-// that could not be shown or chosen are left out of both lists.
-QList<QJsonObject> filterCities(
-    const QJsonArray &cities, const QList<qint64> &favorites, bool wantFavorites);
+// The cities of the catalogue's entries whose id is (or, with wantFavorites
+// false, is not) in favorites, in the list's order. Entries that could not
+// be shown or chosen are left out of both lists.
+QList<ListedCity> filterCities(
+    const QList<CatalogueEntry> &entries, const QList<qint64> &favorites, bool wantFavorites);
 
 // The name order: both names lower-cased (full Unicode mapping), then
 // compared by UTF-16 code unit; negative, 0 or positive.
 int compareCityNames(const QString &a, const QString &b);
-void sortByName(QList<QJsonObject> &entries);
+void sortByName(QList<ListedCity> &cities);
 
-// An entry's text form for the chooser's debug lines:
-// {id: 1, name: Калининград (РФ), row: 339, col: 241}
-QString entryText(const QJsonObject &entry);
-
-// The catalogue list of the decoded catalogue, or nothing when the
-// catalogue is absent or its "cities" is not a list.
-std::optional<QJsonArray> catalogueList(const AppState &state);
+// The entries of the state's catalogue, or nothing when the catalogue is
+// absent or its "cities" is not a list.
+std::optional<QList<CatalogueEntry>> catalogueList(const AppState &state);
 
 // The cities catalogue and the favourites: the catalogue's arrival and the
 // commands of the favourite star and the previous/next buttons.
@@ -72,7 +60,7 @@ public:
     // its text to catalogueArrived(). The caller does not wait.
     void startCatalogueRead(const QString &path = QString::fromLatin1(assetPath));
 
-    // The asset's text: decoded into citiesCatalogue, then the id look-up by
+    // The asset's text: read into citiesCatalogue, then the id look-up by
     // row and column when cityId is 0.
     void catalogueArrived(const QByteArray &text);
 

@@ -15,21 +15,21 @@ CityChooserModel::CityChooserModel(AppState &state, Action save, Action reload, 
 
 bool CityChooserModel::open()
 {
-    const std::optional<QJsonArray> cities = catalogueList(m_state);
-    if (!cities) {
+    const std::optional<QList<CatalogueEntry>> entries = catalogueList(m_state);
+    if (!entries) {
         debugPrintEx(QStringLiteral("-> WARNING: the cities catalogue is not loaded; the city "
                                     "chooser does not open"));
         return false;
     }
-    QList<QJsonObject> favorites = filterCities(*cities, m_state.favorites(), true);
-    QList<QJsonObject> others = filterCities(*cities, m_state.favorites(), false);
+    QList<ListedCity> favorites = filterCities(*entries, m_state.favorites(), true);
+    QList<ListedCity> others = filterCities(*entries, m_state.favorites(), false);
     sortByName(favorites);
     sortByName(others);
 
-    for (const QJsonObject &entry : std::as_const(favorites))
-        debugPrint(QStringLiteral(" Favorite List<dynamic> [...] = ") + entryText(entry));
-    for (const QJsonObject &entry : std::as_const(others))
-        debugPrint(QStringLiteral(" Other List<dynamic> [...] = ") + entryText(entry));
+    for (const ListedCity &listed : std::as_const(favorites))
+        debugPrint(QStringLiteral(" Favorite List<dynamic> [...] = ") + listed.text);
+    for (const ListedCity &listed : std::as_const(others))
+        debugPrint(QStringLiteral(" Other List<dynamic> [...] = ") + listed.text);
 
     beginResetModel();
     m_favoriteCount = favorites.size();
@@ -46,11 +46,7 @@ bool CityChooserModel::choose(int row)
 {
     if (row < 0 || row >= m_entries.size())
         return false;
-    // Only well-formed entries are listed (filterCities).
-    const std::optional<CityEntry> entry = cityEntry(m_entries.at(row));
-    if (!entry)
-        return false;
-    makeCurrentCity(m_state, *entry);
+    makeCurrentCity(m_state, m_entries.at(row).city);
     if (m_save)
         m_save();
     if (m_reload)
@@ -92,7 +88,7 @@ int CityChooserModel::findTyped(const QString &prefix)
     if (prefix.isEmpty())
         return -1;
     for (qsizetype row = 0; row < m_entries.size(); ++row)
-        if (beginsWithTyped(m_entries.at(row).value(QLatin1String("name")).toString(), prefix))
+        if (beginsWithTyped(m_entries.at(row).city.name, prefix))
             return int(row);
     return -1;
 }
@@ -106,15 +102,15 @@ QVariant CityChooserModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const QJsonObject &entry = m_entries.at(index.row());
+    const City &city = m_entries.at(index.row()).city;
     switch (role) {
     case NameRole:
     case Qt::DisplayRole:
-        return entry.value(QLatin1String("name")).toString();
+        return city.name;
     case FavoriteRole:
         return index.row() < m_favoriteCount;
     case IdRole:
-        return jsonInteger(entry.value(QLatin1String("id"))).value_or(0);
+        return city.id;
     default:
         return {};
     }

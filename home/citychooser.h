@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <QJsonObject>
 #include <QList>
 #include <QtQml/qqmlregistration.h>
 
+#include "home/catalogue.h"
 #include "home/typetofind.h"
 
 #include <functional>
@@ -72,7 +72,7 @@ private:
     AppState &m_state;
     Action m_save;
     Action m_reload;
-    QList<QJsonObject> m_entries; // favourites first
+    QList<ListedCity> m_entries; // favourites first
     qsizetype m_favoriteCount = 0;
     TypedPrefix m_prefix;
     QString m_typed;

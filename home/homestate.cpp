@@ -2,9 +2,14 @@
 
 #include "base/appstate.h"
 #include "base/log.h"
+#include "base/sourcechoice.h"
 #include "base/startup.h"
+#include "home/pageretrieval.h"
+#include "home/pointretrieval.h"
 #include "home/preferences.h"
+#include "home/servicepage.h"
 
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QPointer>
 
@@ -137,6 +142,72 @@ void MyHomePageState::onApplicationStateChanged(Qt::ApplicationState state)
     m_sinceLastLoadMillis = now - m_lastLoadMillis;
     if (state == Qt::ApplicationActive && m_sinceLastLoadMillis > reloadAfterMillis)
         reload();
+}
+
+QString MyHomePageState::pageAddress() const
+{
+    return servicePageAddress(m_state);
+}
+
+QString MyHomePageState::_makeURL()
+{
+    return forecastPictureAddress(
+        m_state, m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch());
+}
+
+QString MyHomePageState::_getMeteoJSVarS(const QString &body, const QString &name)
+{
+    return meteoJSVar(body, name);
+}
+
+QCoro::Task<Result<ForecastPicture>> MyHomePageState::_getPage(CancelToken *token)
+{
+    PageRetrieval retrieval(*this, m_state, m_http, m_forecastImage, m_clock);
+    connect(&retrieval, &PageRetrieval::loaded, this, &MyHomePageState::setLastLoadMillis);
+    co_return co_await retrieval.run(token);
+}
+
+QCoro::Task<Result<ForecastPicture>> MyHomePageState::_getPoint(CancelToken *token)
+{
+    PointRetrieval retrieval(
+        *this, m_state, m_http, m_forecastImage, m_clock, { m_devicePixelRatio, m_testData });
+    connect(&retrieval, &PointRetrieval::loaded, this, &MyHomePageState::setLastLoadMillis);
+    co_return co_await retrieval.run(token);
+}
+
+void MyHomePageState::_forecast()
+{
+    m_forecastView.rebuild();
+    if (m_retrieval)
+        m_retrieval->cancel();
+    m_retrieval = std::make_shared<CancelToken>();
+    ++m_retrievalsStarted;
+    runRetrieval(m_retrieval);
+}
+
+QCoro::Task<> MyHomePageState::runRetrieval(std::shared_ptr<CancelToken> token)
+{
+    QPointer<MyHomePageState> self(this);
+    const bool point = m_sourceChoice && m_sourceChoice->current() == ForecastSource::Point;
+    try {
+        Result<ForecastPicture> picture;
+        if (point)
+            picture = co_await _getPoint(token.get());
+        else
+            picture = co_await _getPage(token.get());
+        if (self && !token->isCancelled()) {
+            if (picture)
+                m_forecastView.showPicture(*picture);
+            else
+                m_forecastView.showError();
+        }
+    } catch (const HttpCancelled &) {
+        // given up for a newer retrieval; it shows nothing
+    } catch (const std::exception &) {
+        // a picture that could not be encoded
+        if (self && !token->isCancelled())
+            m_forecastView.showError();
+    }
 }
 
 } // namespace skyfold

@@ -3,6 +3,7 @@
 #include "base/appinfo.h"
 #include "base/clock.h"
 #include "base/http.h"
+#include "base/result.h"
 #include "forecast/forecastview.h"
 #include "forecast/imageex.h"
 
@@ -106,13 +107,13 @@ public:
     // before it, so a late answer for an earlier city never replaces it.
     void _forecast();
     // One retrieval: the latest model run from the service page, the picture
-    // address, the download, sizes and load time, the crop. Throws on failure.
-    QCoro::Task<ForecastPicture> _getPage(CancelToken *token = nullptr);
-    // One retrieval from the point API: the newest run (the one before it
-    // when that has no data), the series for the current city's cell, our
-    // drawing of them in the holder. After an earlier success a failure
-    // returns the earlier picture; a first failure throws.
-    QCoro::Task<ForecastPicture> _getPoint(CancelToken *token = nullptr);
+    // address, the download, sizes and load time, the crop (PageRetrieval).
+    // The picture, or why there is none; throws HttpCancelled when given up.
+    QCoro::Task<Result<ForecastPicture>> _getPage(CancelToken *token = nullptr);
+    // One retrieval from the point API (PointRetrieval). After an earlier
+    // success a failure gives the earlier picture; a first failure, why
+    // there is none. Throws HttpCancelled when given up.
+    QCoro::Task<Result<ForecastPicture>> _getPoint(CancelToken *token = nullptr);
     // The picture address from forecastUrlTemplate; refreshes cacheBuster.
     QString _makeURL();
     // The digits of `name="..."` in a service page that opens with the script tag.

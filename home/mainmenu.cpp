@@ -83,8 +83,10 @@ void MainMenu::run(int command)
 {
     switch (Command(command)) {
     case RemoveAds:
-        m_save();
-        m_reload();
+        if (m_save)
+            m_save();
+        if (m_reload)
+            m_reload();
         break;
     case SelectCity:
         emit selectCityRequested();
@@ -96,7 +98,8 @@ void MainMenu::run(int command)
         emit legendRequested();
         break;
     case Reload:
-        m_reload();
+        if (m_reload)
+            m_reload();
         break;
     case ShowInfo:
         emit infoRequested();

@@ -1,58 +1,24 @@
-// The forecast retrieval from the service's point API: the newest model run,
-// the hourly series for the city's cell, our own meteogram drawn from them.
-#include "home/homestate.h"
+#include "home/pointretrieval.h"
 
 #include "base/appstate.h"
 #include "base/endpoints.h"
+#include "base/http.h"
 #include "base/log.h"
 #include "forecast/grid.h"
+#include "forecast/imageex.h"
 #include "forecast/meteogramdrawing.h"
 #include "forecast/placetime.h"
 #include "forecast/pointforecast.h"
+#include "home/pageretrieval.h"
 
-#include <QPointer>
+#include <QDateTime>
+#include <QTimeZone>
 
 namespace skyfold {
 
 namespace {
 
 constexpr char pointModel[] = "um4_60";
-
-// A retrieval step that gave no usable answer; its log line is written.
-class PointFailure : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Every step's request: a failed request or an answer other than 200 is
-// logged as the request error and ends the step.
-QCoro::Task<QByteArray> fetch(
-    HttpClient &http, QString address, std::optional<QByteArray> body, CancelToken *token)
-{
-    HttpResponse response;
-    try {
-        const QUrl url(address, QUrl::StrictMode);
-        // Each awaited on its own: GCC 12 destroys a task chosen by ?: twice.
-        if (body)
-            response = co_await http.postJson(url, *body, token);
-        else
-            response = co_await http.get(url, token);
-    } catch (const HttpCancelled &) {
-        throw;
-    } catch (const HttpError &error) {
-        debugPrintEx(
-            QStringLiteral("<!> Error during HTTP request: ") + QString::fromUtf8(error.what()));
-        throw PointFailure(error.what());
-    }
-    if (response.status != 200) {
-        const QString message
-            = QStringLiteral("%1 answered HTTP %2").arg(address).arg(response.status);
-        debugPrintEx(QStringLiteral("<!> Error during HTTP request: ") + message);
-        throw PointFailure(message.toStdString());
-    }
-    co_return response.body;
-}
 
 QByteArray requestBody(const QString &lat, const QString &lon, qint64 run)
 {
@@ -65,9 +31,63 @@ QByteArray requestBody(const QString &lat, const QString &lon, qint64 run)
 
 } // namespace
 
-QCoro::Task<ForecastPicture> MyHomePageState::_getPoint(CancelToken *token)
+PointRetrieval::PointRetrieval(
+    QObject &owner, AppState &state, HttpClient &http, ImageEx &image, Clock clock, Look look)
+    : m_owner(&owner)
+    , m_state(state)
+    , m_http(http)
+    , m_image(image)
+    , m_clock(std::move(clock))
+    , m_look(look)
+{ }
+
+void PointRetrieval::ensureOwner() const
 {
-    QPointer<MyHomePageState> self(this);
+    if (!m_owner)
+        throw HttpCancelled();
+}
+
+// Every step's request: a failed request or an answer other than 200 is
+// logged as the request error and ends the step.
+QCoro::Task<Result<QByteArray>> PointRetrieval::fetch(
+    QString address, std::optional<QByteArray> body, CancelToken *token)
+{
+    HttpResponse response;
+    try {
+        const QUrl url(address, QUrl::StrictMode);
+        // Each awaited on its own: GCC 12 destroys a task chosen by ?: twice.
+        if (body)
+            response = co_await m_http.postJson(url, *body, token);
+        else
+            response = co_await m_http.get(url, token);
+    } catch (const HttpCancelled &) {
+        throw;
+    } catch (const HttpError &error) {
+        co_return failure(loggedRequestFailure(error));
+    }
+    if (response.status != 200) {
+        const QString message
+            = QStringLiteral("%1 answered HTTP %2").arg(address).arg(response.status);
+        debugPrintEx(QStringLiteral("<!> Error during HTTP request: ") + message);
+        co_return failure(message);
+    }
+    co_return response.body;
+}
+
+QCoro::Task<Result<ForecastPicture>> PointRetrieval::run(CancelToken *token)
+{
+    const Result<void> drawn = co_await draw(token);
+    ensureOwner();
+    // After a failure an earlier picture of ours stays on screen; without
+    // one (or with only a downloaded one, which may be the service's
+    // advertisement) the area shows the error mark.
+    if (!drawn && (!m_image.hasImage() || !m_image.isDrawn()))
+        co_return failure(drawn.error());
+    co_return m_image.picture();
+}
+
+QCoro::Task<Result<void>> PointRetrieval::draw(CancelToken *token)
+{
     // The city of this retrieval, whatever the state says by the time the
     // answers come.
     const QString cityName = m_state.cityName();
@@ -76,86 +96,72 @@ QCoro::Task<ForecastPicture> MyHomePageState::_getPoint(CancelToken *token)
     const GridCell cell { m_state.cityRow().toInt(&rowOk), m_state.cityCol().toInt(&colOk) };
     const QString base = endpoints().pointsBase;
 
-    try {
-        if (!rowOk || !colOk) {
-            debugPrintEx(QStringLiteral("-> WARNING: No grid cell for the point API: row ")
-                + m_state.cityRow() + QStringLiteral(", col ") + m_state.cityCol());
-            throw PointFailure("no grid cell");
-        }
-
-        const QString runsAddress = base + QStringLiteral("/meteorograms/available");
-        debugPrintEx(QStringLiteral("-> getRuns(points):  ") + runsAddress);
-        const QByteArray runsBody = co_await fetch(m_http, runsAddress, std::nullopt, token);
-        if (!self)
-            throw HttpCancelled();
-        const Result<QList<qint64>> runs = point::parseRuns(runsBody, QLatin1String(pointModel));
-        if (!runs || runs->isEmpty()) {
-            debugPrintEx(QStringLiteral("-> WARNING: No %1 run in the point API's list%2")
-                             .arg(QLatin1String(pointModel),
-                                 runs ? QString() : QStringLiteral(": ") + runs.error()));
-            throw PointFailure("no run");
-        }
-
-        const GeoPoint centre = centreOf(cell);
-        const QString lat = coordinateText(centre.lat);
-        const QString lon = coordinateText(centre.lon);
-        const QString address = base + QStringLiteral("/meteorograms/") + QLatin1String(pointModel);
-        std::optional<point::PointForecast> forecast;
-        qint64 run = 0;
-        // The newest run may be listed before its data are there: then the
-        // run before it, once.
-        for (qsizetype i = runs->size() - 1; i >= 0 && i >= runs->size() - 2 && !forecast; --i) {
-            run = runs->at(i);
-            debugPrintEx(
-                QStringLiteral("-> getPoint(%1):  %2, %3, %4, %5")
-                    .arg(QLatin1String(pointModel), address, lat, lon, QString::number(run)));
-            QByteArray body;
-            try {
-                body = co_await fetch(m_http, address, requestBody(lat, lon, run), token);
-            } catch (const PointFailure &) {
-                continue;
-            }
-            if (!self)
-                throw HttpCancelled();
-            Result<point::PointForecast> parsed = point::parsePointForecast(body);
-            if (!parsed) {
-                debugPrintEx(QStringLiteral("-> WARNING: Unusable point API answer for run %1: %2")
-                                 .arg(QString::number(run), parsed.error()));
-            } else if (!parsed->hasData()) {
-                debugPrintEx(QStringLiteral("-> WARNING: No data in the point API answer for run ")
-                    + QString::number(run));
-            } else {
-                forecast = std::move(*parsed);
-            }
-        }
-        if (!forecast)
-            throw PointFailure("no forecast");
-
-        const QString shownName
-            = m_testData ? cityName + QStringLiteral(" — тестовые данные") : cityName;
-        const meteogram::Place place { shownName, cell, centre, zoneForPlace(cityName, centre) };
-        const meteogram::DrawnMeteogram drawn
-            = meteogram::drawMeteogram(*forecast, place, m_devicePixelRatio);
-        m_forecastImage.setDrawnPicture(drawn.image);
-        // Logical pixels, so that the log, the sizes and the mask do not
-        // depend on the screen's scale.
-        const QSize size = m_forecastImage.sourceSize();
-        debugPrintEx(QStringLiteral("-> Image size: %1x%2").arg(size.width()).arg(size.height()));
-        m_state.setForecastRunStamp(QDateTime::fromSecsSinceEpoch(run, QTimeZone::utc())
-                                        .toString(QStringLiteral("yyyyMMddHH")));
-        m_state.setImageWidth(size.width());
-        m_state.setImageHeight(size.height());
-        setLastLoadMillis(m_clock());
-    } catch (const PointFailure &) {
-        // An earlier picture of ours stays on screen; without one (or with
-        // only a downloaded one, which may be the service's advertisement)
-        // the area shows the error mark.
-        if (!self)
-            throw HttpCancelled();
-        if (!m_forecastImage.hasImage() || !m_forecastImage.isDrawn())
-            throw;
+    if (!rowOk || !colOk) {
+        debugPrintEx(QStringLiteral("-> WARNING: No grid cell for the point API: row ")
+            + m_state.cityRow() + QStringLiteral(", col ") + m_state.cityCol());
+        co_return failure(QStringLiteral("no grid cell"));
     }
-    co_return m_forecastImage.picture();
+
+    const QString runsAddress = base + QStringLiteral("/meteorograms/available");
+    debugPrintEx(QStringLiteral("-> getRuns(points):  ") + runsAddress);
+    const Result<QByteArray> runsBody = co_await fetch(runsAddress, std::nullopt, token);
+    ensureOwner();
+    if (!runsBody)
+        co_return failure(runsBody.error());
+    const Result<QList<qint64>> runs = point::parseRuns(*runsBody, QLatin1String(pointModel));
+    if (!runs || runs->isEmpty()) {
+        debugPrintEx(QStringLiteral("-> WARNING: No %1 run in the point API's list%2")
+                         .arg(QLatin1String(pointModel),
+                             runs ? QString() : QStringLiteral(": ") + runs.error()));
+        co_return failure(QStringLiteral("no run"));
+    }
+
+    const GeoPoint centre = centreOf(cell);
+    const QString lat = coordinateText(centre.lat);
+    const QString lon = coordinateText(centre.lon);
+    const QString address = base + QStringLiteral("/meteorograms/") + QLatin1String(pointModel);
+    std::optional<point::PointForecast> forecast;
+    qint64 run = 0;
+    // The newest run may be listed before its data are there: then the run
+    // before it, once.
+    for (qsizetype i = runs->size() - 1; i >= 0 && i >= runs->size() - 2 && !forecast; --i) {
+        run = runs->at(i);
+        debugPrintEx(QStringLiteral("-> getPoint(%1):  %2, %3, %4, %5")
+                         .arg(QLatin1String(pointModel), address, lat, lon, QString::number(run)));
+        const Result<QByteArray> body = co_await fetch(address, requestBody(lat, lon, run), token);
+        ensureOwner();
+        if (!body)
+            continue;
+        Result<point::PointForecast> parsed = point::parsePointForecast(*body);
+        if (!parsed) {
+            debugPrintEx(QStringLiteral("-> WARNING: Unusable point API answer for run %1: %2")
+                             .arg(QString::number(run), parsed.error()));
+        } else if (!parsed->hasData()) {
+            debugPrintEx(QStringLiteral("-> WARNING: No data in the point API answer for run ")
+                + QString::number(run));
+        } else {
+            forecast = std::move(*parsed);
+        }
+    }
+    if (!forecast)
+        co_return failure(QStringLiteral("no forecast"));
+
+    const QString shownName
+        = m_look.testData ? cityName + QStringLiteral(" — тестовые данные") : cityName;
+    const meteogram::Place place { shownName, cell, centre, zoneForPlace(cityName, centre) };
+    const meteogram::DrawnMeteogram drawn
+        = meteogram::drawMeteogram(*forecast, place, m_look.devicePixelRatio);
+    m_image.setDrawnPicture(drawn.image);
+    // Logical pixels, so that the log, the sizes and the mask do not depend
+    // on the screen's scale.
+    const QSize size = m_image.sourceSize();
+    debugPrintEx(QStringLiteral("-> Image size: %1x%2").arg(size.width()).arg(size.height()));
+    m_state.setForecastRunStamp(QDateTime::fromSecsSinceEpoch(run, QTimeZone::utc())
+                                    .toString(QStringLiteral("yyyyMMddHH")));
+    m_state.setImageWidth(size.width());
+    m_state.setImageHeight(size.height());
+    emit loaded(m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch());
+    co_return Result<void>();
 }
 
 } // namespace skyfold

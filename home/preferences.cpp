@@ -1,8 +1,8 @@
 #include "home/preferences.h"
 
 #include "base/appstate.h"
+#include "base/citycatalogue.h"
 #include "base/log.h"
-#include "home/catalogue.h"
 
 #include <QFile>
 #include <QJsonArray>

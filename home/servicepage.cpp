@@ -59,14 +59,14 @@ QString meteoJSVar(const QString &body, const QString &name)
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
-std::optional<QString> readForecastRunStamp(const QByteArray &body, const QString &contentType)
+Result<ServicePage> parseServicePage(const QByteArray &body, const QString &contentType)
 {
     const std::optional<QString> text = decodeServicePage(body, contentType);
     if (!text)
-        return std::nullopt;
-    return meteoJSVar(*text, QStringLiteral("UM_SYYYY"))
+        return failure(QStringLiteral("The service page is not valid text in its character set"));
+    return ServicePage { meteoJSVar(*text, QStringLiteral("UM_SYYYY"))
         + meteoJSVar(*text, QStringLiteral("UM_SMM")) + meteoJSVar(*text, QStringLiteral("UM_SDD"))
-        + meteoJSVar(*text, QStringLiteral("UM_SST"));
+        + meteoJSVar(*text, QStringLiteral("UM_SST")) };
 }
 
 } // namespace skyfold

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -25,8 +27,15 @@ std::optional<QString> decodeServicePage(const QByteArray &body, const QString &
 // The digits of `name="..."` in a page that opens with the script tag.
 QString meteoJSVar(const QString &body, const QString &name);
 
-// The model run the page announces (UM_SYYYY, UM_SMM, UM_SDD, UM_SST run
-// together; missing parts are empty), or nothing when the page is not text.
-std::optional<QString> readForecastRunStamp(const QByteArray &body, const QString &contentType);
+// What the service page tells: the model run it announces (UM_SYYYY,
+// UM_SMM, UM_SDD, UM_SST run together; missing parts are empty).
+struct ServicePage
+{
+    QString runStamp;
+};
+
+// The page read from the bytes of a 200 answer; fails when the body is not
+// valid text in its character set.
+Result<ServicePage> parseServicePage(const QByteArray &body, const QString &contentType);
 
 } // namespace skyfold

@@ -2,8 +2,8 @@
 # favourites, the menu, the city chooser, links, and their views.
 target_sources(skyfold_core PRIVATE
     home/homestate.cpp home/homestate.h
-    home/retrieval.cpp
-    home/pointretrieval.cpp
+    home/pageretrieval.cpp home/pageretrieval.h
+    home/pointretrieval.cpp home/pointretrieval.h
     home/servicepage.cpp home/servicepage.h
     home/mainmenu.cpp home/mainmenu.h
     home/links.cpp home/links.h

@@ -35,18 +35,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString contentType = lineEnd < 0 ? QString() : QString::fromLatin1(input.first(lineEnd));
     const QByteArray body = lineEnd < 0 ? input : input.sliced(lineEnd + 1);
 
-    const std::optional<QString> stamp = skyfold::readForecastRunStamp(body, contentType);
+    const skyfold::Result<skyfold::ServicePage> page = skyfold::parseServicePage(body, contentType);
     const std::optional<QString> text = skyfold::decodeServicePage(body, contentType);
-    if (stamp.has_value() != text.has_value())
+    if (page.has_value() != text.has_value())
         __builtin_trap();
     if (!text)
         return 0;
     QString expected;
     for (const char *name : { "UM_SYYYY", "UM_SMM", "UM_SDD", "UM_SST" })
         expected += plainReading(*text, QLatin1String(name));
-    if (*stamp != expected)
+    if (page->runStamp != expected)
         __builtin_trap();
-    for (const QChar c : *stamp) {
+    for (const QChar c : page->runStamp) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             __builtin_trap();
     }

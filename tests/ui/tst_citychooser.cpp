@@ -170,7 +170,7 @@ private slots:
         QFETCH(QStringList, names);
         QFETCH(int, red);
 
-        state().setCitiesCatalogue(smallCatalogue());
+        state().setCitiesCatalogue(cityCatalogueOf(smallCatalogue()));
         state().setFavorites(favorites);
         QVERIFY(openChooser());
 
@@ -199,9 +199,9 @@ private slots:
 
     void debugLineFormat()
     {
-        state().setCitiesCatalogue({ { "cities",
+        state().setCitiesCatalogue(cityCatalogueOf({ { "cities",
             QJsonArray { QJsonObject { { "id", 1 }, { "name", "Калининград (РФ)" },
-                { "row", "339" }, { "col", "241" } } } } });
+                { "row", "339" }, { "col", "241" } } } } }));
         QVERIFY(m_model->open());
         QCOMPARE(m_lines,
             QStringList { " Other List<dynamic> [...] = {id: 1, name: Калининград (РФ), row: 339, "
@@ -210,7 +210,7 @@ private slots:
 
     void tapChoosesTheCity()
     {
-        state().setCitiesCatalogue(smallCatalogue());
+        state().setCitiesCatalogue(cityCatalogueOf(smallCatalogue()));
         state().setFavorites({ 4 });
         QVERIFY(openChooser());
         QStringList order;
@@ -248,7 +248,7 @@ private slots:
     {
         QFETCH(int, downs);
         QFETCH(QString, chosen);
-        state().setCitiesCatalogue(smallCatalogue());
+        state().setCitiesCatalogue(cityCatalogueOf(smallCatalogue()));
         QVERIFY(m_model->open());
         for (int i = 0; i < downs; ++i)
             QTest::keyClick(m_window.get(), Qt::Key_Down);
@@ -295,7 +295,7 @@ private slots:
         QFETCH(QList<qint64>, favorites);
         QFETCH(QString, shown);
         QFETCH(QString, chosen);
-        state().setCitiesCatalogue(smallCatalogue());
+        state().setCitiesCatalogue(cityCatalogueOf(smallCatalogue()));
         state().setFavorites(favorites);
         qint64 now = 1000000;
         m_model->setClock([&now] { return now; });
@@ -321,7 +321,7 @@ private slots:
     // goes away after it.
     void typeToFindPause()
     {
-        state().setCitiesCatalogue(smallCatalogue());
+        state().setCitiesCatalogue(cityCatalogueOf(smallCatalogue()));
         qint64 now = 1000000;
         m_model->setClock([&now] { return now; });
         QVERIFY(openChooser());
@@ -352,7 +352,7 @@ private slots:
     void closesWithoutChange()
     {
         QFETCH(QString, how);
-        state().setCitiesCatalogue(smallCatalogue());
+        state().setCitiesCatalogue(cityCatalogueOf(smallCatalogue()));
         QVERIFY(openChooser());
         if (how == "ok") {
             auto *ok = itemNamed(list(), "okButton");
@@ -373,7 +373,7 @@ private slots:
 
     void frameAndFooter()
     {
-        state().setCitiesCatalogue(smallCatalogue());
+        state().setCitiesCatalogue(cityCatalogueOf(smallCatalogue()));
         QVERIFY(openChooser());
         auto *background = m_chooser->property("background").value<QQuickItem *>();
         QCOMPARE(background->property("radius").toReal(), 20.0);
@@ -405,7 +405,7 @@ private slots:
         QJsonArray cities;
         for (int i = 1; i <= 500; ++i)
             cities.append(city(i, QStringLiteral("Город %1").arg(i, 3, 10, QLatin1Char('0'))));
-        state().setCitiesCatalogue({ { "cities", cities } });
+        state().setCitiesCatalogue(cityCatalogueOf({ { "cities", cities } }));
         QVERIFY(openChooser());
         QCOMPARE(m_model->rowCount(), 500);
         // Only what is on screen is built.
@@ -423,7 +423,7 @@ private slots:
     {
         QSignalSpy opened(m_model.get(), &CityChooserModel::opened);
         QVERIFY(!m_model->open());
-        state().setCitiesCatalogue({ { "cities", "no list" } });
+        state().setCitiesCatalogue(cityCatalogueOf({ { "cities", "no list" } }));
         QVERIFY(!m_model->open());
         QCOMPARE(opened.size(), 0);
         QVERIFY(!m_chooser->property("visible").toBool());

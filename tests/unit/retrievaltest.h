@@ -21,21 +21,26 @@ public:
 struct Outcome
 {
     bool finished = false;
-    bool failed = false;
+    bool failed = false; // no picture, or given up
+    bool cancelled = false;
     ForecastPicture picture;
 };
 
 // Runs one retrieval of the home page (its _getPage or _getPoint) to its end.
 inline Outcome retrieveWith(MyHomePageState &home,
-    QCoro::Task<ForecastPicture> (MyHomePageState::*operation)(CancelToken *))
+    QCoro::Task<Result<ForecastPicture>> (MyHomePageState::*operation)(CancelToken *))
 {
     Outcome outcome;
-    [](MyHomePageState &h, QCoro::Task<ForecastPicture> (MyHomePageState::*op)(CancelToken *),
+    [](MyHomePageState &h,
+        QCoro::Task<Result<ForecastPicture>> (MyHomePageState::*op)(CancelToken *),
         Outcome &o) -> QCoro::Task<> {
         try {
-            o.picture = co_await (h.*op)(nullptr);
-        } catch (const std::exception &) {
-            o.failed = true;
+            const Result<ForecastPicture> picture = co_await (h.*op)(nullptr);
+            if (picture)
+                o.picture = *picture;
+            o.failed = !picture;
+        } catch (const HttpCancelled &) {
+            o.failed = o.cancelled = true;
         }
         o.finished = true;
     }(home, operation, outcome);

@@ -26,11 +26,11 @@ QByteArray textOf(const QJsonObject &object)
 }
 
 // Ids 1..6 with names that exercise the name order.
-QJsonObject walkCatalogue()
+CityCatalogue walkCatalogue()
 {
-    return catalogueOf({ city(1, "Омск", "10", "11"), city(2, "абакан", "20", "21"),
+    return cityCatalogueOf(catalogueOf({ city(1, "Омск", "10", "11"), city(2, "абакан", "20", "21"),
         city(3, "Москва", "30", "31"), city(4, "Яхрома", "40", "41"), city(5, "Ёлкино", "50", "51"),
-        city(6, "Тула", "60", "61") });
+        city(6, "Тула", "60", "61") }));
 }
 
 } // namespace
@@ -64,10 +64,11 @@ private slots:
 
         static const QRegularExpression named("^\\S.* \\((РФ|РБ|Польша|Литва|Латвия|Эстония)\\)$");
         QSet<qint64> ids;
-        for (const QJsonValue &value : cities) {
-            const std::optional<CityEntry> entry = cityEntry(value);
-            QVERIFY2(
-                entry, qPrintable(QString::fromUtf8(QJsonDocument(value.toObject()).toJson())));
+        const CityCatalogue catalogue = cityCatalogueOf(doc.object());
+        QVERIFY(catalogue.entries);
+        for (const CatalogueEntry &read : *catalogue.entries) {
+            const std::optional<City> entry = read.city();
+            QVERIFY2(entry, qPrintable(read.text));
             QVERIFY2(!ids.contains(entry->id), qPrintable(entry->name));
             ids.insert(entry->id);
             QVERIFY2(named.match(entry->name).hasMatch(), qPrintable(entry->name));
@@ -94,9 +95,87 @@ private slots:
         state.setCitiesCatalogue(walkCatalogue());
         catalogue.startCatalogueRead(QStringLiteral(":/assets/no-such-file.json"));
         QVERIFY(finished.wait());
-        QCOMPARE(*state.citiesCatalogue(), walkCatalogue());
+        QVERIFY(*state.citiesCatalogue() == walkCatalogue());
         QVERIFY(m_lines.constLast().startsWith(
             "-> WARNING: the cities catalogue :/assets/no-such-file.json cannot be read"));
+    }
+
+    // The asset's text read once into typed entries: what each item keeps.
+    void parse_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("entries"); // -1: "cities" is not a list
+        QTest::addColumn<QList<qint64>>("cities"); // the ids of the well-formed entries
+        QTest::addColumn<QString>("firstText");
+
+        const QList<qint64> none;
+        QTest::newRow("well-formed")
+            << QByteArray(R"({"cities":[{"id":1,"name":"Омск","row":"10","col":"11"}]})") << true
+            << 1 << QList<qint64> { 1 } << "{id: 1, name: Омск, row: 10, col: 11}";
+        QTest::newRow("members in any order, extra ones last")
+            << QByteArray(
+                   R"({"cities":[{"z":[1,2],"col":"11","row":"10","name":"A","id":1,"a":1.5}]})")
+            << true << 1 << QList<qint64> { 1 }
+            << "{id: 1, name: A, row: 10, col: 11, a: 1.5, z: [1,2]}";
+        QTest::newRow("id as text")
+            << QByteArray(R"({"cities":[{"id":"1","name":"A","row":"1","col":"1"}]})") << true << 1
+            << none << "{id: 1, name: A, row: 1, col: 1}";
+        QTest::newRow("fractional id")
+            << QByteArray(R"({"cities":[{"id":1.5,"name":"A","row":"1","col":"1"}]})") << true << 1
+            << none << "{id: 1.5, name: A, row: 1, col: 1}";
+        QTest::newRow("id past 64 bits")
+            << QByteArray(R"({"cities":[{"id":1e20,"name":"A","row":"1","col":"1"}]})") << true << 1
+            << none << "{id: 1e+20, name: A, row: 1, col: 1}";
+        QTest::newRow("id written with an exponent")
+            << QByteArray(R"({"cities":[{"id":2e3,"name":"A","row":"1","col":"1"}]})") << true << 1
+            << QList<qint64> { 2000 } << "{id: 2000, name: A, row: 1, col: 1}";
+        QTest::newRow("name as a number")
+            << QByteArray(R"({"cities":[{"id":1,"name":5,"row":"1","col":"1"}]})") << true << 1
+            << none << "{id: 1, name: 5, row: 1, col: 1}";
+        QTest::newRow("row as a number")
+            << QByteArray(R"({"cities":[{"id":1,"name":"A","row":1,"col":"1"}]})") << true << 1
+            << none << "{id: 1, name: A, row: 1, col: 1}";
+        QTest::newRow("missing col") << QByteArray(R"({"cities":[{"id":1,"name":"A","row":"1"}]})")
+                                     << true << 1 << none << "{id: 1, name: A, row: 1}";
+        QTest::newRow("null and bool members")
+            << QByteArray(R"({"cities":[{"id":null,"name":true,"row":"1","col":"1"}]})") << true
+            << 1 << none << "{id: null, name: true, row: 1, col: 1}";
+        QTest::newRow("items that are not objects")
+            << QByteArray(R"({"cities":[3,"x",null,[]]})") << true << 4 << none << "{}";
+        QTest::newRow("empty list") << QByteArray(R"({"cities":[]})") << true << 0 << none << "";
+        QTest::newRow("cities not a list")
+            << QByteArray(R"({"cities":{}})") << true << -1 << none << "";
+        QTest::newRow("no cities") << QByteArray(R"({"towns":[]})") << true << -1 << none << "";
+        QTest::newRow("a JSON array") << QByteArray("[1,2]") << false << -1 << none << "";
+        QTest::newRow("not JSON") << QByteArray("{\"cities\":[") << false << -1 << none << "";
+        QTest::newRow("empty") << QByteArray() << false << -1 << none << "";
+    }
+
+    void parse()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, ok);
+        QFETCH(int, entries);
+        QFETCH(QList<qint64>, cities);
+        QFETCH(QString, firstText);
+
+        const Result<CityCatalogue> catalogue = parseCityCatalogue(text);
+        QCOMPARE(catalogue.has_value(), ok);
+        if (!ok) {
+            QVERIFY(!catalogue.error().isEmpty());
+            return;
+        }
+        QCOMPARE(catalogue->entries.has_value(), entries >= 0);
+        if (!catalogue->entries)
+            return;
+        QCOMPARE(catalogue->entries->size(), entries);
+        QList<qint64> ids;
+        for (const ListedCity &listed : filterCities(*catalogue->entries, {}, false))
+            ids << listed.city.id;
+        QCOMPARE(ids, cities);
+        if (entries > 0)
+            QCOMPARE(catalogue->entries->first().text, firstText);
     }
 
     void arrival_data()
@@ -154,7 +233,8 @@ private slots:
         QFETCH(QStringList, log);
 
         AppState state(nullptr);
-        const QJsonObject earlier { { "earlier", true } };
+        const CityCatalogue earlier
+            = cityCatalogueOf(catalogueOf({ city(9, "Прежний", "1", "1") }));
         state.setCitiesCatalogue(earlier);
         state.setCityId(idBefore);
         state.setCityRow("100");
@@ -163,8 +243,8 @@ private slots:
         catalogue.catalogueArrived(text);
 
         QCOMPARE(state.cityId(), idAfter);
-        QCOMPARE(
-            *state.citiesCatalogue(), accepted ? QJsonDocument::fromJson(text).object() : earlier);
+        QVERIFY(*state.citiesCatalogue()
+            == (accepted ? cityCatalogueOf(QJsonDocument::fromJson(text).object()) : earlier));
         QCOMPARE(m_lines.size(), log.size());
         for (qsizetype i = 0; i < log.size(); ++i) {
             if (log.at(i).endsWith('*'))
@@ -211,12 +291,13 @@ private slots:
         const int reverse = compareCityNames(b, a);
         QCOMPARE((reverse > 0) - (reverse < 0), -sign);
 
-        QList<QJsonObject> entries { city(1, b, "1", "1"), city(2, a, "1", "1") };
-        sortByName(entries);
+        QList<ListedCity> cities { { City { 1, b, "1", "1" }, {} },
+            { City { 2, a, "1", "1" }, {} } };
+        sortByName(cities);
         if (sign < 0)
-            QCOMPARE(entries.first().value("name").toString(), a);
+            QCOMPARE(cities.first().city.name, a);
         if (sign > 0)
-            QCOMPARE(entries.first().value("name").toString(), b);
+            QCOMPARE(cities.first().city.name, b);
     }
 
     void walks_data()
@@ -268,7 +349,7 @@ private slots:
         state.setFavorites({ 1, 2 });
         QVERIFY(!catalogue.nextFavoriteCityId(1));
         QVERIFY(!catalogue.previousFavoriteCityId(1));
-        state.setCitiesCatalogue({ { "cities", "not a list" } });
+        state.setCitiesCatalogue(cityCatalogueOf({ { "cities", "not a list" } }));
         QVERIFY(!catalogue.nextFavoriteCityId(1));
     }
 
@@ -360,7 +441,7 @@ private slots:
         AppState state(nullptr);
         int saves = 0;
         Catalogue catalogue(state, [&] { ++saves; }, {});
-        state.setCitiesCatalogue(QJsonDocument::fromJson(R"({"cities":[
+        state.setCitiesCatalogue(cityCatalogueOf(QJsonDocument::fromJson(R"({"cities":[
             {"id":1,"name":"Омск","row":"10","col":"11"},
             {"id":"2","name":"абакан","row":"20","col":"21"},
             {"id":3,"name":5,"row":"30","col":"31"},
@@ -368,12 +449,12 @@ private slots:
             {"id":4,"name":"Москва","row":40,"col":"41"},
             {"id":6.5,"name":"Тула","row":"60","col":"61"}
         ]})")
-                                     .object());
+                                                     .object()));
         state.setFavorites({ 1, 2, 3, 4 });
 
-        const QJsonArray cities = *catalogueList(state);
-        QCOMPARE(filterCities(cities, state.favorites(), true).size(), 1);
-        QCOMPARE(filterCities(cities, state.favorites(), false).size(), 0);
+        const QList<CatalogueEntry> entries = *catalogueList(state);
+        QCOMPARE(filterCities(entries, state.favorites(), true).size(), 1);
+        QCOMPARE(filterCities(entries, state.favorites(), false).size(), 0);
 
         // The only well-formed favourite is its own neighbour.
         QCOMPARE(catalogue.nextFavoriteCityId(1), 1);

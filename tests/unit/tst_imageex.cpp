@@ -452,8 +452,8 @@ private slots:
         image.decode();
         const QImage::Format format = image.image()->frames.first().format();
         for (int i = 0; i < times; ++i)
-            image.imageCrop(i == 0 ? request.width() : image.width(),
-                i == 0 ? request.height() : image.height());
+            QVERIFY(image.imageCrop(i == 0 ? request.width() : image.width(),
+                i == 0 ? request.height() : image.height()));
 
         QCOMPARE(image.width(), kept.width());
         QCOMPARE(image.height(), kept.height());
@@ -493,7 +493,7 @@ private slots:
         }
 
         // Every frame alike, in order: the bottom row of each stays.
-        image.imageCrop(image.width(), image.height());
+        QVERIFY(image.imageCrop(image.width(), image.height()));
         QCOMPARE(image.image()->frames.size(), 3);
         for (int k = 0; k < 3; ++k) {
             QCOMPARE(image.image()->frames.at(k).size(), QSize(4, 1));

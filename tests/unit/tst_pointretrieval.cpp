@@ -240,8 +240,7 @@ private slots:
         state.setForecastUrlTemplate(AppState::defaultForecastUrlTemplate(base()));
         bool downloaded = false;
         [](MyHomePageState &h, bool &done) -> QCoro::Task<> {
-            co_await h._getPage();
-            done = true;
+            done = (co_await h._getPage()).has_value();
         }(*home, downloaded);
         QTRY_VERIFY(downloaded);
         QVERIFY(home->forecastImage().hasImage());

@@ -8,6 +8,8 @@
 #include "base/remotesettings.h"
 #include "tools/fakeservice/fakeservice.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QtTest>
 
@@ -75,6 +77,84 @@ private slots:
         frameSteps.clear();
         lines.clear();
         endpoints().remoteSettingsUrl = service.settingsUrl();
+    }
+
+    // The document read once into what the application uses, with no
+    // network between.
+    void parse_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("replacesTemplate");
+        QTest::addColumn<QString>("url"); // "-" for none
+        QTest::addColumn<QString>("source"); // the JSON text of "source"
+        QTest::addColumn<qint64>("build"); // -1 for a missing or damaged build
+
+        QTest::newRow("all members")
+            << 200
+            << QByteArray("{\"update_url\":\"true\",\"url\":\"https://h/"
+                          "%row%\",\"source\":\"point\",\"build\":\"120\"}")
+            << true << "https://h/%row%"
+            << "\"point\"" << qint64(120);
+        QTest::newRow("404") << 404 << QByteArray("{\"build\":\"120\"}") << false << "-"
+                             << "" << qint64(-1);
+        QTest::newRow("invalid UTF-8")
+            << 200 << QByteArray("{\"build\":\"12\xFF\"}") << false << "-"
+            << "" << qint64(-1);
+        QTest::newRow("not JSON") << 200 << QByteArray("<html>") << false << "-"
+                                  << "" << qint64(-1);
+        QTest::newRow("a JSON array") << 200 << QByteArray("[{\"build\":\"120\"}]") << false << "-"
+                                      << "" << qint64(-1);
+        QTest::newRow("update_url a JSON true")
+            << 200 << QByteArray("{\"update_url\":true,\"url\":\"https://h\"}") << false
+            << "https://h"
+            << "" << qint64(-1);
+        QTest::newRow("update_url other text")
+            << 200 << QByteArray("{\"update_url\":\"True\",\"url\":\"https://h\"}") << false
+            << "https://h"
+            << "" << qint64(-1);
+        QTest::newRow("url not text")
+            << 200 << QByteArray("{\"update_url\":\"true\",\"url\":5}") << true << "-"
+            << "" << qint64(-1);
+        QTest::newRow("source of another type")
+            << 200 << QByteArray("{\"source\":[\"point\"]}") << false << "-"
+            << "[\"point\"]" << qint64(-1);
+        QTest::newRow("build as a JSON number")
+            << 200 << QByteArray("{\"build\":120}") << false << "-"
+            << "" << qint64(-1);
+        QTest::newRow("signed build") << 200 << QByteArray("{\"build\":\"+7\"}") << false << "-"
+                                      << "" << qint64(7);
+        QTest::newRow("build with a blank")
+            << 200 << QByteArray("{\"build\":\" 7\"}") << false << "-"
+            << "" << qint64(-1);
+        QTest::newRow("build past 64 bits")
+            << 200 << QByteArray("{\"build\":\"9223372036854775808\"}") << false << "-"
+            << "" << qint64(-1);
+        QTest::newRow("empty build") << 200 << QByteArray("{\"build\":\"\"}") << false << "-"
+                                     << "" << qint64(-1);
+    }
+
+    void parse()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, replacesTemplate);
+        QFETCH(QString, url);
+        QFETCH(QString, source);
+        QFETCH(qint64, build);
+
+        const SettingsDocument document = parseSettingsDocument(status, body);
+        QCOMPARE(document.replacesTemplate, replacesTemplate);
+        QCOMPARE(document.url.value_or(QStringLiteral("-")), url);
+        const QJsonValue expectedSource = source.isEmpty()
+            ? QJsonValue(QJsonValue::Undefined)
+            : QJsonDocument::fromJson("[" + source.toUtf8() + "]").array().first();
+        QCOMPARE(document.source, expectedSource);
+        QCOMPARE(document.build.has_value(), build >= 0);
+        if (build >= 0)
+            QCOMPARE(*document.build, build);
+        else
+            QVERIFY(!document.build.error().isEmpty());
     }
 
     void updateNotice_data()

@@ -281,7 +281,7 @@ private slots:
         Outcome outcome;
         [](MyHomePageState &h, Outcome &o) -> QCoro::Task<> {
             try {
-                o.picture = co_await h._getPage();
+                o.picture = (co_await h._getPage()).value_or(ForecastPicture {});
             } catch (const HttpCancelled &) {
                 o.failed = true;
             }

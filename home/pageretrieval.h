@@ -1,0 +1,60 @@
+#pragma once
+
+#include "base/clock.h"
+#include "base/result.h"
+#include "forecast/forecastpicture.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+namespace skyfold {
+
+class AppState;
+class CancelToken;
+class HttpClient;
+class HttpError;
+class ImageEx;
+
+// The service page's address for the state's city.
+QString servicePageAddress(const AppState &state);
+// The picture address from the state's forecastUrlTemplate; refreshes its
+// cacheBuster from the time given.
+QString forecastPictureAddress(AppState &state, qint64 nowMillis);
+
+// Logs a request that failed as every retrieval step does; its reason.
+QString loggedRequestFailure(const HttpError &error);
+
+// One retrieval of the service's picture: the latest model run from the
+// service page, the picture address, the download, sizes and load time, the
+// crop. It works on the parts of its owner, and stops once the owner is gone.
+class PageRetrieval : public QObject
+{
+    Q_OBJECT
+
+public:
+    PageRetrieval(QObject &owner, AppState &state, HttpClient &http, ImageEx &image, Clock clock);
+
+    // The picture the holder has afterwards (an earlier one when this
+    // retrieval brought none), or why there is none. Throws HttpCancelled
+    // when given up or when the owner has gone.
+    QCoro::Task<Result<ForecastPicture>> run(CancelToken *token);
+
+signals:
+    // A new picture arrived at this time; emitted before it is cropped.
+    void loaded(qint64 millis);
+
+private:
+    void ensureOwner() const;
+    qint64 now() const;
+
+    QPointer<QObject> m_owner;
+    AppState &m_state;
+    HttpClient &m_http;
+    ImageEx &m_image;
+    Clock m_clock;
+};
+
+} // namespace skyfold

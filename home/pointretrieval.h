@@ -1,0 +1,61 @@
+#pragma once
+
+#include "base/clock.h"
+#include "base/result.h"
+#include "forecast/forecastpicture.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+namespace skyfold {
+
+class AppState;
+class CancelToken;
+class HttpClient;
+class ImageEx;
+
+// One retrieval from the service's point API: the newest run (the one before
+// it when that has no data), the series for the current city's cell, our
+// drawing of them in the holder. It works on the parts of its owner, and
+// stops once the owner is gone.
+class PointRetrieval : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Look
+    {
+        qreal devicePixelRatio = 1.0;
+        bool testData = false; // a demonstration on made-up data: the drawing says so
+    };
+
+    PointRetrieval(
+        QObject &owner, AppState &state, HttpClient &http, ImageEx &image, Clock clock, Look look);
+
+    // The drawn picture; after a failure the earlier one we drew, or why
+    // there is none (every step's failure is logged). Throws HttpCancelled
+    // when given up or when the owner has gone.
+    QCoro::Task<Result<ForecastPicture>> run(CancelToken *token);
+
+signals:
+    // A new picture was drawn at this time.
+    void loaded(qint64 millis);
+
+private:
+    QCoro::Task<Result<void>> draw(CancelToken *token);
+    QCoro::Task<Result<QByteArray>> fetch(
+        QString address, std::optional<QByteArray> body, CancelToken *token);
+    void ensureOwner() const;
+
+    QPointer<QObject> m_owner;
+    AppState &m_state;
+    HttpClient &m_http;
+    ImageEx &m_image;
+    Clock m_clock;
+    Look m_look;
+};
+
+} // namespace skyfold

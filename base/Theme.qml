@@ -5,12 +5,8 @@ import QtQuick
 // shades the screens name.
 QtObject {
     readonly property color primary: "#116682"
-    readonly property color primaryText: "#FFFFFF"
-    readonly property color primaryContainer: "#BDE9FF"
-    readonly property color secondary: "#4D616C"
     readonly property color surface: "#F6FAFD"
     readonly property color surfaceText: "#171C1F"
-    readonly property color surfaceContainerHigh: "#E4E9EC"
     readonly property color error: "#BA1A1A"
 
     readonly property color blue: "#2196F3"

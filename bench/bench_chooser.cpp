@@ -11,6 +11,7 @@
 
 #include "base/appstate.h"
 #include "base/log.h"
+#include "bench/benchstats.h"
 #include "home/citychooser.h"
 #include "home/preferences.h"
 
@@ -33,6 +34,7 @@ Q_IMPORT_QML_PLUGIN(Skyfold_CorePlugin)
 Q_IMPORT_QML_PLUGIN(SkyfoldPlugin)
 
 using namespace skyfold;
+using bench::median;
 
 namespace {
 
@@ -52,12 +54,6 @@ template <typename Sender, typename Signal> bool waitFor(Sender *sender, Signal 
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);
     loop.exec();
     return arrived;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double maximum(const std::vector<double> &values)

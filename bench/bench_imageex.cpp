@@ -4,6 +4,7 @@
 // without a second decode). Target: median under 5 ms.
 
 #include "base/http.h"
+#include "bench/benchstats.h"
 #include "forecast/imageex.h"
 
 #include <QBuffer>
@@ -13,13 +14,13 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
 using namespace skyfold;
+using bench::median;
 
 namespace {
 
@@ -92,12 +93,6 @@ QByteArray png(const QImage &image)
     buffer.open(QIODevice::WriteOnly);
     QImageWriter(&buffer, "png").write(image);
     return bytes;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // Returns the median in milliseconds.

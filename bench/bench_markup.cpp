@@ -5,6 +5,7 @@
 //     Target: median < 50 ms.
 // Also reported, without a target: a megabyte of random markup characters.
 
+#include "bench/benchstats.h"
 #include "markup/paragraph.h"
 #include "markup/parser.h"
 
@@ -25,17 +26,12 @@ Q_IMPORT_QML_PLUGIN(Skyfold_CorePlugin)
 Q_IMPORT_QML_PLUGIN(SkyfoldPlugin)
 
 using namespace skyfold;
+using bench::median;
 
 namespace {
 
 constexpr double parseTargetMs = 20.0;
 constexpr double dialogTargetMs = 50.0;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 std::vector<double> timeRuns(int warmUp, int runs, const std::function<void()> &work)
 {

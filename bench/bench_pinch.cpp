@@ -4,6 +4,7 @@
 #include "app/shell.h"
 #include "base/appstate.h"
 #include "base/endpoints.h"
+#include "bench/benchstats.h"
 #include "forecast/forecastview.h"
 #include "home/homestate.h"
 #include "tools/fakeservice/fakeservice.h"
@@ -19,7 +20,6 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include <algorithm>
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Skyfold_CorePlugin)
@@ -74,11 +74,10 @@ int main(int argc, char *argv[])
         times << t.nsecsElapsed() / 1e6;
     }
     QTest::touchEvent(window, touch).release(0, a).release(1, b);
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
+    const double median = bench::median(times);
     std::printf("pinch-zoom frame time (%s): median %.1f ms (%.0f fps), p90 %.1f ms (target 16.7 "
                 "ms, 60 fps)\n",
         qPrintable(QGuiApplication::platformName()), median, 1000.0 / median,
-        times[times.size() * 9 / 10]);
+        bench::percentile(times, 90));
     return 0;
 }

@@ -2,6 +2,7 @@
 // recorded 60-hour answer and draw our meteogram from it at 1x (and, for
 // information, at 2x). Target: parse + draw median under 15 ms at 1x.
 
+#include "bench/benchstats.h"
 #include "forecast/meteogramdrawing.h"
 #include "forecast/placetime.h"
 #include "forecast/pointforecast.h"
@@ -9,24 +10,18 @@
 #include <QFile>
 #include <QGuiApplication>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
 using namespace skyfold;
+using bench::median;
 
 namespace {
 
 constexpr double targetMs = 15.0;
 constexpr int warmUp = 3;
 constexpr int runs = 51;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 } // namespace
 

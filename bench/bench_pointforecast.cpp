@@ -3,6 +3,7 @@
 // tokens (the copy that turns them into null), and the run list.
 // Target: median under 1 ms for the 60-hour answer.
 
+#include "bench/benchstats.h"
 #include "forecast/pointforecast.h"
 #include "pointapi.h"
 
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <vector>
 
 using namespace skyfold;
@@ -37,8 +39,7 @@ double medianMs(const std::function<bool()> &parse)
         const auto b = std::chrono::steady_clock::now();
         times.push_back(std::chrono::duration<double, std::milli>(b - a).count());
     }
-    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
-    return times[runs / 2];
+    return bench::median(std::move(times));
 }
 
 } // namespace

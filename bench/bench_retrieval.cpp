@@ -7,8 +7,10 @@
 #include "base/appstate.h"
 #include "base/endpoints.h"
 #include "base/http.h"
+#include "bench/benchstats.h"
 #include "home/homestate.h"
 #include "home/servicepage.h"
+#include "tests/fakeappinfo.h"
 #include "tools/fakeservice/fakeservice.h"
 
 #include <QElapsedTimer>
@@ -26,11 +28,7 @@ using namespace skyfold;
 
 namespace {
 
-class NoInfo : public AppInfoSource
-{
-public:
-    QCoro::Task<std::optional<AppInfo>> fetch() override { co_return std::nullopt; }
-};
+using NoInfo = test::FakeAppInfo;
 
 double rssMb()
 {
@@ -83,8 +81,7 @@ double scanMs(const QByteArray &body)
             return -1;
         times << t.nsecsElapsed() / 1e6;
     }
-    std::sort(times.begin(), times.end());
-    return times[2];
+    return bench::median(times);
 }
 
 } // namespace
@@ -116,10 +113,9 @@ int main(int argc, char *argv[])
         times << t.nsecsElapsed() / 1e6;
     }
     const double afterHundred = rssMb();
-    std::sort(times.begin(), times.end());
     std::printf(
         "one retrieval against the fake service: median %.1f ms (target 30 ms), p90 %.1f ms\n",
-        times[50], times[90]);
+        bench::median(times), bench::percentile(times, 90));
     std::printf("resident memory: %.1f MB after the first retrieval, %.1f MB after 100 more "
                 "(growth %.1f MB, target under 5 MB)\n",
         afterFirst, afterHundred, afterHundred - afterFirst);
@@ -193,10 +189,9 @@ int main(int argc, char *argv[])
                 return 1;
             pointTimes << t.nsecsElapsed() / 1e6;
         }
-        std::sort(pointTimes.begin(), pointTimes.end());
         std::printf("one point retrieval against the fake service, drawn at %.0fx: median %.1f ms, "
                     "p90 %.1f ms\n",
-            ratio, pointTimes[25], pointTimes[45]);
+            ratio, bench::median(pointTimes), bench::percentile(pointTimes, 90));
     }
     return 0;
 }

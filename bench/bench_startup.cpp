@@ -5,6 +5,7 @@
 //
 // The first frame is seen through Qt's own render-loop timing lines, so the
 // binary runs exactly as a user starts it.
+#include "bench/benchstats.h"
 #include "tools/fakeservice/fakeservice.h"
 
 #include <QCoreApplication>
@@ -15,9 +16,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
+
+using skyfold::bench::median;
 
 namespace {
 
@@ -101,12 +103,6 @@ Run runOnce(const QString &binary, const QUrl &base, int idleSeconds)
     app.terminate();
     app.waitForFinished(5000);
     return run;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? -1 : values[values.size() / 2];
 }
 
 } // namespace

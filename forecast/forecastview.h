@@ -33,8 +33,6 @@ public:
     explicit ForecastView(AppState &state, QObject *parent = nullptr);
 
     Look look() const;
-    // What the last finished retrieval left: a picture or an error.
-    bool hasResult() const { return m_result != Result::None; }
 
     QString pictureSource() const;
     // In logical pixels: a picture drawn at 2x shows at its own logical size.

@@ -70,7 +70,6 @@ public:
     // The size of the picture as decoded, before any crop; for a drawn
     // picture its size in logical pixels.
     QSize sourceSize() const { return m_sourceSize; }
-    bool isCropped() const { return m_cropped; }
     bool isDrawn() const { return m_drawn; }
 
     // Holds a meteogram we drew instead of a downloaded one. It keeps its

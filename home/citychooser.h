@@ -21,7 +21,6 @@ class CityChooserModel : public QAbstractListModel
     QML_ELEMENT
     QML_UNCREATABLE("made by the application")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
-    Q_PROPERTY(int favoriteCount READ favoriteCount NOTIFY countChanged)
     // What has been typed to find a city, while it counts (see TypedPrefix).
     Q_PROPERTY(QString typed READ typed NOTIFY typedChanged)
 
@@ -57,8 +56,6 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-
-    int favoriteCount() const { return int(m_favoriteCount); }
 
 signals:
     // The lists are ready: the dialog shows them.

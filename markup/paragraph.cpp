@@ -277,7 +277,6 @@ StyledRun LinkParagraph::build(const TextStyle &base) const
     link.style->color = markupLinkBlue;
     link.style->decoration = TextDecoration::Underline;
     link.target = m_target;
-    link.pointer = PointerKind::Clickable;
 
     root.children.push_back(std::move(label));
     root.children.push_back(std::move(link));

@@ -33,7 +33,6 @@ class RunParagraph : public QObject, public QQmlParserStatus
     Q_PROPERTY(QFont baseFont READ baseFont WRITE setBaseFont NOTIFY baseStyleChanged)
     Q_PROPERTY(QColor baseColor READ baseColor WRITE setBaseColor NOTIFY baseStyleChanged)
     Q_PROPERTY(QString richText READ richText NOTIFY richTextChanged)
-    Q_PROPERTY(int linkCount READ linkCount NOTIFY richTextChanged)
 
 public:
     using QObject::QObject;
@@ -45,7 +44,6 @@ public:
     void setBaseColor(const QColor &color);
 
     QString richText() const { return m_rich.html; }
-    int linkCount() const { return int(m_rich.targets.size()); }
     const StyledRun &runs() const { return m_runs; }
 
     // The target behind a link's href; empty for anything else.

@@ -276,7 +276,6 @@ std::vector<StyledRun> parseRegion(const QString &text, const MarkupScanner &sca
                     s.decoration = TextDecoration::Underline;
                 });
                 link.target = target;
-                link.pointer = PointerKind::Clickable;
                 runs.push_back(std::move(link));
                 cursor = m->end;
                 continue;

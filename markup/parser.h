@@ -29,8 +29,6 @@ struct TextStyle
     bool operator==(const TextStyle &) const = default;
 };
 
-enum class PointerKind { Default, Clickable };
-
 // One node of a parsed markup text.
 struct StyledRun
 {
@@ -46,7 +44,6 @@ struct StyledRun
     std::vector<StyledRun> children;
     std::optional<TextStyle> style;
     QString target;
-    PointerKind pointer = PointerKind::Default;
 };
 
 inline constexpr QRgb markupBlack = 0xFF000000;

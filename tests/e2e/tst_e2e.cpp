@@ -117,27 +117,20 @@ QString dialogShown(const QImage &shot)
 class XServer
 {
 public:
+    // The server picks a free display and writes its number once it takes
+    // clients.
     bool start()
     {
-        for (int n = 90; n < 140; ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-                continue;
-            name = QStringLiteral(":%1").arg(n);
-            server.start(QStringLiteral("Xvfb"),
-                { name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp" });
-            if (!server.waitForStarted(5000))
+        server.start(QStringLiteral("Xvfb"),
+            { "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp" });
+        if (!server.waitForStarted(5000))
+            return false;
+        while (!server.canReadLine())
+            if (!server.waitForReadyRead(10000))
                 return false;
-            QElapsedTimer t;
-            t.start();
-            while (t.elapsed() < 10000) {
-                if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-                    return true;
-                if (server.state() == QProcess::NotRunning)
-                    break;
-                QTest::qWait(50);
-            }
-        }
-        return false;
+        const QByteArray number = server.readLine().trimmed();
+        name = QLatin1Char(':') + QString::fromLatin1(number);
+        return !number.isEmpty();
     }
     ~XServer()
     {
@@ -227,16 +220,13 @@ public:
 
     bool waitFor(const QString &prefix, int from = 0, int timeoutMs = 15000)
     {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < timeoutMs) {
-            if (indexOf(prefix, from) >= 0)
-                return true;
-            if (process.state() == QProcess::NotRunning)
-                return false;
-            QTest::qWait(20);
-        }
-        return false;
+        // Also done when the application has ended: no more lines will come.
+        return QTest::qWaitFor(
+                   [&] {
+                       return indexOf(prefix, from) >= 0 || process.state() == QProcess::NotRunning;
+                   },
+                   timeoutMs)
+            && indexOf(prefix, from) >= 0;
     }
     int indexOf(const QString &prefix, int from = 0) const
     {
@@ -259,17 +249,11 @@ public:
     QString rawWindowId(const QString &title = QStringLiteral("Прогноз погоды"))
     {
         QByteArray out;
-        for (int i = 0; i < 200; ++i) {
-            run("xdotool",
-                { "search", "--onlyvisible", "--pid", QString::number(process.processId()),
-                    "--name", title },
-                &out);
-            const QString id = QString::fromLatin1(out).split('\n', Qt::SkipEmptyParts).value(0);
-            if (!id.isEmpty())
-                return id;
-            QTest::qWait(50);
-        }
-        return {};
+        run("xdotool",
+            { "search", "--sync", "--onlyvisible", "--pid", QString::number(process.processId()),
+                "--name", title },
+            &out);
+        return QString::fromLatin1(out).split('\n', Qt::SkipEmptyParts).value(0);
     }
     QRect geometry(const QString &id)
     {
@@ -288,12 +272,8 @@ public:
         if (!window.isEmpty())
             return window;
         QByteArray out;
-        for (int i = 0; i < 100 && window.isEmpty(); ++i) {
-            run("xdotool", { "search", "--onlyvisible", "--name", "Прогноз погоды" }, &out);
-            window = QString::fromLatin1(out).split('\n', Qt::SkipEmptyParts).value(0);
-            if (window.isEmpty())
-                QTest::qWait(50);
-        }
+        run("xdotool", { "search", "--sync", "--onlyvisible", "--name", "Прогноз погоды" }, &out);
+        window = QString::fromLatin1(out).split('\n', Qt::SkipEmptyParts).value(0);
         run("xdotool", { "windowmove", "--sync", window, "0", "0" });
         run("xdotool",
             { "windowsize", "--sync", window, QString::number(size.width()),
@@ -338,7 +318,6 @@ public:
             const QImage shot = grab();
             if (!shot.isNull() && shows(shot))
                 return shot;
-            QTest::qWait(20);
         } while (t.elapsed() < timeoutMs && alive());
         return {};
     }
@@ -353,7 +332,6 @@ public:
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < timeoutMs) {
-            QTest::qWait(20);
             shot = grab();
             if (shot == previous)
                 break;

@@ -6,6 +6,7 @@
 #include "base/appstate.h"
 #include "base/log.h"
 #include "home/preferences.h"
+#include "tests/fuzz/fuzzapp.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -42,10 +43,7 @@ void load(skyfold::Preferences &prefs)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static int argc = 1;
-    static char name[] = "fuzz_preferences";
-    static char *argv[] = { name, nullptr };
-    static QCoreApplication app(argc, argv);
+    skyfold::test::fuzzApplication();
     static QTemporaryDir dir;
     static int round = 0;
 

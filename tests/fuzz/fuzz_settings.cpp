@@ -10,8 +10,9 @@
 #include "base/http.h"
 #include "base/log.h"
 #include "base/remotesettings.h"
+#include "tests/fakeappinfo.h"
+#include "tests/fuzz/fuzzapp.h"
 
-#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QUrl>
 
@@ -20,30 +21,12 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-class InstalledBuild : public skyfold::AppInfoSource
-{
-public:
-    QCoro::Task<std::optional<skyfold::AppInfo>> fetch() override
-    {
-        skyfold::AppInfo info;
-        info.buildNumber = QStringLiteral("118");
-        co_return info;
-    }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static int argc = 1;
-    static char name[] = "fuzz_settings";
-    static char *argv[] = { name, nullptr };
-    static QCoreApplication app(argc, argv);
+    skyfold::test::fuzzApplication();
     static QNetworkAccessManager nam;
     static skyfold::HttpClient http(nam);
-    static InstalledBuild installed;
+    static skyfold::test::FakeAppInfo installed(QStringLiteral("118"));
     static skyfold::AppState state(nullptr);
 
     const QByteArray body(reinterpret_cast<const char *>(data), qsizetype(size));

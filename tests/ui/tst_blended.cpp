@@ -48,10 +48,17 @@ private slots:
         QTest::addColumn<double>("amendment");
         QTest::addColumn<QRectF>("expected");
         QTest::newRow("400x600 at 5.5")
-            << QSizeF(400, 600) << 5.5 << QRectF(0, 600 / 5.5, 400, 600 - 600 / 5.5);
+            << QSizeF(400, 600) << 5.5 << QRectF(0, 109.09090909090909, 400, 490.90909090909091);
+        QTest::newRow("540x660 at 5.5: below the band's 120 rows")
+            << QSizeF(540, 660) << 5.5 << QRectF(0, 120, 540, 540);
+        QTest::newRow("630x700 at 700/120")
+            << QSizeF(630, 700) << 700.0 / 120.0 << QRectF(0, 120, 630, 580);
+        QTest::newRow("1 starts at the bottom")
+            << QSizeF(400, 600) << 1.0 << QRectF(0, 600, 400, 0);
         QTest::newRow("0 fills the box") << QSizeF(400, 600) << 0.0 << QRectF(0, 0, 400, 600);
         QTest::newRow("negative fills the box")
             << QSizeF(400, 600) << -2.0 << QRectF(0, 0, 400, 600);
+        QTest::newRow("empty box") << QSizeF(0, 0) << 5.5 << QRectF(0, 0, 0, 0);
     }
 
     void destination()
@@ -59,10 +66,7 @@ private slots:
         QFETCH(QSizeF, size);
         QFETCH(double, amendment);
         QFETCH(QRectF, expected);
-        const QRectF rect = BlendModePainter::destination(size, amendment);
-        QCOMPARE(rect, expected);
-        if (amendment == 5.5)
-            QVERIFY(qAbs(rect.top() - 109.0909) < 1e-3);
+        QCOMPARE(BlendModePainter::destination(size, amendment), expected);
     }
 
     // A square mask is stretched to the destination, not letterboxed, and
@@ -160,7 +164,10 @@ private slots:
         // missing one keeps it hidden for good.
         widget->setMaskAsset("assets/images/no-such-mask.png");
         QVERIFY(!child->isVisible());
-        QTest::qWait(50);
+        // The decode runs from a zero timer; one started after it runs after it.
+        bool tried = false;
+        QTimer::singleShot(0, [&tried] { tried = true; });
+        QTRY_VERIFY(tried);
         QVERIFY(!widget->maskReady());
         QVERIFY(!child->isVisible());
     }

@@ -408,6 +408,11 @@ private slots:
             QStringLiteral("&lt;b&gt;здесь&lt;/b&gt;")));
         const auto at = linkPoint(label);
         QVERIFY(at);
+        // The pointer shows which words a tap opens.
+        QTest::mouseMove(m_window, *at);
+        QTRY_COMPARE(m_window->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseMove(m_window, label->mapToScene(QPointF(2, label->height() / 2)).toPoint());
+        QTRY_VERIFY(m_window->cursor().shape() != Qt::PointingHandCursor);
         QTest::mouseClick(m_window, Qt::LeftButton, {}, *at);
         QCOMPARE(m_launcher.opened, QList<QUrl> { QUrl(QStringLiteral("mailto:abc")) });
 

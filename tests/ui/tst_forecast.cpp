@@ -42,9 +42,10 @@ class TestForecast : public QObject
         QTRY_COMPARE_WITH_TIMEOUT(look(app), ForecastView::Look::Finished, 10000);
     }
 
-    // Two fingers moving down by `step` px per event, spreading apart a
-    // little so that the pinch scale changes too.
-    void twoFingerSwipe(App &app, int step, int events, int spread = 2)
+    // Two fingers moving down by `step` px a frame, as a touch screen
+    // reports them, spreading apart a little so that the pinch scale
+    // changes too.
+    bool twoFingerSwipe(App &app, int step, int events, int spread = 2)
     {
         QQuickItem *viewer = app.item("forecastViewer");
         QPoint a = centreOf(viewer) - QPoint(60, 150);
@@ -53,10 +54,12 @@ class TestForecast : public QObject
         for (int i = 0; i < events; ++i) {
             a += QPoint(-spread, step);
             b += QPoint(spread, step);
-            QTest::qWait(8);
+            if (!waitForFrame(app.window()))
+                return false;
             QTest::touchEvent(app.window(), touch).move(0, a).move(1, b);
         }
         QTest::touchEvent(app.window(), touch).release(0, a).release(1, b);
+        return true;
     }
 
 private slots:
@@ -124,11 +127,12 @@ private slots:
         QTest::addColumn<int>("spread");
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("reload");
-        // About 1500 px/s and more, and about 800 px/s and less, with margins.
-        QTest::newRow("fast down") << 30 << 2 << ">>> Swipe Down (Reload) <<<" << true;
+        // Over 1000 px/s at any frame rate above 25 fps, and under it at any
+        // rate below 300 fps.
+        QTest::newRow("fast down") << 40 << 2 << ">>> Swipe Down (Reload) <<<" << true;
         QTest::newRow("slow down") << 3 << 2 << ">>> Swipe Down <<<" << false;
         QTest::newRow("up") << -30 << 2 << ">>> Swipe Down <<<" << false;
-        QTest::newRow("no scale change") << 30 << 0 << "" << false;
+        QTest::newRow("no scale change") << 40 << 0 << "" << false;
     }
 
     void swipes()
@@ -146,7 +150,7 @@ private slots:
             if (l.startsWith(">>>"))
                 lines << l;
         });
-        twoFingerSwipe(app, step, 10, spread);
+        QVERIFY(twoFingerSwipe(app, step, 10, spread));
         QTRY_COMPARE(lines, line.isEmpty() ? QStringList {} : QStringList { line });
         QCOMPARE(app.shell->home().retrievalsStarted(), retrievals + (reload ? 1 : 0));
     }
@@ -163,11 +167,11 @@ private slots:
         QTest::touchEvent(app.window(), touch).press(0, p);
         for (int i = 0; i < 10; ++i) {
             p += QPoint(0, 40);
-            QTest::qWait(8);
+            QVERIFY(waitForFrame(app.window()));
             QTest::touchEvent(app.window(), touch).move(0, p);
         }
         QTest::touchEvent(app.window(), touch).release(0, p);
-        QTest::qWait(50);
+        QVERIFY(waitForFrame(app.window()));
         QVERIFY(lines.filter(">>>").isEmpty());
         QCOMPARE(app.shell->home().retrievalsStarted(), retrievals);
     }
@@ -184,7 +188,7 @@ private slots:
         QTest::touchEvent(app.window(), touch).release(0, centreOf(viewer));
         QTest::touchEvent(app.window(), touch).press(0, centreOf(viewer));
         QTest::touchEvent(app.window(), touch).release(0, centreOf(viewer));
-        QTest::qWait(50);
+        QVERIFY(waitForFrame(app.window()));
         QCOMPARE(viewer->property("zoom").toReal(), 1.0);
         QCOMPARE(app.shell->home().retrievalsStarted(), retrievals);
     }
@@ -202,7 +206,7 @@ private slots:
         for (int i = 0; i < 20; ++i) {
             a -= QPoint(12, 0);
             b += QPoint(12, 0);
-            QTest::qWait(5);
+            QVERIFY(waitForFrame(app.window()));
             QTest::touchEvent(app.window(), touch).move(0, a).move(1, b);
         }
         QTest::touchEvent(app.window(), touch).release(0, a).release(1, b);
@@ -232,8 +236,10 @@ private slots:
         waitForPicture(app);
         const QString shown = app.shell->home().forecastView()->pictureSource();
         service.setMode(Target::Picture, Mode::Hang);
+        const auto asked = service.requests(Target::Picture).size();
         app.shell->home().reload();
-        QTest::qWait(100);
+        // The new retrieval waits for its picture.
+        QTRY_COMPARE(service.requests(Target::Picture).size(), asked + 1);
         QCOMPARE(look(app), ForecastView::Look::Finished);
         QCOMPARE(app.shell->home().forecastView()->pictureSource(), shown);
 
@@ -243,8 +249,9 @@ private slots:
         QTRY_COMPARE(look(app), ForecastView::Look::Error);
         QVERIFY(app.item("errorMark")->isVisible());
         service.setMode(Target::Picture, Mode::Hang);
+        const auto askedAgain = service.requests(Target::Picture).size();
         app.shell->home().reload();
-        QTest::qWait(100);
+        QTRY_COMPARE(service.requests(Target::Picture).size(), askedAgain + 1);
         QCOMPARE(look(app), ForecastView::Look::Error);
         service.setMode(Target::Picture, Mode::Ok);
         app.shell->home().reload();

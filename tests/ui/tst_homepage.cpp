@@ -5,6 +5,7 @@
 #include "home/citychooser.h"
 #include "home/homestate.h"
 #include "home/mainmenu.h"
+#include "tests/fakeappinfo.h"
 #include "uitest.h"
 
 #include <QJsonArray>
@@ -14,6 +15,7 @@
 #include <QQuickStyle>
 #include <QSettings>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
 #include <algorithm>
 
 Q_IMPORT_QML_PLUGIN(Skyfold_CorePlugin)
@@ -35,13 +37,6 @@ public:
         return url;
     }
     QStringList files;
-};
-
-// Application information that never arrives.
-class NoInfo : public AppInfoSource
-{
-public:
-    QCoro::Task<std::optional<AppInfo>> fetch() override { co_return std::nullopt; }
 };
 
 } // namespace
@@ -218,7 +213,7 @@ private slots:
     {
         QFETCH(bool, prefs);
         QFETCH(bool, info);
-        NoInfo never;
+        FakeAppInfo never; // application information never arrives
         App app(service,
             { .appInfoSource = &never, .preferencesFile = {}, .demo = false, .place = {} });
         QVERIFY(app.load());
@@ -278,17 +273,20 @@ private slots:
         QVERIFY(app.load(QSize(800, 600)));
         QQuickItem *panel = app.item("legendPanel");
         QTRY_VERIFY(panel->isVisible());
-        QTRY_COMPARE(panel->width(), 200.0);
-        // A late layout pass resets the zoom as any size change does, so the
-        // wheel turns until the zoom holds.
-        for (int i = 0; i < 40 && panel->property("zoom").toReal() != 2.0; ++i) {
-            const QPoint p = centreOf(panel);
-            QWheelEvent wheel(p, app.window()->mapToGlobal(p), QPoint(), QPoint(0, 2400),
-                Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
-            QCoreApplication::sendEvent(app.window(), &wheel);
-            QTest::qWait(50);
-        }
+        // Every arrival of start-up rebuilds the page and so resets the zoom:
+        // the wheel turns once they are all in and the layout has settled.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            app.shell->home().forecastView()->look(), ForecastView::Look::Finished, 10000);
+        QVERIFY(app.state().remoteSettings().has_value());
+        QVERIFY(QQuickTest::qWaitForPolish(app.window()));
+        QCOMPARE(panel->width(), 200.0);
+        const QPoint p = centreOf(panel);
+        QWheelEvent wheel(p, app.window()->mapToGlobal(p), QPoint(), QPoint(0, 2400), Qt::NoButton,
+            Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(app.window(), &wheel);
         QCOMPARE(panel->property("zoom").toReal(), 2.0); // at most twice
+        QVERIFY(waitForFrame(app.window()));
+        QCOMPARE(panel->property("zoom").toReal(), 2.0);
         app.shell->home().reload();
         QTRY_COMPARE(panel->property("zoom").toReal(), 1.0);
     }

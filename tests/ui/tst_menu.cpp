@@ -115,7 +115,7 @@ private slots:
         openMenu(app);
         QTest::mouseClick(app.window(), Qt::LeftButton, {}, centreOf(app.item("menuOk")));
         QTRY_VERIFY(!app.isShown("mainMenu"));
-        QTest::qWait(50);
+        QVERIFY(waitForFrame(app.window()));
         QCOMPARE(app.shell->home().retrievalsStarted(), retrievals);
         QVERIFY(!lines.join('\n').contains("_savePreferences"));
         QVERIFY(!app.state().adsRemoved());
@@ -135,7 +135,9 @@ private slots:
         openMenu(app);
         QTest::mouseClick(app.window(), Qt::LeftButton, {}, centreOf(menuEntries(app.window())[4]));
         QTRY_COMPARE(app.shell->home().retrievalsStarted(), retrievals + 1);
-        QTest::qWait(50);
+        // Not a second one as the menu closes.
+        QTRY_VERIFY(!app.isShown("mainMenu"));
+        QVERIFY(waitForFrame(app.window()));
         QCOMPARE(app.shell->home().retrievalsStarted(), retrievals + 1);
     }
 

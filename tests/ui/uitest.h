@@ -10,6 +10,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -56,6 +57,15 @@ inline QList<QQuickItem *> visibleItems(QQuickWindow *window, const QString &nam
 inline QPoint centreOf(QQuickItem *item)
 {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+// Waits for the window's next frame: what a click or a key queued before it
+// has run by then, so a test can tell that nothing more follows.
+inline bool waitForFrame(QQuickWindow *window)
+{
+    QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+    window->update();
+    return swapped.wait();
 }
 
 // One run of the application: its own preference file, the fake service.

@@ -2,8 +2,8 @@
 
 // What the retrieval tests share: application information that never
 // arrives, and one retrieval run to its end.
-#include "base/appinfo.h"
 #include "home/homestate.h"
+#include "tests/fakeappinfo.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,11 +12,7 @@
 
 namespace skyfold::test {
 
-class NoInfo : public AppInfoSource
-{
-public:
-    QCoro::Task<std::optional<AppInfo>> fetch() override { co_return std::nullopt; }
-};
+using NoInfo = FakeAppInfo;
 
 struct Outcome
 {

@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "forecast/forecastview.h"
 #include "home/homestate.h"
+#include "tests/fakeappinfo.h"
 
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
@@ -14,11 +15,7 @@ using namespace skyfold;
 
 namespace {
 
-class NoInfo : public AppInfoSource
-{
-public:
-    QCoro::Task<std::optional<AppInfo>> fetch() override { co_return std::nullopt; }
-};
+using NoInfo = test::FakeAppInfo;
 
 const QString scriptTag = QStringLiteral("<script language='JavaScript'>");
 
@@ -106,7 +103,7 @@ private slots:
         QNetworkAccessManager nam;
         HttpClient http(nam);
         NoInfo info;
-        qint64 now = 1715926353'999;
+        qint64 now = 1715926353'000;
         MyHomePageState home(state, http, info, [&] { return now; });
         state.setForecastUrlTemplate(urlTemplate);
         state.setForecastRunStamp("2024051706");
@@ -114,10 +111,10 @@ private slots:
         state.setCityCol("200");
         QCOMPARE(home._makeURL(), expected);
         QCOMPARE(state.cacheBuster(), QStringLiteral("1715926353"));
-        // Two builds within one second carry the same value.
-        now += 0; // same millisecond
-        const QString again = home._makeURL();
-        QCOMPARE(again, expected);
+        // The last millisecond of the same second: whole seconds, not rounded.
+        now = 1715926353'999;
+        QCOMPARE(home._makeURL(), expected);
+        QCOMPARE(state.cacheBuster(), QStringLiteral("1715926353"));
         now = 1715926354'000;
         home._makeURL();
         QCOMPARE(state.cacheBuster(), QStringLiteral("1715926354"));

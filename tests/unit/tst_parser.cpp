@@ -70,16 +70,15 @@ QString describe(const StyledRun &run)
     case StyledRun::Kind::Root:
         return parts.join(u' ');
     case StyledRun::Kind::Group:
-        if (run.style || !run.text.isEmpty() || run.pointer != PointerKind::Default)
+        if (run.style || !run.text.isEmpty())
             return QStringLiteral("BAD GROUP");
         return QLatin1Char('{') + parts.join(u' ') + QLatin1Char('}');
     case StyledRun::Kind::Leaf:
-        if (!run.style || !run.children.empty() || run.pointer != PointerKind::Default
-            || !run.target.isEmpty())
+        if (!run.style || !run.children.empty() || !run.target.isEmpty())
             return QStringLiteral("BAD LEAF");
         return quoted(run.text) + flags(*run.style);
     case StyledRun::Kind::Link:
-        if (!run.style || run.pointer != PointerKind::Clickable)
+        if (!run.style || run.target.isEmpty())
             return QStringLiteral("BAD LINK");
         return QLatin1Char('<') + quoted(run.text) + QStringLiteral(" -> ") + run.target
             + QLatin1Char('>') + flags(*run.style);
@@ -347,7 +346,6 @@ private slots:
         const StyledRun empty = parser.parseText(QString());
         QCOMPARE(empty.kind, StyledRun::Kind::Root);
         QVERIFY(empty.children.empty());
-        QCOMPARE(empty.pointer, PointerKind::Default);
         // A base style without a colour starts in black; the rest passes through.
         parser.baseStyle.weight = 300;
         parser.baseStyle.italic = true;

@@ -6,6 +6,7 @@
 #include "base/http.h"
 #include "base/log.h"
 #include "base/remotesettings.h"
+#include "tests/fakeappinfo.h"
 #include "tools/fakeservice/fakeservice.h"
 
 #include <QJsonArray>
@@ -18,18 +19,6 @@ using fake::Mode;
 using fake::Target;
 
 namespace {
-
-class InstalledBuild : public AppInfoSource
-{
-public:
-    QString build = QStringLiteral("118");
-    QCoro::Task<std::optional<AppInfo>> fetch() override
-    {
-        AppInfo info;
-        info.buildNumber = build;
-        co_return info;
-    }
-};
 
 // Stands in for the home page's frame.
 class Page : public QObject
@@ -52,7 +41,7 @@ class TestRemoteSettings : public QObject
     fake::FakeWeatherService service;
     QNetworkAccessManager nam;
     HttpClient http { nam };
-    InstalledBuild installed;
+    test::FakeAppInfo installed { QStringLiteral("118") };
     AppState state { nullptr };
     Page page;
     QList<std::function<void()>> frameSteps;
@@ -70,7 +59,7 @@ private slots:
     {
         service.reset();
         service.setSlowInterval(100); // well within the transfer timeout
-        installed.build = QStringLiteral("118");
+        installed.setBuild(QStringLiteral("118"));
         state.resetForTesting();
         state.setScaffoldKey(&page);
         page.notices.clear();
@@ -182,7 +171,7 @@ private slots:
         QFETCH(int, notices);
         QFETCH(bool, warning);
         service.setBuild(remoteBuild);
-        installed.build = installedBuild;
+        installed.setBuild(installedBuild);
         RemoteSettings remote(state, http, installed, [this](auto step) { frameSteps << step; });
         LogTap tap([this](const QString &l) { lines << l; });
         remote.start();
@@ -296,12 +285,13 @@ private slots:
     void urlNotAStringStopsTheArrival()
     {
         RemoteSettings remote(state, http, installed, [this](auto step) { frameSteps << step; });
-        [](RemoteSettings &r) -> QCoro::Task<> {
+        bool arrived = false;
+        [](RemoteSettings &r, bool &done) -> QCoro::Task<> {
             co_await r.arrive(R"({"build": "120", "update_url": "true", "url": 5})");
-        }(remote);
-        QTRY_VERIFY(state.remoteSettings().has_value());
-        QCoreApplication::processEvents();
-        QTest::qWait(20);
+            done = true;
+        }(remote, arrived);
+        QTRY_VERIFY(arrived);
+        QVERIFY(state.remoteSettings().has_value());
         QVERIFY(frameSteps.isEmpty());
         QCOMPARE(state.forecastUrlTemplate(),
             AppState::defaultForecastUrlTemplate(endpoints().serviceBase));

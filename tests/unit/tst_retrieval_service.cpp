@@ -297,20 +297,33 @@ private slots:
         QVERIFY(retrieve(ownHome).failed);
     }
 
-    void pageUnderUnknownCharsetIsRead()
+    // The page is read in the character set it declares; a label no decoder
+    // knows does not stop the scan of its ASCII script.
+    void pageInItsCharsetIsRead()
     {
-        QVERIFY(service.setMode(Target::Page, Mode::UnknownCharset));
-        const Outcome o = retrieve(*home);
-        QVERIFY(!o.failed);
-        QCOMPARE(state.forecastRunStamp(), QStringLiteral("2024051706"));
+        for (const Mode mode : { Mode::Charset, Mode::UnknownCharset }) {
+            QVERIFY(service.setMode(Target::Page, mode));
+            state.setForecastRunStamp(QString());
+            QVERIFY2(!retrieve(*home).failed, qPrintable(fake::modeName(mode)));
+            QCOMPARE(state.forecastRunStamp(), QStringLiteral("2024051706"));
+        }
     }
 
+    // A page that does not open with the script tag gives an empty run
+    // stamp, and the picture is asked for all the same.
     void pageWithoutScriptStillAsksForPicture()
     {
-        service.setMode(Target::Page, Mode::Charset); // windows-1251, decodes fine
-        const Outcome o = retrieve(*home);
-        QVERIFY(!o.failed);
+        QVERIFY(!retrieve(*home).failed);
         QCOMPARE(state.forecastRunStamp(), QStringLiteral("2024051706"));
+        service.clearRequests();
+        service.setMode(Target::Page, Mode::Html); // an HTML page without any script
+        const Outcome o = retrieve(*home);
+        QCOMPARE(state.forecastRunStamp(), QString());
+        const auto pictures = service.requests(Target::Picture);
+        QCOMPARE(pictures.size(), 1);
+        QVERIFY2(
+            pictures.first().query.contains("&fdate=&row="), qPrintable(pictures.first().query));
+        QVERIFY(!o.failed); // the service still answers with its newest run
     }
 
     void redirectFollowed()

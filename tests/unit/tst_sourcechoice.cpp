@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "base/remotesettings.h"
 #include "base/sourcechoice.h"
+#include "tests/fakeappinfo.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -18,11 +19,7 @@ using namespace skyfold;
 
 namespace {
 
-class NoInfo : public AppInfoSource
-{
-public:
-    QCoro::Task<std::optional<AppInfo>> fetch() override { co_return std::nullopt; }
-};
+using NoInfo = test::FakeAppInfo;
 
 using Source = std::optional<ForecastSource>;
 constexpr auto picture = ForecastSource::Picture;

@@ -459,116 +459,125 @@ QImage materialGlyph(const QString &fontFile, char32_t codePoint, int side, QRgb
 
 // --- application icon -------------------------------------------------------
 
-// Below 48 px the card's grid and bars and the sun's rays turn to mush, so
-// the small sizes are a simpler drawing of their own: tile, cloud, curve.
-QImage smallAppIcon(int side)
+const QColor cardColor(0xFA, 0xFB, 0xFC);
+const QColor curveColor(0x21, 0x96, 0xF3);
+const QColor sunColor(0xE3, 0xF2, 0xFD);
+
+// A square icon drawn in a square of `units` units, whatever its pixel size.
+QImage drawIcon(int side, double units, const std::function<void(QPainter &)> &draw)
 {
     QImage img = transparentImage(side, side);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    p.scale(side / 32.0, side / 32.0);
+    p.scale(side / units, side / units);
+    draw(p);
+    p.end();
+    return img;
+}
 
-    QLinearGradient bg(0, 1, 0, 31);
+// The tile in Blue Grey, darker towards the bottom.
+void drawTile(QPainter &p, const QRectF &tile, double radius)
+{
+    QLinearGradient bg(0, tile.top(), 0, tile.bottom());
     bg.setColorAt(0, QColor(0x78, 0x90, 0x9C));
     bg.setColorAt(1, QColor(0x54, 0x6E, 0x7A));
     p.setPen(Qt::NoPen);
     p.setBrush(bg);
-    p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+    p.drawRoundedRect(tile, radius, radius);
+}
 
-    p.setBrush(QColor(0xFA, 0xFB, 0xFC));
-    p.drawRoundedRect(QRectF(4, 17, 24, 11), 2.5, 2.5);
-    QPainterPath curve;
-    curve.moveTo(7, 25);
-    curve.cubicTo(11, 25, 11, 20, 15, 20);
-    curve.cubicTo(19, 20, 20, 24, 25, 21);
-    p.setPen(QPen(QColor(0x21, 0x96, 0xF3), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+void drawCurve(QPainter &p, const QPainterPath &curve, double width)
+{
+    p.setPen(QPen(curveColor, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     p.drawPath(curve);
+}
 
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xE3, 0xF2, 0xFD));
-    p.drawEllipse(QPointF(20, 9), 4.5, 4.5);
-    QPainterPath cloud;
-    cloud.addEllipse(QPointF(11, 12), 3.5, 3.5);
-    cloud.addEllipse(QPointF(15, 10), 4.5, 4.5);
-    cloud.addRoundedRect(QRectF(7, 11.5, 14, 4), 2, 2);
-    cloud.setFillRule(Qt::WindingFill);
-    p.setBrush(Qt::white);
-    p.drawPath(cloud.simplified());
-    p.end();
-    return img;
+// Below 48 px the card's grid and bars and the sun's rays turn to mush, so
+// the small sizes are a simpler drawing of their own: tile, cloud, curve.
+QImage smallAppIcon(int side)
+{
+    return drawIcon(side, 32, [](QPainter &p) {
+        drawTile(p, QRectF(1, 1, 30, 30), 6);
+        p.setBrush(cardColor);
+        p.drawRoundedRect(QRectF(4, 17, 24, 11), 2.5, 2.5);
+        QPainterPath curve;
+        curve.moveTo(7, 25);
+        curve.cubicTo(11, 25, 11, 20, 15, 20);
+        curve.cubicTo(19, 20, 20, 24, 25, 21);
+        drawCurve(p, curve, 2.2);
+
+        p.setPen(Qt::NoPen);
+        p.setBrush(sunColor);
+        p.drawEllipse(QPointF(20, 9), 4.5, 4.5);
+        QPainterPath cloud;
+        cloud.addEllipse(QPointF(11, 12), 3.5, 3.5);
+        cloud.addEllipse(QPointF(15, 10), 4.5, 4.5);
+        cloud.addRoundedRect(QRectF(7, 11.5, 14, 4), 2, 2);
+        cloud.setFillRule(Qt::WindingFill);
+        p.setBrush(Qt::white);
+        p.drawPath(cloud.simplified());
+    });
 }
 
 QImage appIcon(int side)
 {
     if (side < 48)
         return smallAppIcon(side);
-    QImage img = transparentImage(side, side);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(side / 256.0, side / 256.0);
+    return drawIcon(side, 256, [](QPainter &p) {
+        drawTile(p, QRectF(8, 8, 240, 240), 48);
 
-    // Tile in Blue Grey, darker towards the bottom.
-    QLinearGradient bg(0, 8, 0, 248);
-    bg.setColorAt(0, QColor(0x78, 0x90, 0x9C));
-    bg.setColorAt(1, QColor(0x54, 0x6E, 0x7A));
-    p.setPen(Qt::NoPen);
-    p.setBrush(bg);
-    p.drawRoundedRect(QRectF(8, 8, 240, 240), 48, 48);
+        // A small meteogram: card, grid, bars and the curve.
+        const QRectF card(36, 132, 184, 88);
+        p.setBrush(cardColor);
+        p.drawRoundedRect(card, 14, 14);
+        p.setPen(QPen(QColor(0xCF, 0xD8, 0xDC), 2));
+        for (int i = 1; i < 3; ++i)
+            p.drawLine(QPointF(card.left() + 12, card.top() + i * card.height() / 3),
+                QPointF(card.right() - 12, card.top() + i * card.height() / 3));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x90, 0xCA, 0xF9));
+        const double bars[] = { 18, 30, 22, 10 };
+        for (int i = 0; i < 4; ++i)
+            p.drawRoundedRect(
+                QRectF(132 + i * 18, card.bottom() - 10 - bars[i], 12, bars[i]), 3, 3);
+        QPainterPath curve;
+        curve.moveTo(52, 196);
+        curve.cubicTo(82, 196, 88, 150, 118, 154);
+        curve.cubicTo(148, 158, 156, 186, 180, 180);
+        curve.cubicTo(196, 176, 200, 164, 206, 160);
+        drawCurve(p, curve, 9);
 
-    // A small meteogram: card, grid, bars and the curve.
-    const QRectF card(36, 132, 184, 88);
-    p.setBrush(QColor(0xFA, 0xFB, 0xFC));
-    p.drawRoundedRect(card, 14, 14);
-    p.setPen(QPen(QColor(0xCF, 0xD8, 0xDC), 2));
-    for (int i = 1; i < 3; ++i)
-        p.drawLine(QPointF(card.left() + 12, card.top() + i * card.height() / 3),
-            QPointF(card.right() - 12, card.top() + i * card.height() / 3));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x90, 0xCA, 0xF9));
-    const double bars[] = { 18, 30, 22, 10 };
-    for (int i = 0; i < 4; ++i)
-        p.drawRoundedRect(QRectF(132 + i * 18, card.bottom() - 10 - bars[i], 12, bars[i]), 3, 3);
-    QPainterPath curve;
-    curve.moveTo(52, 196);
-    curve.cubicTo(82, 196, 88, 150, 118, 154);
-    curve.cubicTo(148, 158, 156, 186, 180, 180);
-    curve.cubicTo(196, 176, 200, 164, 206, 160);
-    p.setPen(QPen(QColor(0x21, 0x96, 0xF3), 9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(curve);
+        // Sun behind a cloud.
+        const QPointF sun(158, 72);
+        p.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, 230), 7, Qt::SolidLine, Qt::RoundCap));
+        for (int i = 0; i < 8; ++i) {
+            QTransform t;
+            t.translate(sun.x(), sun.y());
+            t.rotate(i * 45.0);
+            p.drawLine(t.map(QPointF(0, -38)), t.map(QPointF(0, -48)));
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(sunColor);
+        p.drawEllipse(sun, 28, 28);
 
-    // Sun behind a cloud.
-    const QPointF sun(158, 72);
-    p.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, 230), 7, Qt::SolidLine, Qt::RoundCap));
-    for (int i = 0; i < 8; ++i) {
-        QTransform t;
-        t.translate(sun.x(), sun.y());
-        t.rotate(i * 45.0);
-        p.drawLine(t.map(QPointF(0, -38)), t.map(QPointF(0, -48)));
-    }
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xE3, 0xF2, 0xFD));
-    p.drawEllipse(sun, 28, 28);
-
-    QPainterPath cloud;
-    const auto puff = [&cloud](const QPointF &c, double r) {
-        QPainterPath e;
-        e.addEllipse(c, r, r);
-        cloud = cloud.united(e);
-    };
-    puff(QPointF(84, 96), 24);
-    puff(QPointF(116, 82), 32);
-    puff(QPointF(150, 100), 22);
-    QPainterPath base;
-    base.addRoundedRect(QRectF(60, 96, 112, 26), 13, 13);
-    cloud = cloud.united(base);
-    p.setBrush(QColor(0x37, 0x47, 0x4F, 60));
-    p.drawPath(cloud.translated(0, 4));
-    p.setBrush(Qt::white);
-    p.drawPath(cloud);
-    p.end();
-    return img;
+        QPainterPath cloud;
+        const auto puff = [&cloud](const QPointF &c, double r) {
+            QPainterPath e;
+            e.addEllipse(c, r, r);
+            cloud = cloud.united(e);
+        };
+        puff(QPointF(84, 96), 24);
+        puff(QPointF(116, 82), 32);
+        puff(QPointF(150, 100), 22);
+        QPainterPath base;
+        base.addRoundedRect(QRectF(60, 96, 112, 26), 13, 13);
+        cloud = cloud.united(base);
+        p.setBrush(QColor(0x37, 0x47, 0x4F, 60));
+        p.drawPath(cloud.translated(0, 4));
+        p.setBrush(Qt::white);
+        p.drawPath(cloud);
+    });
 }
 
 } // namespace

@@ -269,15 +269,6 @@ QString targetName(Target target)
     return {};
 }
 
-std::optional<Target> targetFromName(QStringView name)
-{
-    for (Target t : { Target::Page, Target::Picture, Target::Settings, Target::Points }) {
-        if (name == targetName(t))
-            return t;
-    }
-    return std::nullopt;
-}
-
 QString modeName(Mode mode)
 {
     return QLatin1String(info(mode).name);

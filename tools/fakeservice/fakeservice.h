@@ -60,7 +60,6 @@ enum class Mode {
 };
 
 QString targetName(Target target);
-std::optional<Target> targetFromName(QStringView name);
 QString modeName(Mode mode);
 std::optional<Mode> modeFromName(QStringView name);
 // Whether the mode makes sense for the target; the setters refuse the others.

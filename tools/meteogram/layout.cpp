@@ -71,25 +71,4 @@ double Layout::xForHour(double hour) const
     return m_plotLeft + hour * m_plotWidth / forecastHours;
 }
 
-QString panelName(Panel panel)
-{
-    switch (panel) {
-    case Panel::Temperature:
-        return QStringLiteral("temperature");
-    case Panel::Precipitation:
-        return QStringLiteral("precipitation");
-    case Panel::Pressure:
-        return QStringLiteral("pressure");
-    case Panel::WindSpeed:
-        return QStringLiteral("wind speed");
-    case Panel::WindDirection:
-        return QStringLiteral("wind direction");
-    case Panel::CloudBaseVisibility:
-        return QStringLiteral("cloud base and visibility");
-    case Panel::CloudCoverFog:
-        return QStringLiteral("cloud cover and fog");
-    }
-    return {};
-}
-
 } // namespace skyfold::meteogram

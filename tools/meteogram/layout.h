@@ -51,8 +51,6 @@ public:
     // x of a moment given in hours from the run's start, on the plot area.
     double xForHour(double hour) const;
 
-    static QRect toPicture(const QRect &bodyRect) { return bodyRect.translated(0, headerHeight); }
-
 private:
     int m_width = 0;
     int m_bodyHeight = 0;
@@ -63,8 +61,5 @@ private:
     int m_axisTop = 0;
     int m_captionHeight = 0;
 };
-
-// English name of the panel as the service labels it, for logs and tests.
-QString panelName(Panel panel);
 
 } // namespace skyfold::meteogram

@@ -1,5 +1,5 @@
 import QtQuick
-import Skyfold
+import Skyfold.Core
 
 // A Material icon by code point, filled or outlined.
 Text {

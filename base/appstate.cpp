@@ -1,7 +1,7 @@
 #include "base/appstate.h"
-#include "base/palette.h"
 
 #include "base/endpoints.h"
+#include "base/theme.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -70,6 +70,7 @@ void AppState::resetForTesting()
 void AppState::setCityId(qint64 value)
 {
     SKYFOLD_SETTER(m_cityId, cityIdChanged)
+    updateFavoriteRules();
 }
 void AppState::setCityName(const QString &value)
 {
@@ -122,18 +123,36 @@ void AppState::setFavorites(const QList<qint64> &favorites)
 {
     m_favorites = favorites; // replaced whole even when equal: a fresh list
     emit favoritesChanged();
+    updateFavoriteRules();
 }
 
 void AppState::appendFavorite(qint64 id)
 {
     m_favorites.append(id);
     emit favoritesChanged();
+    updateFavoriteRules();
 }
 
 void AppState::removeFavorite(qint64 id)
 {
-    if (m_favorites.removeOne(id))
-        emit favoritesChanged();
+    if (!m_favorites.removeOne(id))
+        return;
+    emit favoritesChanged();
+    updateFavoriteRules();
+}
+
+void AppState::updateFavoriteRules()
+{
+    const bool favorite = isFavorieCity(m_cityId);
+    if (favorite != m_cityIsFavorite) {
+        m_cityIsFavorite = favorite;
+        emit cityIsFavoriteChanged();
+    }
+    const bool walkable = m_favorites.size() >= 2;
+    if (walkable != m_favoritesWalkable) {
+        m_favoritesWalkable = walkable;
+        emit favoritesWalkableChanged();
+    }
 }
 
 void AppState::setCitiesCatalogue(const CityCatalogue &catalogue)
@@ -155,19 +174,19 @@ QVariant AppState::remoteSettingsVariant() const
 
 IconLook AppState::favIconTrue() const
 {
-    static const IconLook icon { QString(QChar(glyph::star)), false, 25, palette::red };
+    static const IconLook icon { Theme::star(), false, 25, Theme::red() };
     return icon;
 }
 
 IconLook AppState::favIconFales() const
 {
-    static const IconLook icon { QString(QChar(glyph::starBorder)), true, 25, palette::blue };
+    static const IconLook icon { Theme::starBorder(), true, 25, Theme::blue() };
     return icon;
 }
 
 DialogShape AppState::dlgShape() const
 {
-    static const DialogShape shape { 20, palette::blue, 3 };
+    static const DialogShape shape { 20, Theme::blue(), 3 };
     return shape;
 }
 

@@ -36,6 +36,8 @@ class AppState : public QObject
     Q_PROPERTY(QString cityCol READ cityCol WRITE setCityCol NOTIFY cityColChanged)
     Q_PROPERTY(bool adsRemoved READ adsRemoved WRITE setAdsRemoved NOTIFY adsRemovedChanged)
     Q_PROPERTY(QList<qint64> favorites READ favorites WRITE setFavorites NOTIFY favoritesChanged)
+    Q_PROPERTY(bool cityIsFavorite READ cityIsFavorite NOTIFY cityIsFavoriteChanged)
+    Q_PROPERTY(bool favoritesWalkable READ favoritesWalkable NOTIFY favoritesWalkableChanged)
     Q_PROPERTY(QString forecastUrlTemplate READ forecastUrlTemplate WRITE setForecastUrlTemplate
             NOTIFY forecastUrlTemplateChanged)
     Q_PROPERTY(QString forecastRunStamp READ forecastRunStamp WRITE setForecastRunStamp NOTIFY
@@ -118,6 +120,11 @@ public:
     QSizeF sceenSizeForViews() const { return m_sceenSize.value_or(QSizeF()); }
 
     Q_INVOKABLE bool isFavorieCity(qint64 id) const { return m_favorites.contains(id); }
+    // The current city is one of the favourites.
+    bool cityIsFavorite() const { return m_cityIsFavorite; }
+    // Two favourites at least: the previous and next buttons and keys step
+    // through them.
+    bool favoritesWalkable() const { return m_favoritesWalkable; }
 
     // Favourite list edits in place, with the change signal.
     void appendFavorite(qint64 id);
@@ -144,9 +151,13 @@ signals:
     void packageInfoLoadedChanged();
     void scaffoldKeyChanged();
     void sceenSizeChanged();
+    void cityIsFavoriteChanged();
+    void favoritesWalkableChanged();
 
 private:
     QVariant remoteSettingsVariant() const;
+    // Follows the city and the favourites into the two rules above.
+    void updateFavoriteRules();
 
     qint64 m_cityId = 1;
     QString m_cityName;
@@ -165,6 +176,8 @@ private:
     bool m_packageInfoLoaded = false;
     QPointer<QObject> m_scaffoldKey;
     std::optional<QSizeF> m_sceenSize;
+    bool m_cityIsFavorite = false;
+    bool m_favoritesWalkable = false;
 };
 
 } // namespace skyfold

@@ -11,15 +11,13 @@ target_sources(skyfold_core PRIVATE
     base/iconlook.h
     base/linklauncher.cpp base/linklauncher.h
     base/log.cpp base/log.h
-    base/palette.h
     base/remotesettings.cpp base/remotesettings.h
     base/result.h
     base/settingsdocument.cpp base/settingsdocument.h
     base/sourcechoice.cpp base/sourcechoice.h
     base/startup.cpp base/startup.h
+    base/theme.cpp base/theme.h
 )
-set_source_files_properties(base/Theme.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 qt_target_qml_sources(skyfold_ui QML_FILES
-    base/Theme.qml
     base/MaterialIcon.qml
 )

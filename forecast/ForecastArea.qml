@@ -62,7 +62,7 @@ Item {
         objectName: "errorMark"
         anchors.centerIn: parent
         visible: area.look === ForecastView.Error
-        glyph: "\ue001"
+        glyph: Theme.errorOutline
         size: 60
         color: Theme.red
     }
@@ -84,13 +84,14 @@ Item {
         BlendModeWidget {
             id: overlay
             objectName: "maskOverlay"
-            readonly property size picture: area.view.pictureSize
-            readonly property real fit: picture.width > 0 && picture.height > 0
-                                        ? Math.min(1, viewer.width / picture.width, viewer.height / picture.height) : 1
-            width: Math.floor(picture.width * fit * Screen.devicePixelRatio) / Screen.devicePixelRatio
-            height: Math.floor(picture.height * fit * Screen.devicePixelRatio) / Screen.devicePixelRatio
-            x: area.snap((viewer.width - width) / 2)
-            y: area.snap((viewer.height - height) / 2)
+            readonly property real pictureWidth: area.view.pictureSize.width
+            readonly property real pictureHeight: area.view.pictureSize.height
+            readonly property real fit: pictureWidth > 0 && pictureHeight > 0
+                                        ? Math.min(1, viewer.width / pictureWidth, viewer.height / pictureHeight) : 1
+            width: Math.floor(pictureWidth * fit * Screen.devicePixelRatio) / Screen.devicePixelRatio
+            height: Math.floor(pictureHeight * fit * Screen.devicePixelRatio) / Screen.devicePixelRatio
+            x: area.snap((viewer.width - overlay.width) / 2)
+            y: area.snap((viewer.height - overlay.height) / 2)
             maskAsset: area.view.maskAsset
             verticalAmendment: area.view.verticalAmendment
             // Mipmaps help only a strongly shrunk picture; elsewhere they cost

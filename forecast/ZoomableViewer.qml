@@ -1,5 +1,4 @@
 import QtQuick
-import Skyfold
 
 // Pan-and-pinch viewer whose content takes the viewer's exact size. Reports
 // each gesture (pointer count at start and update; centroid velocity and

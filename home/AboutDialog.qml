@@ -49,12 +49,6 @@ Dialog {
         }
     }
 
-    component Gap: Item {
-        required property int size
-        Layout.preferredHeight: size
-        Layout.preferredWidth: 1
-    }
-
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 80 : 480, 560)

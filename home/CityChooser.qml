@@ -18,7 +18,7 @@ Popup {
     required property CityChooserModel model
     // The current row is marked once the keyboard is in use; a chooser opened
     // from the keyboard marks it from its first frame.
-    property bool keyboardUsed: false
+    property alias keyboardUsed: list.keyboardUsed
 
     // The first row is current from the first frame, so Return or the arrows
     // pressed at once, before the opening animation ends, already act on it.
@@ -42,13 +42,7 @@ Popup {
     // list scrolls.
     height: parent ? Math.min(implicitHeight, parent.height - 40) : implicitHeight
 
-    background: Rectangle {
-        color: Theme.surface
-        radius: AppState.dlgShape.radius
-        // A Rectangle draws its border inside its edge.
-        border.color: AppState.dlgShape.borderColor
-        border.width: AppState.dlgShape.borderWidth
-    }
+    background: DialogFrame {}
 
     Connections {
         target: dialog.model
@@ -82,7 +76,7 @@ Popup {
         onTriggered: dialog.model.forgetTyped()
     }
 
-    ListView {
+    CityList {
         id: list
         objectName: "cityList"
         anchors.fill: parent
@@ -136,6 +130,7 @@ Popup {
             required property int index
             required property string name
             required property bool favorite
+            readonly property CityList listView: entry.ListView.view as CityList
 
             width: 250
             height: AppState.menuHeight
@@ -153,7 +148,7 @@ Popup {
             Rectangle {
                 anchors.fill: parent
                 color: entry.favorite ? Theme.red : Theme.blue
-                opacity: entry.containsMouse || (dialog.keyboardUsed && entry.ListView.isCurrentItem) ? 0.08 : 0
+                opacity: entry.containsMouse || (entry.listView.keyboardUsed && entry.ListView.isCurrentItem) ? 0.08 : 0
             }
 
             Text {

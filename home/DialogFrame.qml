@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Material
 import Skyfold.Core
 
-// The shared outline of the information dialogs: rounded corners and a blue
+// The outline of every dialog but the legend: rounded corners and a blue
 // border drawn inside the edge.
 Rectangle {
     color: Material.dialogColor

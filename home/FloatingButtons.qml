@@ -13,9 +13,7 @@ Item {
     required property MyHomePageState home
     signal menuRequested()
 
-    readonly property bool walkable: AppState.favorites.length >= 2
     readonly property real screenHeight: AppState._sceenSize.height
-    readonly property bool favorite: AppState.favorites.indexOf(AppState.cityId) >= 0
 
     // Material draws a round button's circle inside insets of its own; these
     // buttons draw it on their whole box, so the insets below are the
@@ -32,10 +30,10 @@ Item {
 
     component FlatIconButton: RoundButton {
         id: flat
-        property alias glyph: icon.glyph
-        property alias outlined: icon.outlined
-        property alias iconSize: icon.size
-        property alias iconColor: icon.color
+        property string glyph
+        property bool outlined: false
+        property int iconSize: 24
+        property color iconColor
         property string tip
         flat: true
         Material.elevation: 0
@@ -44,8 +42,8 @@ Item {
         leftInset: 0
         rightInset: 0
         padding: 4
-        implicitWidth: icon.size + 16
-        implicitHeight: icon.size + 16
+        implicitWidth: iconSize + 16
+        implicitHeight: iconSize + 16
         background: Rectangle {
             radius: width / 2
             color: Qt.rgba(1, 1, 1, flat.down ? 0.8 : flat.hovered ? 0.65 : 0.5)
@@ -53,7 +51,12 @@ Item {
             border.width: flat.visualFocus ? 2 : 0
             border.color: Theme.primary
         }
-        contentItem: MaterialIcon { id: icon }
+        contentItem: MaterialIcon {
+            glyph: flat.glyph
+            outlined: flat.outlined
+            size: flat.iconSize
+            color: flat.iconColor
+        }
         ToolTip.visible: hovered && tip.length > 0
         ToolTip.delay: 600
         ToolTip.text: tip
@@ -68,7 +71,7 @@ Item {
         anchors.bottom: parent.bottom
         anchors.margins: 20
         highlighted: true
-        contentItem: MaterialIcon { glyph: "\ue5d2"; color: "white" }
+        contentItem: MaterialIcon { glyph: Theme.menu; color: "white" }
         ToolTip.visible: hovered
         ToolTip.delay: 600
         ToolTip.text: "Меню"
@@ -78,11 +81,11 @@ Item {
 
     FlatIconButton {
         objectName: "previousButton"
-        visible: layer.walkable
+        visible: AppState.favoritesWalkable
         anchors.left: parent.left
         anchors.leftMargin: 30
         anchors.verticalCenter: parent.verticalCenter
-        glyph: "\ueaa7"
+        glyph: Theme.arrowCircleLeft
         outlined: true
         iconSize: 50
         iconColor: Theme.blue
@@ -92,10 +95,10 @@ Item {
 
     FlatIconButton {
         objectName: "nextButton"
-        visible: layer.walkable
+        visible: AppState.favoritesWalkable
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        glyph: "\ueaaa"
+        glyph: Theme.arrowCircleRight
         outlined: true
         iconSize: 50
         iconColor: Theme.blue
@@ -105,7 +108,7 @@ Item {
 
     FlatIconButton {
         objectName: "starButton"
-        readonly property var starIcon: layer.favorite ? AppState.favIconTrue : AppState.favIconFales
+        readonly property var starIcon: AppState.cityIsFavorite ? AppState.favIconTrue : AppState.favIconFales
         anchors.right: parent.right
         anchors.rightMargin: 16
         y: AppState.adsRemoved ? 45 : Math.round(layer.screenHeight / 6 + 40)
@@ -115,7 +118,7 @@ Item {
         iconColor: starIcon.color
         tip: "Избранное"
         Accessible.checkable: true
-        Accessible.checked: layer.favorite
+        Accessible.checked: AppState.cityIsFavorite
         onClicked: layer.home.catalogue.toggleFavoriteCity()
     }
 
@@ -126,7 +129,7 @@ Item {
         anchors.rightMargin: 16
         y: Math.round(layer.screenHeight / 18 + 20)
         Material.background: Theme.red
-        contentItem: MaterialIcon { glyph: "\ue92b"; color: "white" }
+        contentItem: MaterialIcon { glyph: Theme.deleteForever; color: "white" }
         ToolTip.visible: hovered
         ToolTip.delay: 600
         ToolTip.text: "Убрать рекламу"

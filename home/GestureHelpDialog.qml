@@ -18,12 +18,6 @@ Dialog {
         "**Щипок двумя пальцами** - увеличить/уменьшить график прогноза погоды"
     ]
 
-    component Gap: Item {
-        required property int size
-        Layout.preferredHeight: size
-        Layout.preferredWidth: 1
-    }
-
     component HelpLine: QuickText {
         Layout.fillWidth: true
         alignment: Text.AlignLeft

@@ -2,6 +2,7 @@ import QtQuick
 import Skyfold
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import QtQuick.Window
 import Skyfold.Core
@@ -29,7 +30,13 @@ Page {
     function reportScreenSize() {
         page.home.setScreenSize(screenSize.width, screenSize.height)
     }
-    onScreenSizeChanged: Qt.callLater(reportScreenSize)
+    // Both sides of a resize settle within one pass of the event loop.
+    onScreenSizeChanged: screenSizeSettled.restart()
+    Timer {
+        id: screenSizeSettled
+        interval: 0
+        onTriggered: page.reportScreenSize()
+    }
 
     Component.onCompleted: {
         AppState._scaffoldKey = page
@@ -119,7 +126,7 @@ Page {
     Loader { id: chooserLoader }
     Loader {
         id: aboutLoader
-        onLoaded: item.version = Qt.binding(() => page.home.appInfo.version)
+        onLoaded: (item as AboutDialog).version = Qt.binding(() => page.home.appInfo.version)
     }
     Loader { id: helpLoader }
     Loader { id: legendLoader }
@@ -140,14 +147,17 @@ Page {
     }
     function openDialog(loader: Loader) {
         ensureLoaded(loader)
-        loader.item.open()
+        const dialog = loader.item as T.Popup
+        dialog.open()
     }
     function showMenu(byKeyboard: bool) {
         ensureLoaded(menuLoader)
-        menuLoader.item.show(byKeyboard)
+        const menu = menuLoader.item as MainMenuDialog
+        menu.show(byKeyboard)
     }
     function isShown(loader: Loader): bool {
-        return loader.item !== null && loader.item.visible
+        const dialog = loader.item as T.Popup
+        return dialog !== null && dialog.visible
     }
 
     Connections {
@@ -162,8 +172,10 @@ Page {
             page.ensureLoaded(chooserLoader)
             // A city chosen in the menu by keyboard is chosen in the chooser
             // the same way: its current row is marked from the start.
-            chooserLoader.item.keyboardUsed = menuLoader.item !== null && menuLoader.item.keyboardUsed
-            chooserLoader.item.show()
+            const chooser = chooserLoader.item as CityChooser
+            const menu = menuLoader.item as MainMenuDialog
+            chooser.keyboardUsed = menu !== null && menu.keyboardUsed
+            chooser.show()
         }
     }
 
@@ -183,12 +195,12 @@ Page {
     }
     Shortcut {
         sequence: "Left"
-        enabled: !page.dialogOpen && AppState.favorites.length >= 2
+        enabled: !page.dialogOpen && AppState.favoritesWalkable
         onActivated: page.home.catalogue.showPreviousFavorite()
     }
     Shortcut {
         sequence: "Right"
-        enabled: !page.dialogOpen && AppState.favorites.length >= 2
+        enabled: !page.dialogOpen && AppState.favoritesWalkable
         onActivated: page.home.catalogue.showNextFavorite()
     }
     Shortcut {
@@ -216,7 +228,7 @@ Page {
 
         // Material's snack bar: dark surface, light text.
         background: Rectangle {
-            color: "#323232"
+            color: Theme.snackBarBackground
             radius: 4
         }
         contentItem: Label {

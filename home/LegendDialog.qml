@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Skyfold
+import Skyfold.Core
 
 // The forecast chart's legend, zoomable up to twice its size. Every opening
 // starts unzoomed; a tap anywhere on it closes it, zoomed or not.
@@ -12,16 +13,15 @@ Dialog {
 
     // The legend's own proportions, as large as the window allows, so that
     // stretching it to the box never squashes its text.
-    readonly property size legendSize: legend.sourceSize
-    readonly property real fit: parent && legendSize.width > 0
-                                ? Math.min((parent.width - 80 - leftPadding - rightPadding) / legendSize.width,
-                                           (parent.height - 48 - topPadding - bottomPadding) / legendSize.height)
+    readonly property real fit: parent && legend.sourceSize.width > 0
+                                ? Math.min((parent.width - 80 - leftPadding - rightPadding) / legend.sourceSize.width,
+                                           (parent.height - 48 - topPadding - bottomPadding) / legend.sourceSize.height)
                                 : 1
 
     parent: Overlay.overlay
     anchors.centerIn: parent
-    width: Math.floor(legendSize.width * fit) + leftPadding + rightPadding
-    height: Math.floor(legendSize.height * fit) + topPadding + bottomPadding
+    width: Math.floor(legend.sourceSize.width * fit) + leftPadding + rightPadding
+    height: Math.floor(legend.sourceSize.height * fit) + topPadding + bottomPadding
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 5
@@ -30,7 +30,7 @@ Dialog {
     leftPadding: 5
     rightPadding: 5
     background: Rectangle {
-        color: "#FDF9EE"
+        color: Theme.legendBackground
         border.color: "black"
         border.width: 1
         radius: 0

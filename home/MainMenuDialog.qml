@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Skyfold
 import Skyfold.Core
 
@@ -42,6 +41,55 @@ Dialog {
         close()
     }
 
+    // One command: its icon and its entry.
+    component CommandRow: Row {
+        id: row
+        required property var modelData
+        required property int index
+        // The row that the keyboard is on.
+        property bool marked: false
+        signal chosen(int command)
+        objectName: "menuRow" + index
+        spacing: 8
+
+        MaterialIcon {
+            width: 32
+            height: 32
+            anchors.verticalCenter: parent.verticalCenter
+            glyph: row.modelData.glyph
+            outlined: row.modelData.outlined
+            color: Theme.surfaceText
+        }
+
+        ItemDelegate {
+            id: tap
+            objectName: "menuEntry"
+            readonly property string entryText: row.modelData.text
+            readonly property color entryColor: row.modelData.color
+            width: 250
+            height: AppState.menuHeight
+            padding: 0
+            leftPadding: 0
+            focusPolicy: Qt.NoFocus
+            highlighted: row.marked
+            Accessible.role: Accessible.MenuItem
+            Accessible.name: tap.entryText.trim()
+            Accessible.selected: highlighted
+            background: Rectangle {
+                color: tap.down ? "#1F000000" : tap.highlighted ? Theme.keyboardRow : tap.hovered ? "#0F000000" : "transparent"
+                radius: 4
+            }
+            contentItem: Label {
+                text: tap.entryText
+                color: tap.entryColor
+                font.weight: 700
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+            }
+            onClicked: row.chosen(row.modelData.command)
+        }
+    }
+
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
@@ -61,12 +109,7 @@ Dialog {
             commands.run(command)
     }
 
-    background: Rectangle {
-        color: Theme.surface
-        radius: AppState.dlgShape.radius
-        border.color: AppState.dlgShape.borderColor
-        border.width: AppState.dlgShape.borderWidth
-    }
+    background: DialogFrame {}
 
     header: Label {
         objectName: "menuTitle"
@@ -84,7 +127,6 @@ Dialog {
     // The rows take the keys from the first frame on, before the opening
     // animation has ended.
     contentItem: Column {
-        id: rowColumn
         objectName: "menuRows"
         spacing: 0
         focus: true
@@ -98,49 +140,9 @@ Dialog {
         Repeater {
             model: menu.rows
 
-            delegate: Row {
-                id: row
-                required property var modelData
-                required property int index
-                objectName: "menuRow" + index
-                spacing: 8
-
-                MaterialIcon {
-                    width: 32
-                    height: 32
-                    anchors.verticalCenter: parent.verticalCenter
-                    glyph: row.modelData.glyph
-                    outlined: row.modelData.outlined
-                    color: Theme.surfaceText
-                }
-
-                ItemDelegate {
-                    id: tap
-                    objectName: "menuEntry"
-                    readonly property string entryText: row.modelData.text
-                    readonly property color entryColor: row.modelData.color
-                    width: 250
-                    height: AppState.menuHeight
-                    padding: 0
-                    leftPadding: 0
-                    focusPolicy: Qt.NoFocus
-                    highlighted: menu.keyboardUsed && menu.currentRow === row.index
-                    Accessible.role: Accessible.MenuItem
-                    Accessible.name: tap.entryText.trim()
-                    Accessible.selected: highlighted
-                    background: Rectangle {
-                        color: tap.down ? "#1F000000" : tap.highlighted ? "#1A2196F3" : tap.hovered ? "#0F000000" : "transparent"
-                        radius: 4
-                    }
-                    contentItem: Label {
-                        text: tap.entryText
-                        color: tap.entryColor
-                        font.weight: 700
-                        verticalAlignment: Text.AlignVCenter
-                        elide: Text.ElideRight
-                    }
-                    onClicked: menu.choose(row.modelData.command)
-                }
+            delegate: CommandRow {
+                marked: menu.keyboardUsed && menu.currentRow === index
+                onChosen: command => menu.choose(command)
             }
         }
     }
@@ -154,7 +156,7 @@ Dialog {
             text: "ОК"
             Accessible.name: text
             flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            onClicked: menu.reject()
         }
     }
 }

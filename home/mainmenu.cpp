@@ -1,7 +1,7 @@
 #include "home/mainmenu.h"
 
 #include "base/appstate.h"
-#include "base/palette.h"
+#include "base/theme.h"
 #include "home/catalogue.h"
 #include "home/links.h"
 
@@ -11,7 +11,7 @@ namespace {
 
 struct FixedRow
 {
-    char16_t glyph;
+    QString (*glyph)();
     bool outlined;
     const char *text;
     MainMenu::Command command;
@@ -19,20 +19,20 @@ struct FixedRow
 
 // Rows 2 and 4 to 10; row 1 (crop) and row 3 (favourite) depend on the state.
 constexpr FixedRow fixedRows[] = {
-    { 0xe0c8, true, " Выбрать город", MainMenu::SelectCity },
-    { 0xf11b, false, " Показать легенду", MainMenu::ShowLegend },
-    { 0xe5d5, false, " Обновить прогноз", MainMenu::Reload },
-    { 0xe155, false, " Справка по жестам", MainMenu::ShowInfo },
-    { 0xe0e7, false, " Прогноз погоды в RuStore", MainMenu::OpenStore },
-    { 0xe5fa, true, " Прогноз погоды online", MainMenu::OpenWebVersion },
-    { 0xf090, false, " Загрузить прогноз погоды", MainMenu::OpenDownloadPage },
-    { 0xe88f, false, " О программе", MainMenu::ShowAbout },
+    { &Theme::locationOn, true, " Выбрать город", MainMenu::SelectCity },
+    { &Theme::legendToggle, false, " Показать легенду", MainMenu::ShowLegend },
+    { &Theme::refresh, false, " Обновить прогноз", MainMenu::Reload },
+    { &Theme::gesture, false, " Справка по жестам", MainMenu::ShowInfo },
+    { &Theme::mobileScreenShare, false, " Прогноз погоды в RuStore", MainMenu::OpenStore },
+    { &Theme::documentScanner, true, " Прогноз погоды online", MainMenu::OpenWebVersion },
+    { &Theme::download, false, " Загрузить прогноз погоды", MainMenu::OpenDownloadPage },
+    { &Theme::infoOutline, false, " О программе", MainMenu::ShowAbout },
 };
 
-MenuRow makeRow(
-    char16_t glyph, bool outlined, const QString &text, QColor color, MainMenu::Command command)
+MenuRow makeRow(const QString &glyph, bool outlined, const QString &text, QColor color,
+    MainMenu::Command command)
 {
-    return MenuRow { QString(QChar(glyph)), outlined, text, color, int(command) };
+    return MenuRow { glyph, outlined, text, color, int(command) };
 }
 
 } // namespace
@@ -50,16 +50,17 @@ QList<MenuRow> MainMenu::rowList() const
 {
     QList<MenuRow> rows;
     if (!m_state.adsRemoved())
-        rows << makeRow(0xe92b, true, QStringLiteral("Убрать рекламу"), palette::red, RemoveAds);
+        rows << makeRow(Theme::deleteForever(), true, QStringLiteral("Убрать рекламу"),
+            Theme::red(), RemoveAds);
     for (const FixedRow &fixed : fixedRows) {
-        rows << makeRow(fixed.glyph, fixed.outlined, QString::fromUtf8(fixed.text), palette::blue,
+        rows << makeRow(fixed.glyph(), fixed.outlined, QString::fromUtf8(fixed.text), Theme::blue(),
             fixed.command);
         if (fixed.command == SelectCity) {
-            const bool favorite = m_state.isFavorieCity(m_state.cityId());
-            rows << makeRow(0xe83a, false,
+            const bool favorite = m_state.cityIsFavorite();
+            rows << makeRow(Theme::starBorder(), false,
                 favorite ? QStringLiteral(" Удалить город из избранного")
                          : QStringLiteral(" Добавить город в избранное"),
-                favorite ? palette::red : palette::blue, ToggleFavorite);
+                favorite ? Theme::red() : Theme::blue(), ToggleFavorite);
         }
     }
     return rows;

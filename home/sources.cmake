@@ -21,4 +21,6 @@ qt_target_qml_sources(skyfold_ui QML_FILES
     home/GestureHelpDialog.qml
     home/LegendDialog.qml
     home/DialogFrame.qml
+    home/Gap.qml
+    home/CityList.qml
 )

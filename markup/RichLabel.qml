@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Material
-import Skyfold
 import Skyfold.Core
 
 // A paragraph of styled runs shown as escaped rich text: wrapped at the

@@ -1,6 +1,6 @@
 #include "base/appstate.h"
 #include "base/log.h"
-#include "base/palette.h"
+#include "base/theme.h"
 #include "home/catalogue.h"
 #include "home/citychooser.h"
 
@@ -179,7 +179,7 @@ private slots:
         for (qsizetype i = 0; i < texts.size(); ++i) {
             QCOMPARE(texts[i]->property("text").toString(), names[i]);
             QCOMPARE(texts[i]->property("color").value<QColor>(),
-                i < red ? palette::red : palette::blue);
+                i < red ? Theme::red() : Theme::blue());
             QCOMPARE(texts[i]->property("font").value<QFont>().weight(), QFont::Bold);
             QCOMPARE(texts[i]->parentItem()->width(), 250.0);
             QCOMPARE(texts[i]->parentItem()->height(), state().menuHeight());
@@ -381,7 +381,7 @@ private slots:
             background->property("border").value<QObject *>()->property("width").toReal(), 3.0);
         QCOMPARE(
             background->property("border").value<QObject *>()->property("color").value<QColor>(),
-            palette::blue);
+            Theme::blue());
 
         auto *bar = list()->findChild<QObject *>("cityScrollBar");
         QVERIFY(bar);

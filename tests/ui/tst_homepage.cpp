@@ -90,7 +90,8 @@ private slots:
             app.shell->home().forecastView()->look(), ForecastView::Look::Finished, 10000);
         QVERIFY(read.files.contains(QStringLiteral("HomePage.qml")));
         const QStringList dialogs { "MainMenuDialog.qml", "CityChooser.qml", "AboutDialog.qml",
-            "GestureHelpDialog.qml", "LegendDialog.qml", "DialogFrame.qml" };
+            "GestureHelpDialog.qml", "LegendDialog.qml", "DialogFrame.qml", "Gap.qml",
+            "CityList.qml" };
         for (const QString &dialog : dialogs)
             QVERIFY2(!read.files.contains(dialog), qPrintable(dialog));
         emit app.shell->home().menu()->aboutRequested();

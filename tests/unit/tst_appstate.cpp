@@ -59,6 +59,39 @@ private slots:
         QCOMPARE(shape.borderColor, QColor("#2196F3"));
     }
 
+    // The two favourite rules follow every change of the city and of the
+    // list, and signal only when their value changes.
+    void favoriteRules()
+    {
+        AppState state(nullptr);
+        QSignalSpy favorite(&state, &AppState::cityIsFavoriteChanged);
+        QSignalSpy walkable(&state, &AppState::favoritesWalkableChanged);
+        QVERIFY(!state.cityIsFavorite());
+        QVERIFY(!state.favoritesWalkable());
+
+        state.appendFavorite(1); // the current city
+        QVERIFY(state.cityIsFavorite());
+        QVERIFY(!state.favoritesWalkable());
+        state.appendFavorite(7);
+        QVERIFY(state.favoritesWalkable());
+        state.setCityId(7);
+        QVERIFY(state.cityIsFavorite());
+        QCOMPARE(favorite.count(), 1); // a favourite before and after
+        state.setCityId(9);
+        QVERIFY(!state.cityIsFavorite());
+        state.removeFavorite(1);
+        QVERIFY(!state.favoritesWalkable());
+        state.setFavorites({ 9, 1 });
+        QVERIFY(state.cityIsFavorite());
+        QVERIFY(state.favoritesWalkable());
+        QCOMPARE(favorite.count(), 3);
+        QCOMPARE(walkable.count(), 3);
+
+        state.resetForTesting();
+        QVERIFY(!state.cityIsFavorite());
+        QVERIFY(!state.favoritesWalkable());
+    }
+
     void launchScreenReleasedOnce()
     {
         int remote = 0, catalogue = 0;

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace skyfold;
@@ -95,14 +96,24 @@ QByteArray png(const QImage &image)
     return bytes;
 }
 
+// The processor time of this thread: on a machine shared with builds the
+// elapsed time also counts the time others held the processor.
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // Returns the median in milliseconds.
 double run(const char *label, const QByteArray &downloaded, HttpClient &http)
 {
-    std::vector<double> total, decode, crop, show;
+    std::vector<double> total, decode, crop, show, cpu;
     for (int i = 0; i < warmUp + runs; ++i) {
         ImageEx image(http);
         image.setNetworkBytes(downloaded);
         using clock = std::chrono::steady_clock;
+        const double cpu0 = threadCpuMs();
         const auto t0 = clock::now();
         image.decode();
         const auto t1 = clock::now();
@@ -113,6 +124,7 @@ double run(const char *label, const QByteArray &downloaded, HttpClient &http)
         const auto t2 = clock::now();
         const QImage shown = image.picture().image;
         const auto t3 = clock::now();
+        const double cpu1 = threadCpuMs();
         if (shown.size() != QSize(540, 540)) {
             std::fprintf(stderr, "unexpected result %dx%d\n", shown.width(), shown.height());
             std::exit(2);
@@ -126,11 +138,12 @@ double run(const char *label, const QByteArray &downloaded, HttpClient &http)
         decode.push_back(ms(t0, t1));
         crop.push_back(ms(t1, t2));
         show.push_back(ms(t2, t3));
+        cpu.push_back(cpu1 - cpu0);
     }
     std::printf("%-22s %7lld B  median %6.2f ms  (decode %.2f, crop %.2f, "
-                "PNG and picture shown %.2f)\n",
+                "PNG and picture shown %.2f; processor %.2f)\n",
         label, static_cast<long long>(downloaded.size()), median(total), median(decode),
-        median(crop), median(show));
+        median(crop), median(show), median(cpu));
     return median(total);
 }
 

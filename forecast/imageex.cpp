@@ -3,6 +3,7 @@
 #include "base/http.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
@@ -26,6 +27,9 @@ constexpr int adsBandRows = 120;
 // bufferAsPng, so speed beats size. Qt maps its writer's 0..100 compression
 // onto zlib's levels 0..9; 11 is level 1, the fastest that still compresses.
 constexpr int fastPngCompression = 11;
+
+// The most a stored deflate block holds.
+constexpr int storedBlockBytes = 65535;
 
 constexpr qint64 allocationLimitBytes = qint64(ImageEx::allocationLimitMb) * 1024 * 1024;
 
@@ -94,6 +98,38 @@ void conformFrames(QList<QImage> &frames)
     }
 }
 
+void releaseFrame(void *frame)
+{
+    delete static_cast<QImage *>(frame);
+}
+
+// The crop keeps whole rows from column 0, so its pixels already lie in the
+// source frame's memory as a picture of their own: the new frame reads them
+// there and keeps the source alive, which spares a copy of every pixel (and
+// the page faults of fresh memory) on each retrieval. Writing to either frame
+// detaches it as for any shared QImage.
+QImage cropSharingPixels(const QImage &frame, const QRect &rect)
+{
+    Q_ASSERT(rect.x() == 0 && frame.rect().contains(rect));
+    auto *source = new QImage(frame);
+    QImage view(source->constScanLine(rect.y()), rect.width(), rect.height(),
+        source->bytesPerLine(), source->format(), releaseFrame, source);
+    if (view.isNull()) {
+        delete source;
+        return {};
+    }
+    // What QImage::copy carries over besides the pixels.
+    view.setColorTable(frame.colorTable());
+    view.setDevicePixelRatio(frame.devicePixelRatio());
+    view.setDotsPerMeterX(frame.dotsPerMeterX());
+    view.setDotsPerMeterY(frame.dotsPerMeterY());
+    view.setOffset(frame.offset());
+    view.setColorSpace(frame.colorSpace());
+    for (const QString &key : frame.textKeys())
+        view.setText(key, frame.text(key));
+    return view;
+}
+
 // What the libpng writer needs; plain data, because libpng reports errors by
 // longjmp, which must not skip a destructor.
 struct PngRows
@@ -118,8 +154,11 @@ void appendToBuffer(png_structp png, png_bytep data, png_size_t length)
 void flushNothing(png_structp) { }
 
 // Qt's PNG writer lets libpng try every row filter on every row, which makes
-// it several times slower than the whole rest of the pipeline; unfiltered
-// rows at zlib level 1 are as small for charts and far quicker.
+// it several times slower than the whole rest of the pipeline. Even zlib's
+// fastest level spends about 2 ms on a 540 x 540 chart, as long as its whole
+// decode, so the rows go unfiltered into stored deflate blocks: a PNG that
+// every reader takes, written at the speed of a copy. Only the toolkit reads
+// it back, and it reads stored blocks faster too.
 bool writePng(const PngRows &rows, QByteArray *out)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -131,8 +170,10 @@ bool writePng(const PngRows &rows, QByteArray *out)
         return false;
     }
     png_set_write_fn(png, out, appendToBuffer, flushNothing);
-    png_set_compression_level(png, 1);
+    png_set_compression_level(png, Z_NO_COMPRESSION);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    // Large IDAT chunks: fewer calls to append, fewer chunk headers.
+    png_set_compression_buffer_size(png, storedBlockBytes);
     const QImage &image = *rows.image;
     png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8,
         rows.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
@@ -142,6 +183,10 @@ bool writePng(const PngRows &rows, QByteArray *out)
             png_set_tRNS(png, info, rows.paletteAlpha, rows.paletteAlphaCount, nullptr);
     }
     png_write_info(png, info);
+    // The whole stream in one allocation: the rows, a filter byte each, and
+    // a few bytes of framing per stored block and chunk.
+    const qint64 raw = qint64(image.height()) * (qint64(png_get_rowbytes(png, info)) + 1);
+    out->reserve(out->size() + raw + raw / storedBlockBytes * 32 + 64);
     if (rows.layout != PngRows::Bytes) {
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
         png_set_bgr(png);
@@ -424,7 +469,7 @@ Result<void> ImageEx::imageCrop(int width, int height)
     QList<QImage> frames;
     frames.reserve(m_image->frames.size());
     for (const QImage &frame : std::as_const(m_image->frames)) {
-        QImage cropped = frame.copy(rect);
+        QImage cropped = cropSharingPixels(frame, rect);
         if (cropped.isNull())
             return failure(QStringLiteral("No memory for the cropped picture"));
         frames.append(std::move(cropped));

@@ -446,21 +446,35 @@ private slots:
         QFETCH(int, times);
         QFETCH(QRect, kept);
 
-        ImageEx image(http);
+        std::optional<ImageEx> image(std::in_place, http);
         const QByteArray bytes = encoded(source, "png");
-        image.setNetworkBytes(bytes);
-        image.decode();
-        const QImage::Format format = image.image()->frames.first().format();
+        image->setNetworkBytes(bytes);
+        image->decode();
+        const QImage::Format format = image->image()->frames.first().format();
         for (int i = 0; i < times; ++i)
-            QVERIFY(image.imageCrop(i == 0 ? request.width() : image.width(),
-                i == 0 ? request.height() : image.height()));
+            QVERIFY(image->imageCrop(i == 0 ? request.width() : image->width(),
+                i == 0 ? request.height() : image->height()));
 
-        QCOMPARE(image.width(), kept.width());
-        QCOMPARE(image.height(), kept.height());
-        const QImage result = image.image()->frames.first();
+        QCOMPARE(image->width(), kept.width());
+        QCOMPARE(image->height(), kept.height());
+        const QImage result = image->image()->frames.first();
+        const QImage expected = source.copy(kept).convertToFormat(format, source.colorTable());
         QCOMPARE(result.format(), format);
-        QCOMPARE(result, source.copy(kept).convertToFormat(format, source.colorTable()));
-        QCOMPARE(image.networkBytes(), std::optional<QByteArray>(bytes));
+        QCOMPARE(result, expected);
+        QCOMPARE(image->networkBytes(), std::optional<QByteArray>(bytes));
+
+        // The PNG holds exactly the kept pixels, and so does what is shown.
+        QImage fromPng;
+        QVERIFY(fromPng.loadFromData(image->bufferAsPng(), "PNG"));
+        QVERIFY(samePixels(fromPng, expected));
+        const QImage shown = image->imageAsPng();
+        QVERIFY(samePixels(shown, expected));
+        // Both outlive the next download's picture and the holder itself.
+        image->setNetworkBytes(encoded(rowCoded(8, 8), "png"));
+        image->decode();
+        image.reset();
+        QCOMPARE(result, expected);
+        QVERIFY(samePixels(shown, expected));
     }
 
     void cropErrors()
@@ -501,13 +515,26 @@ private slots:
         }
     }
 
+    void animatedPng_data()
+    {
+        QTest::addColumn<Picture>("picture");
+
+        ImageEx gif(http);
+        gif.setNetworkBytes(gifFixture());
+        gif.decode();
+        QTest::newRow("gif fixture") << *gif.image();
+        // Each frame's data is spread over several IDAT or fdAT chunks.
+        const QImage picture = rowCoded(300, 120);
+        QTest::newRow("frames larger than a chunk")
+            << Picture { { picture, picture.mirrored(true, false), picture.mirrored(false, true) },
+                   { 40, 0, 65535 }, 0 };
+    }
+
     void animatedPng()
     {
-        ImageEx image(http);
-        image.setNetworkBytes(gifFixture());
-        image.decode();
-        const Picture picture = *image.image();
-        const QByteArray apng = image.bufferAsPng();
+        QFETCH(Picture, picture);
+        const int count = int(picture.frames.size());
+        const QByteArray apng = encodeAnimatedPng(picture);
 
         QVERIFY(apng.startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8)));
         const QList<Chunk> chunks = parseChunks(apng);
@@ -517,7 +544,7 @@ private slots:
         QByteArray header;
         QList<quint32> sequence;
         QList<int> delays;
-        QList<QByteArray> frameData(3);
+        QList<QByteArray> frameData(count);
         int controls = 0;
         int actlAt = -1;
         int firstIdatAt = -1;
@@ -528,13 +555,13 @@ private slots:
                 header = c.data;
             } else if (c.type == "acTL") {
                 actlAt = i;
-                QCOMPARE(u32(c.data, 0), 3u); // num_frames
-                QCOMPARE(u32(c.data, 4), 3u); // num_plays
+                QCOMPARE(u32(c.data, 0), quint32(count)); // num_frames
+                QCOMPARE(u32(c.data, 4), quint32(picture.loopCount)); // num_plays
             } else if (c.type == "fcTL") {
                 ++controls;
                 sequence.append(u32(c.data, 0));
-                QCOMPARE(u32(c.data, 4), 4u);
-                QCOMPARE(u32(c.data, 8), 2u);
+                QCOMPARE(u32(c.data, 4), quint32(picture.width()));
+                QCOMPARE(u32(c.data, 8), quint32(picture.height()));
                 QCOMPARE(u32(c.data, 12), 0u);
                 QCOMPARE(u32(c.data, 16), 0u);
                 delays.append(u16(c.data, 20) * 1000 / u16(c.data, 22));
@@ -549,9 +576,9 @@ private slots:
                 frameData[controls - 1] += c.data.mid(4);
             }
         }
-        QCOMPARE(controls, 3);
+        QCOMPARE(controls, count);
         QVERIFY(actlAt > 0 && actlAt < firstIdatAt);
-        QCOMPARE(delays, QList<int>({ 100, 200, 300 }));
+        QCOMPARE(delays, picture.delaysMs);
         for (int i = 0; i < sequence.size(); ++i)
             QCOMPARE(sequence.at(i), quint32(i));
 
@@ -559,9 +586,8 @@ private slots:
         QImage first;
         QVERIFY(first.loadFromData(apng, "PNG"));
         QVERIFY(samePixels(first, picture.frames.at(0)));
-        QVERIFY(samePixels(image.imageAsPng(), picture.frames.at(0)));
         // Each frame's data is a whole picture of its own.
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < count; ++k) {
             const QByteArray still = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
                 + pngChunk("IDAT", frameData.at(k)) + pngChunk("IEND", {});
             QImage frame;

@@ -58,10 +58,11 @@ QJsonObject settingsFromText(const QString &text)
     return document.isObject() ? document.object() : QJsonObject();
 }
 
-RemoteSettings::RemoteSettings(AppState &state, HttpClient &http, AppInfoSource &appInfo,
-    AfterNextFrame afterNextFrame, QObject *parent)
+RemoteSettings::RemoteSettings(AppState &state, const Endpoints &endpoints, HttpClient &http,
+    AppInfoSource &appInfo, AfterNextFrame afterNextFrame, QObject *parent)
     : QObject(parent)
     , m_state(state)
+    , m_documentUrl(endpoints.remoteSettingsUrl)
     , m_http(http)
     , m_appInfo(appInfo)
     , m_afterNextFrame(std::move(afterNextFrame))
@@ -70,8 +71,7 @@ RemoteSettings::RemoteSettings(AppState &state, HttpClient &http, AppInfoSource 
 QCoro::Task<QString> RemoteSettings::loadJSONData()
 {
     try {
-        const HttpResponse response
-            = co_await m_http.get(endpoints().remoteSettingsUrl, nullptr, maxDocumentBytes);
+        const HttpResponse response = co_await m_http.get(m_documentUrl, nullptr, maxDocumentBytes);
         co_return settingsDocumentText(response.status, response.body);
     } catch (const HttpCancelled &) {
         throw; // the application is closing: nothing arrives
@@ -142,13 +142,8 @@ void RemoteSettings::updateCheck(const QString &installedBuild)
             throw std::runtime_error("no build");
         const qint64 remote = parseBuild(build.toString());
         const qint64 installed = parseBuild(installedBuild);
-        if (remote > installed) {
-            QObject *page = m_state.scaffoldKey();
-            if (!page
-                || !QMetaObject::invokeMethod(
-                    page, "showSnackBar", Q_ARG(QString, noticeText), Q_ARG(int, noticeMs)))
-                throw std::runtime_error("no page frame");
-        }
+        if (remote > installed && !m_state.scaffoldKey()->showSnackBar(noticeText, noticeMs))
+            throw std::runtime_error("no page frame");
     } catch (const std::exception &) {
         debugPrintEx(
             QStringLiteral("-> WARNING: Information about updates is currently unavailable ..."));

@@ -16,6 +16,7 @@ class AppInfoSource;
 class AppState;
 class HttpClient;
 class SourceChoice;
+struct Endpoints;
 
 // The document's text from an answer: the body of a 200 answer when it is
 // valid UTF-8, "{}" for anything else.
@@ -38,8 +39,9 @@ public:
     static constexpr qint64 maxDocumentBytes = 1024 * 1024;
     static const QString noticeText;
 
-    RemoteSettings(AppState &state, HttpClient &http, AppInfoSource &appInfo,
-        AfterNextFrame afterNextFrame, QObject *parent = nullptr);
+    // The document is fetched from the endpoints' settings address.
+    RemoteSettings(AppState &state, const Endpoints &endpoints, HttpClient &http,
+        AppInfoSource &appInfo, AfterNextFrame afterNextFrame, QObject *parent = nullptr);
 
     // The document's text: the body of a 200 answer, "{}" on every failure.
     QCoro::Task<QString> loadJSONData();
@@ -60,6 +62,7 @@ signals:
 
 private:
     AppState &m_state;
+    QUrl m_documentUrl;
     HttpClient &m_http;
     AppInfoSource &m_appInfo;
     AfterNextFrame m_afterNextFrame;

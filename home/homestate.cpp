@@ -18,17 +18,25 @@ QString sizeText(QSizeF size)
 }
 } // namespace
 
-MyHomePageState::MyHomePageState(
-    AppState &state, HttpClient &http, AppInfoSource &appInfoSource, Clock clock, QObject *parent)
+MyHomePageState::MyHomePageState(const HomeCollaborators &parts, Clock clock, QObject *parent)
     : QObject(parent)
-    , m_state(state)
-    , m_http(http)
-    , m_appInfoSource(appInfoSource)
+    , m_state(parts.state)
+    , m_endpoints(parts.endpoints)
+    , m_http(parts.http)
+    , m_appInfoSource(parts.appInfo)
     , m_clock(std::move(clock))
-    , m_forecastImage(http)
-    , m_forecastView(state)
+    , m_startup(parts.startup)
+    , m_preferences(parts.preferences)
+    , m_catalogue(parts.catalogue)
+    , m_menu(parts.menu)
+    , m_chooser(parts.chooser)
+    , m_sourceChoice(parts.source)
+    , m_forecastImage(parts.http)
+    , m_forecastView(parts.state)
 {
     connect(&m_forecastView, &ForecastView::reloadRequested, this, &MyHomePageState::reload);
+    // The load's values are shown by a rebuild, as every arrival is.
+    connect(&m_preferences, &Preferences::loaded, this, &MyHomePageState::reload);
     auto gates = [this] { emit forecastShownChanged(); };
     connect(&m_state, &AppState::prefsLoadedChanged, this, gates);
     connect(&m_state, &AppState::packageInfoLoadedChanged, this, gates);
@@ -40,14 +48,12 @@ void MyHomePageState::startOfLife()
         return;
     m_started = true;
     _initPackageInfo();
-    if (m_preferences)
-        m_preferences->_loadPreferences();
+    m_preferences._loadPreferences();
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this,
             &MyHomePageState::onApplicationStateChanged);
     }
-    if (m_startup)
-        m_startup->releaseLaunchScreen();
+    m_startup.releaseLaunchScreen();
 }
 
 QCoro::Task<> MyHomePageState::_initPackageInfo()
@@ -62,17 +68,9 @@ QCoro::Task<> MyHomePageState::_initPackageInfo()
     reload();
 }
 
-void MyHomePageState::setPreferences(Preferences *preferences)
-{
-    m_preferences = preferences;
-    // The load's values are shown by a rebuild, as every arrival is.
-    connect(preferences, &Preferences::loaded, this, &MyHomePageState::reload);
-}
-
 void MyHomePageState::_savePreferences()
 {
-    if (m_preferences)
-        m_preferences->_savePreferences();
+    m_preferences._savePreferences();
 }
 
 void MyHomePageState::removeAds()

@@ -74,7 +74,7 @@ QCoro::Task<ForecastPicture> MyHomePageState::_getPoint(CancelToken *token)
     bool rowOk = false;
     bool colOk = false;
     const GridCell cell { m_state.cityRow().toInt(&rowOk), m_state.cityCol().toInt(&colOk) };
-    const QString base = endpoints().pointsBase;
+    const QString base = m_endpoints.pointsBase;
 
     try {
         if (!rowOk || !colOk) {

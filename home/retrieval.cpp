@@ -27,7 +27,7 @@ public:
 
 QString MyHomePageState::pageAddress() const
 {
-    QString address = endpoints().servicePageTemplate();
+    QString address = m_endpoints.servicePageTemplate();
     address.replace(QLatin1String("%ntype%"), QLatin1String(modelCode));
     address.replace(QLatin1String("%row%"), m_state.cityRow());
     address.replace(QLatin1String("%col%"), m_state.cityCol());
@@ -113,7 +113,7 @@ void MyHomePageState::_forecast()
 QCoro::Task<> MyHomePageState::runRetrieval(std::shared_ptr<CancelToken> token)
 {
     QPointer<MyHomePageState> self(this);
-    const bool point = m_sourceChoice && m_sourceChoice->current() == ForecastSource::Point;
+    const bool point = m_sourceChoice.current() == ForecastSource::Point;
     try {
         ForecastPicture picture;
         if (point)

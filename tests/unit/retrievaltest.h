@@ -1,8 +1,8 @@
 #pragma once
 
-// What the retrieval tests share: application information that never
-// arrives, and one retrieval run to its end.
-#include "base/appinfo.h"
+// What the retrieval tests share: the home page with its parts, and one
+// retrieval run to its end.
+#include "../homefixture.h"
 #include "home/homestate.h"
 
 #include <QCoreApplication>
@@ -11,12 +11,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace skyfold::test {
-
-class NoInfo : public AppInfoSource
-{
-public:
-    QCoro::Task<std::optional<AppInfo>> fetch() override { co_return std::nullopt; }
-};
 
 struct Outcome
 {

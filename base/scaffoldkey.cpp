@@ -1,12 +1,12 @@
 #include "base/scaffoldkey.h"
 
-#include <QMetaMethod>
-
 namespace skyfold {
 
 bool ScaffoldKey::showSnackBar(const QString &text, int durationMs)
 {
-    if (!isSignalConnected(QMetaMethod::fromSignal(&ScaffoldKey::snackBarRequested)))
+    // Counted, not isSignalConnected(): a QML handler's mark stays after the
+    // handler is gone.
+    if (receivers(SIGNAL(snackBarRequested(QString, int))) == 0)
         return false;
     emit snackBarRequested(text, durationMs);
     return true;

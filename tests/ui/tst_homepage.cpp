@@ -98,8 +98,8 @@ private slots:
         QTRY_VERIFY(bar->property("opened").toBool());
         QCOMPARE(bar->property("text").toString(), QStringLiteral("Вышло"));
         QCOMPARE(bar->property("durationMs").toInt(), 1500);
-        app.engine.reset(); // the page goes with its engine
-        QVERIFY(!key->showSnackBar(QStringLiteral("after"), 4000));
+        app.engine.reset(); // the page goes with its engine, on a later turn
+        QTRY_VERIFY(!key->showSnackBar(QStringLiteral("after"), 4000));
     }
 
     // The dialogs' QML is read when a dialog is first wanted, not at start.

@@ -44,8 +44,6 @@ int main(int argc, char *argv[])
     case skyfold::CommandLine::Action::Run:
         break;
     }
-    skyfold::endpoints() = command.endpoints;
-
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("skyfold"));
     QGuiApplication::setOrganizationName(QStringLiteral("skyfold"));
@@ -69,6 +67,7 @@ int main(int argc, char *argv[])
 
     // The demonstration serves made-up pictures, stamped as such, from
     // inside this process.
+    skyfold::Endpoints endpoints = command.endpoints;
     std::unique_ptr<skyfold::fake::FakeWeatherService> demoService;
     if (command.demo) {
         demoService = std::make_unique<skyfold::fake::FakeWeatherService>();
@@ -77,15 +76,16 @@ int main(int argc, char *argv[])
             std::fputs("skyfold: the demonstration service cannot listen on 127.0.0.1\n", stderr);
             return 1;
         }
-        skyfold::endpoints().serviceBase = demoService->baseUrl().toString();
-        skyfold::endpoints().remoteSettingsUrl = demoService->settingsUrl();
-        skyfold::endpoints().pointsBase = demoService->baseUrl().toString();
+        endpoints.serviceBase = demoService->baseUrl().toString();
+        endpoints.remoteSettingsUrl = demoService->settingsUrl();
+        endpoints.pointsBase = demoService->baseUrl().toString();
     }
 
     skyfold::WindowKeeper keeper;
     skyfold::ShellOptions options;
     options.demo = command.demo;
     options.place = keeper.initialPlace(QSize(560, 860), QSize(200, 200));
+    options.endpoints = endpoints;
 
     QQuickStyle::setStyle(QStringLiteral("Material"));
     skyfold::Shell shell(options);

@@ -12,6 +12,7 @@
 #include "home/catalogue.h"
 #include "home/citychooser.h"
 #include "home/homestate.h"
+#include "home/links.h"
 #include "home/mainmenu.h"
 #include "home/preferences.h"
 
@@ -24,18 +25,23 @@ namespace skyfold {
 
 struct Shell::Parts
 {
+    // Declared in the order of construction: each part is built from the
+    // ones above it and goes before them.
     QNetworkAccessManager nam;
     HttpClient http { nam };
     BuildAppInfoSource buildInfo;
     AppInfoSource *appInfo = nullptr;
-    std::unique_ptr<MyHomePageState> home;
+    DesktopLinkLauncher desktopLauncher;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<Links> links;
     std::unique_ptr<Preferences> preferences;
     std::unique_ptr<Catalogue> catalogue;
-    std::unique_ptr<MainMenu> menu;
     std::unique_ptr<CityChooserModel> chooser;
+    std::unique_ptr<MainMenu> menu;
+    std::unique_ptr<SourceChoice> source;
     std::unique_ptr<RemoteSettings> remoteSettings;
     std::unique_ptr<Startup> startup;
-    std::unique_ptr<SourceChoice> source;
+    std::unique_ptr<MyHomePageState> home;
 };
 
 Shell::Shell(Options options, QObject *parent)
@@ -45,39 +51,46 @@ Shell::Shell(Options options, QObject *parent)
     , m_place(options.place)
 {
     Parts &p = *m_parts;
+    const Endpoints &endpoints = options.endpoints;
     p.appInfo = options.appInfoSource ? options.appInfoSource : &p.buildInfo;
-    p.home = std::make_unique<MyHomePageState>(
-        AppState::instance(), p.http, *p.appInfo, systemClock());
-    AppState &state = AppState::instance();
+    p.state = std::make_unique<AppState>(endpoints);
+    AppState &state = *p.state;
+    p.links = std::make_unique<Links>(
+        endpoints, options.linkLauncher ? *options.linkLauncher : p.desktopLauncher);
     p.preferences = options.preferencesFile.isEmpty()
         ? std::make_unique<Preferences>(state)
         : std::make_unique<Preferences>(state, options.preferencesFile);
+    p.catalogue = std::make_unique<Catalogue>(state);
+    p.chooser = std::make_unique<CityChooserModel>(state);
+    p.menu = std::make_unique<MainMenu>(state, *p.catalogue, *p.links);
+    connect(p.menu.get(), &MainMenu::selectCityRequested, p.chooser.get(), &CityChooserModel::open);
+    p.source = std::make_unique<SourceChoice>(builtForecastSource());
+    p.remoteSettings = std::make_unique<RemoteSettings>(state, endpoints, p.http, *p.appInfo,
+        [this](std::function<void()> step) { afterNextFrame(std::move(step)); });
+    p.remoteSettings->setSourceChoice(p.source.get());
+    p.startup = std::make_unique<Startup>([remote = p.remoteSettings.get()] { remote->start(); },
+        [catalogue = p.catalogue.get()] { catalogue->startCatalogueRead(); });
+    p.home = std::make_unique<MyHomePageState>(
+        HomeCollaborators { state, endpoints, p.http, *p.appInfo, *p.preferences, *p.catalogue,
+            *p.menu, *p.chooser, *p.source, *p.startup },
+        systemClock());
     MyHomePageState *home = p.home.get();
     home->setTestData(options.demo);
-    auto save = [home] { home->_savePreferences(); };
-    auto reload = [home] { home->reload(); };
-    p.catalogue = std::make_unique<Catalogue>(state, save, reload);
-    p.menu = std::make_unique<MainMenu>(state, *p.catalogue, save, reload);
-    home->setPreferences(p.preferences.get());
-    home->setCatalogue(p.catalogue.get());
-    p.chooser = std::make_unique<CityChooserModel>(state, save, reload);
-    home->setMenu(p.menu.get());
-    home->setChooser(p.chooser.get());
-    connect(p.menu.get(), &MainMenu::selectCityRequested, p.chooser.get(), &CityChooserModel::open);
-    p.remoteSettings = std::make_unique<RemoteSettings>(AppState::instance(), p.http, *p.appInfo,
-        [this](std::function<void()> step) { afterNextFrame(std::move(step)); });
+
+    // Commands that change the preferences save them, then rebuild the page.
+    connect(p.catalogue.get(), &Catalogue::saveRequested, home, &MyHomePageState::_savePreferences);
+    connect(p.catalogue.get(), &Catalogue::reloadRequested, home, &MyHomePageState::reload);
+    connect(p.menu.get(), &MainMenu::saveRequested, home, &MyHomePageState::_savePreferences);
+    connect(p.menu.get(), &MainMenu::reloadRequested, home, &MyHomePageState::reload);
+    connect(p.chooser.get(), &CityChooserModel::saveRequested, home,
+        &MyHomePageState::_savePreferences);
+    connect(p.chooser.get(), &CityChooserModel::reloadRequested, home, &MyHomePageState::reload);
     connect(
         p.remoteSettings.get(), &RemoteSettings::templateReplaced, home, &MyHomePageState::reload);
-    p.source = std::make_unique<SourceChoice>(builtForecastSource());
-    home->setSourceChoice(p.source.get());
-    p.remoteSettings->setSourceChoice(p.source.get());
     connect(p.source.get(), &SourceChoice::changed, home, [home] {
         home->forecastView()->clearResult();
         home->reload();
     });
-    p.startup = std::make_unique<Startup>([remote = p.remoteSettings.get()] { remote->start(); },
-        [catalogue = p.catalogue.get()] { catalogue->startCatalogueRead(); });
-    p.home->setStartup(p.startup.get());
 }
 
 Shell::~Shell()
@@ -111,6 +124,8 @@ bool Shell::load(QQmlApplicationEngine &engine)
 {
     registerFonts();
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    AppState::provide(engine, *m_parts->state);
+    Links::provide(engine, *m_parts->links);
     engine.addImageProvider(
         QStringLiteral("forecast"), new ForecastImageProvider(m_parts->home->forecastView()));
     QVariantMap properties {
@@ -165,7 +180,11 @@ void Shell::bringToFront()
 
 AppState &Shell::state()
 {
-    return AppState::instance();
+    return *m_parts->state;
+}
+Links &Shell::links()
+{
+    return *m_parts->links;
 }
 MyHomePageState &Shell::home()
 {

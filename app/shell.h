@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/windowplacement.h"
+#include "base/endpoints.h"
 
 #include <QObject>
 #include <QString>
@@ -18,6 +19,8 @@ namespace skyfold {
 class AppInfoSource;
 class AppState;
 class HttpClient;
+class LinkLauncher;
+class Links;
 class MyHomePageState;
 class SourceChoice;
 class Startup;
@@ -28,6 +31,8 @@ struct ShellOptions
     QString preferencesFile; // default: the standard location
     bool demo = false; // the title says that the data are test data
     std::optional<WindowPlace> place; // default: the window's own size, placed by the system
+    Endpoints endpoints = defaultEndpoints(); // the run's outside addresses
+    LinkLauncher *linkLauncher = nullptr; // default: the desktop's; must outlive the shell
 };
 
 // Wires the core objects of one run and loads the QML shell. The entry point
@@ -52,6 +57,7 @@ public:
     void afterNextFrame(std::function<void()> step);
 
     AppState &state();
+    Links &links();
     MyHomePageState &home();
     Startup &startup();
     HttpClient &http();

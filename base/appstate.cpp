@@ -3,62 +3,18 @@
 #include "base/endpoints.h"
 #include "base/theme.h"
 
-#include <QJSEngine>
-#include <QQmlEngine>
-
 namespace skyfold {
 
-AppState::AppState(QObject *parent)
+AppState::AppState(const Endpoints &endpoints, QObject *parent)
     : QObject(parent)
-{
-    resetForTesting();
-}
-
-AppState &AppState::instance()
-{
-    static AppState *state = new AppState(nullptr); // lives until the process ends
-    return *state;
-}
-
-AppState *AppState::create(QQmlEngine *, QJSEngine *)
-{
-    AppState *state = &instance();
-    QJSEngine::setObjectOwnership(state, QJSEngine::CppOwnership);
-    return state;
-}
+    , m_forecastUrlTemplate(defaultForecastUrlTemplate(endpoints.serviceBase))
+{ }
 
 QString AppState::defaultForecastUrlTemplate(const QString &serviceBase)
 {
     return serviceBase
         + QStringLiteral("/um/metco/mgram_pict.php?ntype=%ntype%&fdate=%fdate%&row=%row%"
                          "&col=%col%&lang=%lang%&dummy=%dummy%");
-}
-
-void AppState::resetForTesting()
-{
-    setCityId(1);
-    setCityName(QString::fromUtf8(defaultCityName));
-    setCityRow(QStringLiteral("339"));
-    setCityCol(QStringLiteral("241"));
-    setAdsRemoved(false);
-    setFavorites({});
-    setForecastUrlTemplate(defaultForecastUrlTemplate(endpoints().serviceBase));
-    setForecastRunStamp(QString());
-    setCacheBuster(QString());
-    setImageWidth(0);
-    setImageHeight(0);
-    if (m_citiesCatalogue) {
-        m_citiesCatalogue.reset();
-        emit citiesCatalogueChanged();
-    }
-    if (m_remoteSettings) {
-        m_remoteSettings.reset();
-        emit remoteSettingsChanged();
-    }
-    setPrefsLoaded(false);
-    setPackageInfoLoaded(false);
-    setScaffoldKey(nullptr);
-    m_sceenSize.reset();
 }
 
 #define SKYFOLD_SETTER(member, signal)                                                             \
@@ -188,14 +144,6 @@ DialogShape AppState::dlgShape() const
 {
     static const DialogShape shape { 20, Theme::blue(), 3 };
     return shape;
-}
-
-void AppState::setScaffoldKey(QObject *key)
-{
-    if (m_scaffoldKey == key)
-        return;
-    m_scaffoldKey = key;
-    emit scaffoldKeyChanged();
 }
 
 QSizeF AppState::sceenSize() const

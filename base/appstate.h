@@ -2,12 +2,13 @@
 
 #include "base/citycatalogue.h"
 #include "base/dialogshape.h"
+#include "base/enginesingleton.h"
 #include "base/iconlook.h"
+#include "base/scaffoldkey.h"
 
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QSizeF>
 #include <QString>
 #include <QVariant>
@@ -15,16 +16,16 @@
 
 #include <optional>
 
-class QQmlEngine;
-class QJSEngine;
-
 namespace skyfold {
+
+struct Endpoints;
 
 inline constexpr char defaultCityName[] = "Калининград (РФ)";
 
-// The process-wide application state: one instance for the run, shared by
-// C++ and QML. Every value carries a change signal so that views follow it.
-class AppState : public QObject
+// The application state of one run, shared by C++ and QML: the composition
+// root owns it and provides it to the QML engine. Every value carries a
+// change signal so that views follow it.
+class AppState : public QObject, public EngineSingleton<AppState>
 {
     Q_OBJECT
     QML_ELEMENT
@@ -53,17 +54,13 @@ class AppState : public QObject
     Q_PROPERTY(skyfold::IconLook favIconFales READ favIconFales CONSTANT)
     Q_PROPERTY(qreal menuHeight READ menuHeight CONSTANT)
     Q_PROPERTY(skyfold::DialogShape dlgShape READ dlgShape CONSTANT)
-    Q_PROPERTY(
-        QObject *_scaffoldKey READ scaffoldKey WRITE setScaffoldKey NOTIFY scaffoldKeyChanged)
+    Q_PROPERTY(skyfold::ScaffoldKey *_scaffoldKey READ scaffoldKey CONSTANT)
     Q_PROPERTY(QSizeF _sceenSize READ sceenSizeForViews WRITE setSceenSize NOTIFY sceenSizeChanged)
 
 public:
-    // No default constructor: QML must take the process-wide instance from create().
-    explicit AppState(QObject *parent);
-
-    // The process-wide instance.
-    static AppState &instance();
-    static AppState *create(QQmlEngine *, QJSEngine *);
+    // The initial values; the picture address template starts on the run's
+    // service. No default constructor: QML takes the provided instance.
+    explicit AppState(const Endpoints &endpoints, QObject *parent = nullptr);
 
     static QString defaultForecastUrlTemplate(const QString &serviceBase);
 
@@ -107,8 +104,7 @@ public:
     qreal menuHeight() const { return 30.0; }
     DialogShape dlgShape() const;
 
-    QObject *scaffoldKey() const { return m_scaffoldKey; }
-    void setScaffoldKey(QObject *key);
+    ScaffoldKey *scaffoldKey() { return &m_scaffoldKey; }
 
     // Reading the screen size before the first measurement is a programming
     // error; hasSceenSize() tells whether it has been measured.
@@ -130,9 +126,6 @@ public:
     void appendFavorite(qint64 id);
     void removeFavorite(qint64 id);
 
-    // Back to the initial values (tests, and nothing else).
-    void resetForTesting();
-
 signals:
     void cityIdChanged();
     void cityNameChanged();
@@ -149,7 +142,6 @@ signals:
     void remoteSettingsChanged();
     void prefsLoadedChanged();
     void packageInfoLoadedChanged();
-    void scaffoldKeyChanged();
     void sceenSizeChanged();
     void cityIsFavoriteChanged();
     void favoritesWalkableChanged();
@@ -160,9 +152,9 @@ private:
     void updateFavoriteRules();
 
     qint64 m_cityId = 1;
-    QString m_cityName;
-    QString m_cityRow;
-    QString m_cityCol;
+    QString m_cityName = QString::fromUtf8(defaultCityName);
+    QString m_cityRow = QStringLiteral("339");
+    QString m_cityCol = QStringLiteral("241");
     bool m_adsRemoved = false;
     QList<qint64> m_favorites;
     QString m_forecastUrlTemplate;
@@ -174,7 +166,7 @@ private:
     std::optional<QJsonObject> m_remoteSettings;
     bool m_prefsLoaded = false;
     bool m_packageInfoLoaded = false;
-    QPointer<QObject> m_scaffoldKey;
+    ScaffoldKey m_scaffoldKey { this };
     std::optional<QSizeF> m_sceenSize;
     bool m_cityIsFavorite = false;
     bool m_favoritesWalkable = false;

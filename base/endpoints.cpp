@@ -57,10 +57,4 @@ Endpoints defaultEndpoints()
     return e;
 }
 
-Endpoints &endpoints()
-{
-    static Endpoints e = defaultEndpoints();
-    return e;
-}
-
 } // namespace skyfold

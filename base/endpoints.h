@@ -5,10 +5,10 @@
 
 namespace skyfold {
 
-// The outside addresses in effect for this run: the build settings, with the
+// The outside addresses in effect for one run: the build settings, with the
 // weather service base, the point API base and the settings document address
 // overridable from the command line so that the application can run against
-// a local service.
+// a local service. Built once at start and handed to whoever needs it.
 struct Endpoints
 {
     QString serviceBase; // scheme and host, no trailing slash
@@ -25,7 +25,6 @@ struct Endpoints
     QString siteName() const;
 };
 
-Endpoints &endpoints();
 Endpoints defaultEndpoints();
 
 } // namespace skyfold

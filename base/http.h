@@ -87,7 +87,6 @@ public:
     // those coroutines use still exist.
     void shutdown();
 
-    QNetworkAccessManager &manager() { return m_nam; }
     // Tests shorten them to see a hanging or trickling answer end.
     void setTransferTimeout(int ms) { m_transferTimeoutMs = ms; }
     void setDeadline(int ms) { m_deadlineMs = ms; }

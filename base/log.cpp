@@ -116,14 +116,20 @@ Writer &writer()
     return instance;
 }
 
+struct Tap
+{
+    const LogTap *owner;
+    std::function<void(const QString &)> sink;
+};
+
 std::mutex tapMutex;
-std::vector<std::function<void(const QString &)>> taps;
+std::vector<Tap> taps;
 
 void toTaps(const QString &line)
 {
     std::lock_guard lock(tapMutex);
-    for (const auto &tap : taps)
-        tap(line);
+    for (const Tap &tap : taps)
+        tap.sink(line);
 }
 
 qint64 nowMicros()
@@ -174,13 +180,14 @@ void flushLog()
 LogTap::LogTap(std::function<void(const QString &)> sink)
 {
     std::lock_guard lock(tapMutex);
-    taps.push_back(std::move(sink));
+    taps.push_back({ this, std::move(sink) });
 }
 
 LogTap::~LogTap()
 {
+    // Taps may end in any order: each removes its own.
     std::lock_guard lock(tapMutex);
-    taps.pop_back();
+    std::erase_if(taps, [this](const Tap &tap) { return tap.owner == this; });
 }
 
 } // namespace skyfold

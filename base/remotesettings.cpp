@@ -26,10 +26,11 @@ bool isWebTemplate(const QString &urlTemplate)
 
 } // namespace
 
-RemoteSettings::RemoteSettings(AppState &state, HttpClient &http, AppInfoSource &appInfo,
-    AfterNextFrame afterNextFrame, QObject *parent)
+RemoteSettings::RemoteSettings(AppState &state, const Endpoints &endpoints, HttpClient &http,
+    AppInfoSource &appInfo, AfterNextFrame afterNextFrame, QObject *parent)
     : QObject(parent)
     , m_state(state)
+    , m_documentUrl(endpoints.remoteSettingsUrl)
     , m_http(http)
     , m_appInfo(appInfo)
     , m_afterNextFrame(std::move(afterNextFrame))
@@ -38,8 +39,7 @@ RemoteSettings::RemoteSettings(AppState &state, HttpClient &http, AppInfoSource 
 QCoro::Task<QString> RemoteSettings::loadJSONData()
 {
     try {
-        const HttpResponse response
-            = co_await m_http.get(endpoints().remoteSettingsUrl, nullptr, maxDocumentBytes);
+        const HttpResponse response = co_await m_http.get(m_documentUrl, nullptr, maxDocumentBytes);
         co_return settingsDocumentText(response.status, response.body);
     } catch (const HttpCancelled &) {
         throw; // the application is closing: nothing arrives
@@ -125,12 +125,8 @@ void RemoteSettings::updateCheck(const QString &installedBuild)
     const Result<bool> newer = newerBuildAnnounced(installedBuild);
     if (newer && !*newer)
         return;
-    if (newer) {
-        QObject *page = m_state.scaffoldKey();
-        if (page
-            && QMetaObject::invokeMethod(
-                page, "showSnackBar", Q_ARG(QString, noticeText), Q_ARG(int, noticeMs)))
-            return;
+    if (newer && m_state.scaffoldKey()->showSnackBar(noticeText, noticeMs))
+        return;
     }
     debugPrintEx(
         QStringLiteral("-> WARNING: Information about updates is currently unavailable ..."));

@@ -17,6 +17,7 @@ class AppInfoSource;
 class AppState;
 class HttpClient;
 class SourceChoice;
+struct Endpoints;
 
 // The settings document fetched at every start: it may replace the picture
 // address template for this run and tells the newest build of the application.
@@ -33,8 +34,9 @@ public:
     static constexpr qint64 maxDocumentBytes = 1024 * 1024;
     static const QString noticeText;
 
-    RemoteSettings(AppState &state, HttpClient &http, AppInfoSource &appInfo,
-        AfterNextFrame afterNextFrame, QObject *parent = nullptr);
+    // The document is fetched from the endpoints' settings address.
+    RemoteSettings(AppState &state, const Endpoints &endpoints, HttpClient &http,
+        AppInfoSource &appInfo, AfterNextFrame afterNextFrame, QObject *parent = nullptr);
 
     // The document's text: the body of a 200 answer, "{}" on every failure.
     QCoro::Task<QString> loadJSONData();
@@ -59,6 +61,7 @@ private:
     Result<bool> newerBuildAnnounced(const QString &installedBuild) const;
 
     AppState &m_state;
+    QUrl m_documentUrl;
     HttpClient &m_http;
     AppInfoSource &m_appInfo;
     AfterNextFrame m_afterNextFrame;

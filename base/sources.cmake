@@ -7,12 +7,14 @@ target_sources(skyfold_core PRIVATE
     base/clock.h
     base/dialogshape.h
     base/endpoints.cpp base/endpoints.h
+    base/enginesingleton.cpp base/enginesingleton.h
     base/http.cpp base/http.h
     base/iconlook.h
     base/linklauncher.cpp base/linklauncher.h
     base/log.cpp base/log.h
     base/remotesettings.cpp base/remotesettings.h
     base/result.h
+    base/scaffoldkey.cpp base/scaffoldkey.h
     base/settingsdocument.cpp base/settingsdocument.h
     base/sourcechoice.cpp base/sourcechoice.h
     base/startup.cpp base/startup.h

@@ -10,6 +10,7 @@
 // only the figures, which go to standard error.
 
 #include "base/appstate.h"
+#include "base/endpoints.h"
 #include "base/log.h"
 #include "bench/benchstats.h"
 #include "home/citychooser.h"
@@ -103,16 +104,17 @@ ApplicationWindow {
 
 std::vector<double> timeOpening(int warmUp, int runs)
 {
-    AppState &state = AppState::instance();
+    AppState state(defaultEndpoints());
     state.setCitiesCatalogue(cityCatalogueOf(bigCatalogue()));
     QList<qint64> favorites;
     for (qint64 id = 5; id <= cityCount; id += 50)
         favorites << id;
     state.setFavorites(favorites);
 
-    CityChooserModel model(state, {}, {});
+    CityChooserModel model(state);
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    AppState::provide(engine, state);
     QQmlComponent component(&engine);
     component.setData(windowQml, QUrl(QStringLiteral("qrc:/bench/ChooserWindow.qml")));
     std::unique_ptr<QObject> root(component.createWithInitialProperties(
@@ -152,7 +154,7 @@ struct SaveTimes
 SaveTimes timeSaving(int warmUp, int runs)
 {
     QTemporaryDir dir;
-    AppState state(nullptr);
+    AppState state(defaultEndpoints());
     Preferences prefs(state, dir.filePath(QStringLiteral("skyfold.conf")));
     prefs._loadPreferences();
     waitFor(&prefs, &Preferences::loaded);

@@ -5,6 +5,10 @@
 //     Target: median < 50 ms.
 // Also reported, without a target: a megabyte of random markup characters.
 
+#include "base/appstate.h"
+#include "base/endpoints.h"
+#include "base/linklauncher.h"
+#include "home/links.h"
 #include "bench/benchstats.h"
 #include "markup/paragraph.h"
 #include "markup/parser.h"
@@ -158,8 +162,15 @@ int main(int argc, char *argv[])
             }),
         0);
 
+    // The dialog's frame and links read the application state and the links.
+    const Endpoints endpoints = defaultEndpoints();
+    AppState state(endpoints);
+    DesktopLinkLauncher launcher;
+    Links links(endpoints, launcher);
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    AppState::provide(engine, state);
+    Links::provide(engine, links);
     engine.loadData(windowQml);
     if (engine.rootObjects().isEmpty())
         return 1;

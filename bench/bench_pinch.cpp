@@ -2,7 +2,6 @@
 // real home page in a real window (run it under Xvfb), fed touch events,
 // timed from each event to the frame that shows it.
 #include "app/shell.h"
-#include "base/appstate.h"
 #include "base/endpoints.h"
 #include "bench/benchstats.h"
 #include "forecast/forecastview.h"
@@ -34,15 +33,15 @@ int main(int argc, char *argv[])
     fake::FakeWeatherService service;
     if (!service.listen())
         return 1;
-    endpoints().serviceBase = service.baseUrl().toString();
-    endpoints().remoteSettingsUrl = service.settingsUrl();
-    AppState::instance().setForecastUrlTemplate(
-        AppState::defaultForecastUrlTemplate(endpoints().serviceBase));
+    Endpoints endpoints = defaultEndpoints();
+    endpoints.serviceBase = service.baseUrl().toString();
+    endpoints.remoteSettingsUrl = service.settingsUrl();
     QTemporaryDir dir;
     Shell shell({ .appInfoSource = nullptr,
         .preferencesFile = dir.filePath("skyfold.conf"),
         .demo = false,
-        .place = {} });
+        .place = {},
+        .endpoints = endpoints });
     QQmlApplicationEngine engine;
     if (!shell.load(engine))
         return 1;

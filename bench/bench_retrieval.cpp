@@ -3,14 +3,13 @@
 // after 100 of them; the page scan of large pages, and the longest the event
 // loop stalls while a 10 MB page is refused; then one whole retrieval from
 // the point API (run list, POST, parse, draw, PNG) at 1x and 2x.
-#include "base/appinfo.h"
 #include "base/appstate.h"
 #include "base/endpoints.h"
 #include "base/http.h"
 #include "bench/benchstats.h"
 #include "home/homestate.h"
 #include "home/servicepage.h"
-#include "tests/fakeappinfo.h"
+#include "tests/homefixture.h"
 #include "tools/fakeservice/fakeservice.h"
 
 #include <QElapsedTimer>
@@ -27,8 +26,6 @@
 using namespace skyfold;
 
 namespace {
-
-using NoInfo = test::FakeAppInfo;
 
 double rssMb()
 {
@@ -92,14 +89,11 @@ int main(int argc, char *argv[])
     fake::FakeWeatherService service;
     if (!service.listen())
         return 1;
-    endpoints().serviceBase = service.baseUrl().toString();
-    AppState state(nullptr);
-    state.setForecastUrlTemplate(AppState::defaultForecastUrlTemplate(endpoints().serviceBase));
+    // The page, the picture and the point API all on the fake service.
+    test::HomeFixture fixture(test::endpointsAt(service.baseUrl().toString()));
+    AppState &state = fixture.state;
+    MyHomePageState &home = fixture.home;
     state.setAdsRemoved(true);
-    QNetworkAccessManager nam;
-    HttpClient http(nam);
-    NoInfo info;
-    MyHomePageState home(state, http, info, systemClock());
 
     if (!retrieve(home)) // warms the service's picture cache
         return 1;
@@ -142,7 +136,8 @@ int main(int argc, char *argv[])
     serverThread->start();
     while (bigPort == 0)
         QThread::msleep(5);
-    endpoints().serviceBase = QStringLiteral("http://127.0.0.1:%1").arg(int(bigPort));
+    test::HomeFixture big(
+        test::endpointsAt(QStringLiteral("http://127.0.0.1:%1").arg(int(bigPort))));
     QElapsedTimer sinceTick;
     qint64 longestGapNs = 0;
     QTimer ticker;
@@ -154,7 +149,7 @@ int main(int argc, char *argv[])
     sinceTick.start();
     QElapsedTimer whole;
     whole.start();
-    const bool refused = !retrieve(home);
+    const bool refused = !retrieve(big.home);
     ticker.stop();
     serverThread->quit();
     serverThread->wait();
@@ -164,7 +159,6 @@ int main(int argc, char *argv[])
         refused ? "refused" : "NOT refused", whole.nsecsElapsed() / 1e6, longestGapNs / 1e6);
     if (!refused)
         return 1;
-    endpoints().pointsBase = service.baseUrl().toString();
     state.setCityName(QStringLiteral("Варшава (Польша)"));
     state.setCityRow(QStringLiteral("406"));
     state.setCityCol(QStringLiteral("250"));

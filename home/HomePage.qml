@@ -39,9 +39,17 @@ Page {
     }
 
     Component.onCompleted: {
-        AppState._scaffoldKey = page
         reportScreenSize()
         page.home.startOfLife()
+    }
+
+    // The page is the scaffold the application's short messages go to while
+    // it exists.
+    Connections {
+        target: AppState._scaffoldKey
+        function onSnackBarRequested(text: string, durationMs: int) {
+            page.showSnackBar(text, durationMs)
+        }
     }
 
     RowLayout {

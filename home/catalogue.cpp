@@ -71,11 +71,9 @@ std::optional<QList<CatalogueEntry>> catalogueList(const AppState &state)
     return state.citiesCatalogue()->entries;
 }
 
-Catalogue::Catalogue(AppState &state, Action save, Action reload, QObject *parent)
+Catalogue::Catalogue(AppState &state, QObject *parent)
     : QObject(parent)
     , m_state(state)
-    , m_save(std::move(save))
-    , m_reload(std::move(reload))
 {
     // The asset is read long before the preference file, so a stored id of 0
     // is usually loaded after the catalogue has arrived.
@@ -180,10 +178,8 @@ void Catalogue::toggleFavoriteCity()
         m_state.removeFavorite(id);
     else
         m_state.appendFavorite(id);
-    if (m_save)
-        m_save();
-    if (m_reload)
-        m_reload();
+    emit saveRequested();
+    emit reloadRequested();
 }
 
 bool Catalogue::showNextFavorite()
@@ -224,10 +220,8 @@ bool Catalogue::showFavorite(bool forward)
             + m_state.cityName() + QStringLiteral(", row: ") + m_state.cityRow()
             + QStringLiteral(", col: ") + m_state.cityCol());
         makeCurrentCity(m_state, *city);
-        if (m_save)
-            m_save();
-        if (m_reload)
-            m_reload();
+        emit saveRequested();
+        emit reloadRequested();
         return true;
     }
     return false; // the current city is a favourite the catalogue lacks

@@ -7,7 +7,6 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
 #include <optional>
 
 namespace skyfold {
@@ -49,10 +48,7 @@ class Catalogue : public QObject
     QML_UNCREATABLE("made by the application")
 
 public:
-    using Action = std::function<void()>;
-
-    // save starts the preferences save; reload asks the home page to rebuild.
-    Catalogue(AppState &state, Action save, Action reload, QObject *parent = nullptr);
+    explicit Catalogue(AppState &state, QObject *parent = nullptr);
 
     static constexpr char assetPath[] = ":/assets/cities.json";
 
@@ -80,6 +76,10 @@ public:
 signals:
     // The read of the asset finished (whether or not it could be used).
     void catalogueReadFinished();
+    // A command changed the preferences: they are to be saved, then the
+    // page rebuilt, in this order.
+    void saveRequested();
+    void reloadRequested();
 
 private:
     // Gives a missing current id (0) the id of the entry with the current
@@ -90,8 +90,6 @@ private:
     bool showFavorite(bool forward);
 
     AppState &m_state;
-    Action m_save;
-    Action m_reload;
 };
 
 } // namespace skyfold

@@ -6,11 +6,9 @@
 
 namespace skyfold {
 
-CityChooserModel::CityChooserModel(AppState &state, Action save, Action reload, QObject *parent)
+CityChooserModel::CityChooserModel(AppState &state, QObject *parent)
     : QAbstractListModel(parent)
     , m_state(state)
-    , m_save(std::move(save))
-    , m_reload(std::move(reload))
 { }
 
 bool CityChooserModel::open()
@@ -47,10 +45,8 @@ bool CityChooserModel::choose(int row)
     if (row < 0 || row >= m_entries.size())
         return false;
     makeCurrentCity(m_state, m_entries.at(row).city);
-    if (m_save)
-        m_save();
-    if (m_reload)
-        m_reload();
+    emit saveRequested();
+    emit reloadRequested();
     emit closeRequested();
     return true;
 }

@@ -7,8 +7,6 @@
 #include "home/catalogue.h"
 #include "home/typetofind.h"
 
-#include <functional>
-
 namespace skyfold {
 
 class AppState;
@@ -28,10 +26,7 @@ public:
     enum Role { NameRole = Qt::UserRole + 1, FavoriteRole, IdRole };
     Q_ENUM(Role)
 
-    using Action = std::function<void()>;
-
-    // save starts the preferences save; reload asks the home page to rebuild.
-    CityChooserModel(AppState &state, Action save, Action reload, QObject *parent = nullptr);
+    explicit CityChooserModel(AppState &state, QObject *parent = nullptr);
 
     // Computes both lists, writes their debug lines and signals opened().
     // False, with nothing changed and nothing shown, when the catalogue is
@@ -62,13 +57,15 @@ signals:
     void opened();
     // The dialog is to close.
     void closeRequested();
+    // A city was chosen: the preferences are to be saved, then the page
+    // rebuilt, in this order.
+    void saveRequested();
+    void reloadRequested();
     void countChanged();
     void typedChanged();
 
 private:
     AppState &m_state;
-    Action m_save;
-    Action m_reload;
     QList<ListedCity> m_entries; // favourites first
     qsizetype m_favoriteCount = 0;
     TypedPrefix m_prefix;

@@ -23,17 +23,25 @@ QString sizeText(QSizeF size)
 }
 } // namespace
 
-MyHomePageState::MyHomePageState(
-    AppState &state, HttpClient &http, AppInfoSource &appInfoSource, Clock clock, QObject *parent)
+MyHomePageState::MyHomePageState(const HomeCollaborators &parts, Clock clock, QObject *parent)
     : QObject(parent)
-    , m_state(state)
-    , m_http(http)
-    , m_appInfoSource(appInfoSource)
+    , m_state(parts.state)
+    , m_endpoints(parts.endpoints)
+    , m_http(parts.http)
+    , m_appInfoSource(parts.appInfo)
     , m_clock(std::move(clock))
-    , m_forecastImage(http)
-    , m_forecastView(state)
+    , m_startup(parts.startup)
+    , m_preferences(parts.preferences)
+    , m_catalogue(parts.catalogue)
+    , m_menu(parts.menu)
+    , m_chooser(parts.chooser)
+    , m_sourceChoice(parts.source)
+    , m_forecastImage(parts.http)
+    , m_forecastView(parts.state)
 {
     connect(&m_forecastView, &ForecastView::reloadRequested, this, &MyHomePageState::reload);
+    // The load's values are shown by a rebuild, as every arrival is.
+    connect(&m_preferences, &Preferences::loaded, this, &MyHomePageState::reload);
     auto gates = [this] { emit forecastShownChanged(); };
     connect(&m_state, &AppState::prefsLoadedChanged, this, gates);
     connect(&m_state, &AppState::packageInfoLoadedChanged, this, gates);
@@ -45,14 +53,12 @@ void MyHomePageState::startOfLife()
         return;
     m_started = true;
     _initPackageInfo();
-    if (m_preferences)
-        m_preferences->_loadPreferences();
+    m_preferences._loadPreferences();
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this,
             &MyHomePageState::onApplicationStateChanged);
     }
-    if (m_startup)
-        m_startup->releaseLaunchScreen();
+    m_startup.releaseLaunchScreen();
 }
 
 QCoro::Task<> MyHomePageState::_initPackageInfo()
@@ -67,17 +73,9 @@ QCoro::Task<> MyHomePageState::_initPackageInfo()
     reload();
 }
 
-void MyHomePageState::setPreferences(Preferences *preferences)
-{
-    m_preferences = preferences;
-    // The load's values are shown by a rebuild, as every arrival is.
-    connect(preferences, &Preferences::loaded, this, &MyHomePageState::reload);
-}
-
 void MyHomePageState::_savePreferences()
 {
-    if (m_preferences)
-        m_preferences->_savePreferences();
+    m_preferences._savePreferences();
 }
 
 void MyHomePageState::removeAds()
@@ -146,7 +144,7 @@ void MyHomePageState::onApplicationStateChanged(Qt::ApplicationState state)
 
 QString MyHomePageState::pageAddress() const
 {
-    return servicePageAddress(m_state);
+    return servicePageAddress(m_endpoints, m_state);
 }
 
 QString MyHomePageState::_makeURL()
@@ -162,7 +160,7 @@ QString MyHomePageState::_getMeteoJSVarS(const QString &body, const QString &nam
 
 QCoro::Task<Result<ForecastPicture>> MyHomePageState::_getPage(CancelToken *token)
 {
-    PageRetrieval retrieval(*this, m_state, m_http, m_forecastImage, m_clock);
+    PageRetrieval retrieval(*this, m_endpoints, m_state, m_http, m_forecastImage, m_clock);
     connect(&retrieval, &PageRetrieval::loaded, this, &MyHomePageState::setLastLoadMillis);
     co_return co_await retrieval.run(token);
 }
@@ -170,7 +168,7 @@ QCoro::Task<Result<ForecastPicture>> MyHomePageState::_getPage(CancelToken *toke
 QCoro::Task<Result<ForecastPicture>> MyHomePageState::_getPoint(CancelToken *token)
 {
     PointRetrieval retrieval(
-        *this, m_state, m_http, m_forecastImage, m_clock, { m_devicePixelRatio, m_testData });
+        *this, m_endpoints, m_state, m_http, m_forecastImage, m_clock, { m_devicePixelRatio, m_testData });
     connect(&retrieval, &PointRetrieval::loaded, this, &MyHomePageState::setLastLoadMillis);
     co_return co_await retrieval.run(token);
 }
@@ -188,7 +186,7 @@ void MyHomePageState::_forecast()
 QCoro::Task<> MyHomePageState::runRetrieval(std::shared_ptr<CancelToken> token)
 {
     QPointer<MyHomePageState> self(this);
-    const bool point = m_sourceChoice && m_sourceChoice->current() == ForecastSource::Point;
+    const bool point = m_sourceChoice.current() == ForecastSource::Point;
     try {
         Result<ForecastPicture> picture;
         if (point)

@@ -2,6 +2,7 @@
 
 #include "base/appinfo.h"
 #include "base/clock.h"
+#include "base/endpoints.h"
 #include "base/http.h"
 #include "base/result.h"
 #include "forecast/forecastview.h"
@@ -22,6 +23,22 @@ class MainMenu;
 class Preferences;
 class SourceChoice;
 class Startup;
+
+// What the home page works with; each part outlives the page.
+struct HomeCollaborators
+{
+    AppState &state;
+    const Endpoints &endpoints;
+    HttpClient &http;
+    AppInfoSource &appInfo;
+    Preferences &preferences;
+    Catalogue &catalogue;
+    MainMenu &menu;
+    CityChooserModel &chooser;
+    // Which source the retrievals use.
+    SourceChoice &source;
+    Startup &startup;
+};
 
 // The home page's long-lived state: owns the page's operations and the
 // values the views bind to. A "rebuild" here is a request to fetch the
@@ -47,31 +64,21 @@ class MyHomePageState : public QObject
 public:
     static constexpr qint64 reloadAfterMillis = 60000;
 
-    MyHomePageState(AppState &state, HttpClient &http, AppInfoSource &appInfoSource, Clock clock,
-        QObject *parent = nullptr);
+    MyHomePageState(const HomeCollaborators &parts, Clock clock, QObject *parent = nullptr);
     ~MyHomePageState() override;
 
     // Start of life: application information, preferences, lifecycle
     // observer, release of the launch screen. Runs once.
     Q_INVOKABLE void startOfLife();
-    void setStartup(Startup *startup) { m_startup = startup; }
-    // The preferences store and the catalogue this page works with; set once
-    // before the start of life.
-    void setPreferences(Preferences *preferences);
-    void setCatalogue(Catalogue *catalogue) { m_catalogue = catalogue; }
-    void setMenu(MainMenu *menu) { m_menu = menu; }
-    void setChooser(CityChooserModel *chooser) { m_chooser = chooser; }
-    // Which source the retrievals use; the picture flow without one.
-    void setSourceChoice(SourceChoice *choice) { m_sourceChoice = choice; }
     // The window's scale, at which a drawn meteogram is drawn so that it is
     // crisp; read by each retrieval as it draws.
     void setDevicePixelRatio(qreal ratio) { m_devicePixelRatio = ratio > 0 ? ratio : 1.0; }
     // A demonstration on made-up data: the drawn meteogram says so.
     void setTestData(bool testData) { m_testData = testData; }
     qreal devicePixelRatio() const { return m_devicePixelRatio; }
-    CityChooserModel *chooser() const { return m_chooser; }
-    Catalogue *catalogue() const { return m_catalogue; }
-    MainMenu *menu() const { return m_menu; }
+    CityChooserModel *chooser() const { return &m_chooser; }
+    Catalogue *catalogue() const { return &m_catalogue; }
+    MainMenu *menu() const { return &m_menu; }
 
     // Starts the preferences save without waiting for it.
     Q_INVOKABLE void _savePreferences();
@@ -134,15 +141,16 @@ private:
     void measureScreen();
 
     AppState &m_state;
+    const Endpoints m_endpoints;
     HttpClient &m_http;
     AppInfoSource &m_appInfoSource;
     Clock m_clock;
-    Startup *m_startup = nullptr;
-    Preferences *m_preferences = nullptr;
-    Catalogue *m_catalogue = nullptr;
-    MainMenu *m_menu = nullptr;
-    CityChooserModel *m_chooser = nullptr;
-    SourceChoice *m_sourceChoice = nullptr;
+    Startup &m_startup;
+    Preferences &m_preferences;
+    Catalogue &m_catalogue;
+    MainMenu &m_menu;
+    CityChooserModel &m_chooser;
+    SourceChoice &m_sourceChoice;
     qreal m_devicePixelRatio = 1.0;
     bool m_testData = false;
 

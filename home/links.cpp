@@ -1,68 +1,42 @@
 #include "home/links.h"
 
-#include "base/endpoints.h"
-#include "base/log.h"
 #include "markup/parser.h"
-
-#include <QJSEngine>
 
 namespace skyfold {
 
-Links::Links(QObject *parent)
+Links::Links(const Endpoints &endpoints, LinkLauncher &launcher, QObject *parent)
     : QObject(parent)
+    , m_endpoints(endpoints)
+    , m_launcher(launcher)
 { }
-
-Links &Links::instance()
-{
-    static Links *links = new Links(nullptr); // lives until the process ends
-    return *links;
-}
-
-Links *Links::create(QQmlEngine *, QJSEngine *)
-{
-    Links *links = &instance();
-    QJSEngine::setObjectOwnership(links, QJSEngine::CppOwnership);
-    return links;
-}
-
-void Links::setLauncher(LinkLauncher *launcher)
-{
-    m_launcher = launcher;
-}
-
-LinkLauncher &Links::launcher() const
-{
-    static DesktopLinkLauncher desktop;
-    return m_launcher ? *m_launcher : desktop;
-}
 
 QString Links::siteName() const
 {
-    return endpoints().siteName();
+    return m_endpoints.siteName();
 }
 QString Links::contactEmail() const
 {
-    return endpoints().contactEmail();
+    return m_endpoints.contactEmail();
 }
 QString Links::webVersionAbout() const
 {
-    return endpoints().webVersionAbout();
+    return m_endpoints.webVersionAbout();
 }
 QString Links::downloadPageAbout() const
 {
-    return endpoints().downloadPageAbout();
+    return m_endpoints.downloadPageAbout();
 }
 QUrl Links::storePage() const
 {
-    return endpoints().storePage();
+    return m_endpoints.storePage();
 }
 QUrl Links::webVersionMenu() const
 {
-    return endpoints().webVersionMenu();
+    return m_endpoints.webVersionMenu();
 }
 QUrl Links::downloadPageMenu() const
 {
-    return endpoints().downloadPageMenu();
+    return m_endpoints.downloadPageMenu();
 }
 
 void Links::launchUrl(const QString &text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/endpoints.h"
+#include "base/enginesingleton.h"
 #include "base/linklauncher.h"
 
 #include <QObject>
@@ -7,14 +9,12 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
-class QQmlEngine;
-class QJSEngine;
-
 namespace skyfold {
 
-// What QML needs for links: the outside addresses and the openers, working
-// through the launcher in effect (the desktop's unless replaced).
-class Links : public QObject
+// What QML and the menu need for links: the run's outside addresses and the
+// openers, working through the given launcher. The composition root owns it
+// and provides it to the QML engine.
+class Links : public QObject, public EngineSingleton<Links>
 {
     Q_OBJECT
     QML_ELEMENT
@@ -29,16 +29,11 @@ class Links : public QObject
     Q_PROPERTY(QUrl downloadPageMenu READ downloadPageMenu CONSTANT)
 
 public:
-    // No default constructor: QML must take the process-wide instance from create().
-    explicit Links(QObject *parent);
+    // The launcher must outlive the links. No default constructor: QML
+    // takes the provided instance.
+    Links(const Endpoints &endpoints, LinkLauncher &launcher, QObject *parent = nullptr);
 
-    static Links &instance();
-    static Links *create(QQmlEngine *, QJSEngine *);
-
-    // nullptr returns to the desktop's launcher. The launcher must outlive
-    // its use here.
-    void setLauncher(LinkLauncher *launcher);
-    LinkLauncher &launcher() const;
+    LinkLauncher &launcher() const { return m_launcher; }
 
     QString siteName() const;
     QString contactEmail() const;
@@ -56,7 +51,8 @@ public:
     Q_INVOKABLE void launchMarkupLink(const QString &target);
 
 private:
-    LinkLauncher *m_launcher = nullptr;
+    Endpoints m_endpoints;
+    LinkLauncher &m_launcher;
 };
 
 } // namespace skyfold

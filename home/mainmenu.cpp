@@ -37,13 +37,11 @@ MenuRow makeRow(const QString &glyph, bool outlined, const QString &text, QColor
 
 } // namespace
 
-MainMenu::MainMenu(
-    AppState &state, Catalogue &catalogue, Action save, Action reload, QObject *parent)
+MainMenu::MainMenu(AppState &state, Catalogue &catalogue, Links &links, QObject *parent)
     : QObject(parent)
     , m_state(state)
     , m_catalogue(catalogue)
-    , m_save(std::move(save))
-    , m_reload(std::move(reload))
+    , m_links(links)
 { }
 
 QList<MenuRow> MainMenu::rowList() const
@@ -84,10 +82,8 @@ void MainMenu::run(int command)
 {
     switch (Command(command)) {
     case RemoveAds:
-        if (m_save)
-            m_save();
-        if (m_reload)
-            m_reload();
+        emit saveRequested();
+        emit reloadRequested();
         break;
     case SelectCity:
         emit selectCityRequested();
@@ -99,20 +95,19 @@ void MainMenu::run(int command)
         emit legendRequested();
         break;
     case Reload:
-        if (m_reload)
-            m_reload();
+        emit reloadRequested();
         break;
     case ShowInfo:
         emit infoRequested();
         break;
     case OpenStore:
-        Links::instance().openUri(Links::instance().storePage());
+        m_links.openUri(m_links.storePage());
         break;
     case OpenWebVersion:
-        Links::instance().openUri(Links::instance().webVersionMenu());
+        m_links.openUri(m_links.webVersionMenu());
         break;
     case OpenDownloadPage:
-        Links::instance().openUri(Links::instance().downloadPageMenu());
+        m_links.openUri(m_links.downloadPageMenu());
         break;
     case ShowAbout:
         emit aboutRequested();

@@ -6,12 +6,11 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
-
 namespace skyfold {
 
 class AppState;
 class Catalogue;
+class Links;
 
 // One command row of the main menu as it was built when the menu opened.
 struct MenuRow
@@ -55,9 +54,8 @@ public:
     };
     Q_ENUM(Command)
 
-    using Action = std::function<void()>;
-    MainMenu(AppState &state, Catalogue &catalogue, Action save, Action reload,
-        QObject *parent = nullptr);
+    // The outside pages open through links.
+    MainMenu(AppState &state, Catalogue &catalogue, Links &links, QObject *parent = nullptr);
 
     // The rows for an opening, top to bottom.
     Q_INVOKABLE QVariantList rows() const;
@@ -72,12 +70,14 @@ signals:
     void legendRequested();
     void infoRequested();
     void aboutRequested();
+    // The preferences are to be saved (before the rebuild that follows).
+    void saveRequested();
+    void reloadRequested();
 
 private:
     AppState &m_state;
     Catalogue &m_catalogue;
-    Action m_save;
-    Action m_reload;
+    Links &m_links;
 };
 
 } // namespace skyfold

@@ -26,9 +26,9 @@ Result<ForecastPicture> heldPicture(const ImageEx &image, const QString &reason)
 
 } // namespace
 
-QString servicePageAddress(const AppState &state)
+QString servicePageAddress(const Endpoints &endpoints, const AppState &state)
 {
-    QString address = endpoints().servicePageTemplate();
+    QString address = endpoints.servicePageTemplate();
     address.replace(QLatin1String("%ntype%"), QLatin1String(modelCode));
     address.replace(QLatin1String("%row%"), state.cityRow());
     address.replace(QLatin1String("%col%"), state.cityCol());
@@ -56,9 +56,10 @@ QString loggedRequestFailure(const HttpError &error)
     return reason;
 }
 
-PageRetrieval::PageRetrieval(
-    QObject &owner, AppState &state, HttpClient &http, ImageEx &image, Clock clock)
+PageRetrieval::PageRetrieval(QObject &owner, const Endpoints &endpoints, AppState &state,
+    HttpClient &http, ImageEx &image, Clock clock)
     : m_owner(&owner)
+    , m_endpoints(endpoints)
     , m_state(state)
     , m_http(http)
     , m_image(image)
@@ -78,7 +79,7 @@ qint64 PageRetrieval::now() const
 
 QCoro::Task<Result<ForecastPicture>> PageRetrieval::run(CancelToken *token)
 {
-    const QString page = servicePageAddress(m_state);
+    const QString page = servicePageAddress(m_endpoints, m_state);
     debugPrintEx(QStringLiteral("-> getPage(mainpage):  ") + page);
 
     HttpResponse response;

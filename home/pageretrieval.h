@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/clock.h"
+#include "base/endpoints.h"
 #include "base/result.h"
 #include "forecast/forecastpicture.h"
 
@@ -19,7 +20,7 @@ class HttpError;
 class ImageEx;
 
 // The service page's address for the state's city.
-QString servicePageAddress(const AppState &state);
+QString servicePageAddress(const Endpoints &endpoints, const AppState &state);
 // The picture address from the state's forecastUrlTemplate; refreshes its
 // cacheBuster from the time given.
 QString forecastPictureAddress(AppState &state, qint64 nowMillis);
@@ -35,7 +36,8 @@ class PageRetrieval : public QObject
     Q_OBJECT
 
 public:
-    PageRetrieval(QObject &owner, AppState &state, HttpClient &http, ImageEx &image, Clock clock);
+    PageRetrieval(QObject &owner, const Endpoints &endpoints, AppState &state, HttpClient &http,
+        ImageEx &image, Clock clock);
 
     // The picture the holder has afterwards (an earlier one when this
     // retrieval brought none), or why there is none. Throws HttpCancelled
@@ -51,6 +53,7 @@ private:
     qint64 now() const;
 
     QPointer<QObject> m_owner;
+    const Endpoints m_endpoints;
     AppState &m_state;
     HttpClient &m_http;
     ImageEx &m_image;

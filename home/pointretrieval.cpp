@@ -31,9 +31,10 @@ QByteArray requestBody(const QString &lat, const QString &lon, qint64 run)
 
 } // namespace
 
-PointRetrieval::PointRetrieval(
-    QObject &owner, AppState &state, HttpClient &http, ImageEx &image, Clock clock, Look look)
+PointRetrieval::PointRetrieval(QObject &owner, const Endpoints &endpoints, AppState &state,
+    HttpClient &http, ImageEx &image, Clock clock, Look look)
     : m_owner(&owner)
+    , m_endpoints(endpoints)
     , m_state(state)
     , m_http(http)
     , m_image(image)
@@ -94,7 +95,7 @@ QCoro::Task<Result<void>> PointRetrieval::draw(CancelToken *token)
     bool rowOk = false;
     bool colOk = false;
     const GridCell cell { m_state.cityRow().toInt(&rowOk), m_state.cityCol().toInt(&colOk) };
-    const QString base = endpoints().pointsBase;
+    const QString base = m_endpoints.pointsBase;
 
     if (!rowOk || !colOk) {
         debugPrintEx(QStringLiteral("-> WARNING: No grid cell for the point API: row ")

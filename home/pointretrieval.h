@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/clock.h"
+#include "base/endpoints.h"
 #include "base/result.h"
 #include "forecast/forecastpicture.h"
 
@@ -32,8 +33,7 @@ public:
         bool testData = false; // a demonstration on made-up data: the drawing says so
     };
 
-    PointRetrieval(
-        QObject &owner, AppState &state, HttpClient &http, ImageEx &image, Clock clock, Look look);
+    PointRetrieval(QObject &owner, const Endpoints &endpoints, AppState &state, HttpClient &http, ImageEx &image, Clock clock, Look look);
 
     // The drawn picture; after a failure the earlier one we drew, or why
     // there is none (every step's failure is logged). Throws HttpCancelled
@@ -51,6 +51,7 @@ private:
     void ensureOwner() const;
 
     QPointer<QObject> m_owner;
+    const Endpoints m_endpoints;
     AppState &m_state;
     HttpClient &m_http;
     ImageEx &m_image;

@@ -4,6 +4,7 @@
 // Build and run: see tests/fuzz/README.md.
 
 #include "base/appstate.h"
+#include "base/endpoints.h"
 #include "base/log.h"
 #include "home/preferences.h"
 #include "tests/fuzz/fuzzapp.h"
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         file.write(reinterpret_cast<const char *>(data), qint64(size));
     }
 
-    skyfold::AppState state(nullptr);
+    skyfold::AppState state(skyfold::defaultEndpoints());
     Values first;
     {
         skyfold::Preferences prefs(state, path);
@@ -70,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 
-    skyfold::AppState again(nullptr);
+    skyfold::AppState again(skyfold::defaultEndpoints());
     QStringList warnings;
     {
         skyfold::LogTap tap([&warnings](const QString &line) {

@@ -27,7 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static QNetworkAccessManager nam;
     static skyfold::HttpClient http(nam);
     static skyfold::test::FakeAppInfo installed(QStringLiteral("118"));
-    static skyfold::AppState state(nullptr);
 
     const QByteArray body(reinterpret_cast<const char *>(data), qsizetype(size));
     const QString text = skyfold::settingsDocumentText(200, body);
@@ -35,13 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         && text.toUtf8() != body.sliced(qMin(3, body.size())))
         __builtin_trap(); // only a byte order mark may be dropped
 
-    state.resetForTesting();
+    const skyfold::Endpoints endpoints = skyfold::defaultEndpoints();
+    skyfold::AppState state(endpoints);
     const QString defaultTemplate = state.forecastUrlTemplate();
     int steps = 0;
-    skyfold::RemoteSettings remote(state, http, installed, [&steps](std::function<void()> step) {
-        ++steps;
-        step();
-    });
+    skyfold::RemoteSettings remote(
+        state, endpoints, http, installed, [&steps](std::function<void()> step) {
+            ++steps;
+            step();
+        });
     QStringList lines;
     {
         skyfold::LogTap tap([&lines](const QString &line) { lines << line; });

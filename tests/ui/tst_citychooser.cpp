@@ -1,4 +1,5 @@
 #include "base/appstate.h"
+#include "base/endpoints.h"
 #include "base/log.h"
 #include "base/theme.h"
 #include "home/catalogue.h"
@@ -85,6 +86,7 @@ class TestCityChooser : public QObject
 
     QStringList m_lines;
     std::unique_ptr<LogTap> m_tap;
+    std::unique_ptr<AppState> m_state;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<CityChooserModel> m_model;
     std::unique_ptr<QQuickWindow> m_window;
@@ -92,7 +94,7 @@ class TestCityChooser : public QObject
     int m_saves = 0;
     int m_reloads = 0;
 
-    AppState &state() { return AppState::instance(); }
+    AppState &state() { return *m_state; }
 
     QQuickItem *list() const { return m_chooser->findChild<QQuickItem *>("cityList"); }
 
@@ -116,14 +118,16 @@ private slots:
 
     void init()
     {
-        state().resetForTesting();
+        m_state = std::make_unique<AppState>(defaultEndpoints());
         m_saves = m_reloads = 0;
         m_lines.clear();
         m_tap = std::make_unique<LogTap>([this](const QString &line) { m_lines << line; });
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        m_model = std::make_unique<CityChooserModel>(
-            state(), [this] { ++m_saves; }, [this] { ++m_reloads; });
+        AppState::provide(*m_engine, state());
+        m_model = std::make_unique<CityChooserModel>(state());
+        connect(m_model.get(), &CityChooserModel::saveRequested, this, [this] { ++m_saves; });
+        connect(m_model.get(), &CityChooserModel::reloadRequested, this, [this] { ++m_reloads; });
         QQmlComponent component(m_engine.get());
         component.setData(windowQml, QUrl(QStringLiteral("qrc:/test/ChooserWindow.qml")));
         QObject *root = component.createWithInitialProperties(
@@ -141,6 +145,7 @@ private slots:
         m_window.reset();
         m_model.reset();
         m_engine.reset();
+        m_state.reset();
         m_tap.reset();
     }
 

@@ -47,11 +47,11 @@ ApplicationWindow {
 }
 )qml";
 
-QString aboutFirstLine()
+QString aboutFirstLine(const Endpoints &endpoints)
 {
     return QStringLiteral("Прогноз погоды на Северо-Западе РФ, республике Беларусь и республике "
                           "Польша по данным сайта ")
-        + endpoints().siteName();
+        + endpoints.siteName();
 }
 
 // A run tree in short: leaves as 'text'[w700,i,u,s,#argb], groups {...},
@@ -92,9 +92,12 @@ class TestDialogs : public QObject
 {
     Q_OBJECT
 
+    const Endpoints m_endpoints = defaultEndpoints();
+    FakeLauncher m_launcher;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<Links> m_links;
     QQmlApplicationEngine *m_engine = nullptr;
     QQuickWindow *m_window = nullptr;
-    FakeLauncher m_launcher;
 
     QObject *dialog(const char *name) { return m_window->property(name).value<QObject *>(); }
 
@@ -149,11 +152,13 @@ private slots:
 
     void init()
     {
-        AppState::instance().resetForTesting();
         m_launcher = FakeLauncher();
-        Links::instance().setLauncher(&m_launcher);
+        m_state = std::make_unique<AppState>(m_endpoints);
+        m_links = std::make_unique<Links>(m_endpoints, m_launcher);
         m_engine = new QQmlApplicationEngine;
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        AppState::provide(*m_engine, *m_state);
+        Links::provide(*m_engine, *m_links);
         m_engine->loadData(harnessQml);
         QVERIFY(!m_engine->rootObjects().isEmpty());
         m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
@@ -165,7 +170,8 @@ private slots:
     {
         delete m_engine;
         m_engine = nullptr;
-        Links::instance().setLauncher(nullptr);
+        m_links.reset();
+        m_state.reset();
     }
 
     void aboutContent()
@@ -202,24 +208,24 @@ private slots:
         const QString base = labelOf(text)->property("color").value<QColor>().name(QColor::HexArgb);
         QCOMPARE(runsOf(text),
             QStringLiteral("{'%1'[w700,%2]} '\n\nВерсия 1.2.3\n© 2026 Skyfold'[w400,%2]")
-                .arg(aboutFirstLine(), base));
+                .arg(aboutFirstLine(m_endpoints), base));
         QCOMPARE(
             labelOf(text)->property("font").value<QFont>(), about->property("font").value<QFont>());
 
         // Link rows: a black label, then the address in Blue 500, underlined.
-        const QString email_ = endpoints().contactEmail();
+        const QString email_ = m_endpoints.contactEmail();
         QCOMPARE(runsOf(email),
             QStringLiteral("'E-Mail: '[w400,#ff000000] <'%1' -> mailto:%1>[w400,u,#ff2196f3]")
                 .arg(email_));
         QCOMPARE(runsOf(web),
             QStringLiteral("'Web-версия: '[w400,#ff000000] <'%1' -> %1>[w400,u,#ff2196f3]")
-                .arg(endpoints().webVersionAbout()));
+                .arg(m_endpoints.webVersionAbout()));
         QCOMPARE(runsOf(download),
             QStringLiteral("'Загрузить: '[w400,#ff000000] <'%1' -> %1>[w400,u,#ff2196f3]")
-                .arg(endpoints().downloadPageAbout()));
-        QVERIFY(endpoints().webVersionAbout().startsWith(QStringLiteral("https://")));
-        QVERIFY(endpoints().webVersionAbout().endsWith(u'/'));
-        QVERIFY(endpoints().downloadPageAbout().endsWith(QStringLiteral("/skyfold/")));
+                .arg(m_endpoints.downloadPageAbout()));
+        QVERIFY(m_endpoints.webVersionAbout().startsWith(QStringLiteral("https://")));
+        QVERIFY(m_endpoints.webVersionAbout().endsWith(u'/'));
+        QVERIFY(m_endpoints.downloadPageAbout().endsWith(QStringLiteral("/skyfold/")));
 
         // Framed by the shared dialog shape.
         auto *frame = about->property("background").value<QQuickItem *>();
@@ -258,16 +264,16 @@ private slots:
         LogTap tap([&](const QString &line) { logged << line; });
         QTest::mouseClick(m_window, Qt::LeftButton, {}, *emailAt);
         QCOMPARE(m_launcher.opened,
-            QList<QUrl> { QUrl(QStringLiteral("mailto:") + endpoints().contactEmail()) });
+            QList<QUrl> { QUrl(QStringLiteral("mailto:") + m_endpoints.contactEmail()) });
         QVERIFY(logged.isEmpty());
 
         m_launcher.answer = FakeLauncher::Answer::Refused;
         QTest::mouseClick(m_window, Qt::LeftButton, {}, *webAt);
         QCOMPARE(m_launcher.opened.size(), 2);
-        QCOMPARE(m_launcher.opened.last(), QUrl(endpoints().webVersionAbout()));
+        QCOMPARE(m_launcher.opened.last(), QUrl(m_endpoints.webVersionAbout()));
         QCOMPARE(logged,
             QStringList { QStringLiteral("Unhandled Exception: Could not launch ")
-                + endpoints().webVersionAbout() });
+                + m_endpoints.webVersionAbout() });
         QVERIFY(about->property("visible").toBool());
     }
 

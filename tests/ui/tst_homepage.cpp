@@ -79,6 +79,24 @@ private slots:
         QCOMPARE(line->property("color").value<QColor>(), QColor("#FEF9EE"));
     }
 
+    // Short messages reach the page's snack bar through the scaffold key
+    // while the page exists; before and after it, the key says it cannot.
+    void snackBarThroughTheScaffoldKey()
+    {
+        App app(service);
+        ScaffoldKey *key = app.state().scaffoldKey();
+        QVERIFY(!key->showSnackBar(QStringLiteral("before"), 4000));
+        QVERIFY(app.load());
+        QVERIFY(key->showSnackBar(QStringLiteral("Вышло"), 1500));
+        QObject *bar = app.popup(QStringLiteral("snackBar"));
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->property("opened").toBool());
+        QCOMPARE(bar->property("text").toString(), QStringLiteral("Вышло"));
+        QCOMPARE(bar->property("durationMs").toInt(), 1500);
+        app.engine.reset(); // the page goes with its engine, on a later turn
+        QTRY_VERIFY(!key->showSnackBar(QStringLiteral("after"), 4000));
+    }
+
     // The dialogs' QML is read when a dialog is first wanted, not at start.
     void dialogsReadOnFirstUse()
     {

@@ -74,11 +74,8 @@ class App
 public:
     explicit App(fake::FakeWeatherService &service, ShellOptions options = {})
     {
-        AppState::instance().resetForTesting();
-        endpoints().serviceBase = service.baseUrl().toString();
-        endpoints().remoteSettingsUrl = service.settingsUrl();
-        AppState::instance().setForecastUrlTemplate(
-            AppState::defaultForecastUrlTemplate(endpoints().serviceBase));
+        options.endpoints.serviceBase = service.baseUrl().toString();
+        options.endpoints.remoteSettingsUrl = service.settingsUrl();
         if (options.preferencesFile.isEmpty())
             options.preferencesFile = dir.filePath(QStringLiteral("skyfold.conf"));
         shell = std::make_unique<Shell>(options);
@@ -113,7 +110,7 @@ public:
         QObject *p = popup(name);
         return p && p->property("visible").toBool();
     }
-    AppState &state() const { return AppState::instance(); }
+    AppState &state() const { return shell->state(); }
 
     QTemporaryDir dir;
     std::unique_ptr<Shell> shell;

@@ -1,7 +1,8 @@
 #pragma once
 
-// What the retrieval tests share: application information that never
-// arrives, and one retrieval run to its end.
+// What the retrieval tests share: the home page with its parts, and one
+// retrieval run to its end.
+#include "tests/homefixture.h"
 #include "home/homestate.h"
 #include "tests/fakeappinfo.h"
 
@@ -11,8 +12,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace skyfold::test {
-
-using NoInfo = FakeAppInfo;
 
 struct Outcome
 {

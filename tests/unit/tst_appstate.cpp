@@ -1,5 +1,6 @@
 #include "app/cmdline.h"
 #include "base/appstate.h"
+#include "base/endpoints.h"
 #include "base/log.h"
 #include "base/startup.h"
 
@@ -16,7 +17,7 @@ class TestAppState : public QObject
 private slots:
     void initialValues()
     {
-        AppState state(nullptr);
+        AppState state(defaultEndpoints());
         QCOMPARE(state.cityId(), 1);
         QCOMPARE(state.cityName(), QStringLiteral("Калининград (РФ)"));
         QCOMPARE(state.cityRow(), QStringLiteral("339"));
@@ -24,7 +25,7 @@ private slots:
         QCOMPARE(state.adsRemoved(), false);
         QVERIFY(state.favorites().isEmpty());
         QCOMPARE(state.forecastUrlTemplate(),
-            endpoints().serviceBase
+            defaultEndpoints().serviceBase
                 + "/um/metco/mgram_pict.php?ntype=%ntype%&fdate=%fdate%&row=%row%&col=%col%"
                   "&lang=%lang%&dummy=%dummy%");
         QVERIFY(state.forecastUrlTemplate().startsWith("https://"));
@@ -40,9 +41,20 @@ private slots:
         QCOMPARE(state.menuHeight(), 30.0);
     }
 
+    // The picture template starts on the run's service, not the build's.
+    void templateFollowsTheRunsService()
+    {
+        Endpoints run = defaultEndpoints();
+        run.serviceBase = QStringLiteral("http://127.0.0.1:8080");
+        const AppState state(run);
+        QVERIFY(state.forecastUrlTemplate().startsWith("http://127.0.0.1:8080/um/metco/"));
+        QCOMPARE(
+            state.forecastUrlTemplate(), AppState::defaultForecastUrlTemplate(run.serviceBase));
+    }
+
     void sharedScreenValues()
     {
-        AppState state(nullptr);
+        AppState state(defaultEndpoints());
         const IconLook on = state.favIconTrue();
         QCOMPARE(on.glyph, QString(QChar(0xe838)));
         QCOMPARE(on.size, 25);
@@ -63,7 +75,7 @@ private slots:
     // list, and signal only when their value changes.
     void favoriteRules()
     {
-        AppState state(nullptr);
+        AppState state(defaultEndpoints());
         QSignalSpy favorite(&state, &AppState::cityIsFavoriteChanged);
         QSignalSpy walkable(&state, &AppState::favoritesWalkableChanged);
         QVERIFY(!state.cityIsFavorite());
@@ -118,6 +130,21 @@ private slots:
         QCOMPARE(logTimestamp(micros), QStringLiteral("2024-05-17 06:12:33.123456"));
         QCOMPARE(logTimestamp(when.toMSecsSinceEpoch() * 1000 + 7),
             QStringLiteral("2024-05-17 06:12:33.000007"));
+    }
+
+    // Nested taps that end out of order: each one stops hearing at its own end.
+    void logTapsEndInAnyOrder()
+    {
+        QStringList outer, inner;
+        auto first = std::make_unique<LogTap>([&](const QString &l) { outer << l; });
+        auto second = std::make_unique<LogTap>([&](const QString &l) { inner << l; });
+        debugPrint(QStringLiteral("both"));
+        first.reset();
+        debugPrint(QStringLiteral("second only"));
+        second.reset();
+        debugPrint(QStringLiteral("none"));
+        QCOMPARE(outer, QStringList { "both" });
+        QCOMPARE(inner, (QStringList { "both", "second only" }));
     }
 
     void commandLine_data()

@@ -1,4 +1,5 @@
 #include "base/appstate.h"
+#include "base/endpoints.h"
 #include "base/log.h"
 #include "home/catalogue.h"
 
@@ -82,8 +83,8 @@ private slots:
 
     void readIsAsynchronous()
     {
-        AppState state(nullptr);
-        Catalogue catalogue(state, {}, {});
+        AppState state(defaultEndpoints());
+        Catalogue catalogue(state);
         QSignalSpy finished(&catalogue, &Catalogue::catalogueReadFinished);
         catalogue.startCatalogueRead();
         QVERIFY(!state.citiesCatalogue());
@@ -232,14 +233,14 @@ private slots:
         QFETCH(bool, accepted);
         QFETCH(QStringList, log);
 
-        AppState state(nullptr);
+        AppState state(defaultEndpoints());
         const CityCatalogue earlier
             = cityCatalogueOf(catalogueOf({ city(9, "Прежний", "1", "1") }));
         state.setCitiesCatalogue(earlier);
         state.setCityId(idBefore);
         state.setCityRow("100");
         state.setCityCol("200");
-        Catalogue catalogue(state, {}, {});
+        Catalogue catalogue(state);
         catalogue.catalogueArrived(text);
 
         QCOMPARE(state.cityId(), idAfter);
@@ -334,18 +335,18 @@ private slots:
         QFETCH(qint64, next);
         QFETCH(qint64, previous);
 
-        AppState state(nullptr);
+        AppState state(defaultEndpoints());
         state.setCitiesCatalogue(walkCatalogue());
         state.setFavorites(favorites);
-        Catalogue catalogue(state, {}, {});
+        Catalogue catalogue(state);
         QCOMPARE(catalogue.nextFavoriteCityId(from), next);
         QCOMPARE(catalogue.previousFavoriteCityId(from), previous);
     }
 
     void walksWithoutCatalogueFail()
     {
-        AppState state(nullptr);
-        Catalogue catalogue(state, {}, {});
+        AppState state(defaultEndpoints());
+        Catalogue catalogue(state);
         state.setFavorites({ 1, 2 });
         QVERIFY(!catalogue.nextFavoriteCityId(1));
         QVERIFY(!catalogue.previousFavoriteCityId(1));
@@ -355,11 +356,12 @@ private slots:
 
     void showNextAndPrevious()
     {
-        AppState state(nullptr);
+        AppState state(defaultEndpoints());
         int saves = 0;
         int reloads = 0;
-        Catalogue catalogue(
-            state, [&] { ++saves; }, [&] { ++reloads; });
+        Catalogue catalogue(state);
+        connect(&catalogue, &Catalogue::saveRequested, [&] { ++saves; });
+        connect(&catalogue, &Catalogue::reloadRequested, [&] { ++reloads; });
         state.setCitiesCatalogue(walkCatalogue());
         state.setFavorites({ 1, 2, 3 });
         state.setCityId(1);
@@ -412,11 +414,12 @@ private slots:
         QFETCH(QList<qint64>, favorites);
         QFETCH(qint64, current);
 
-        AppState state(nullptr);
+        AppState state(defaultEndpoints());
         int saves = 0;
         int reloads = 0;
-        Catalogue catalogue(
-            state, [&] { ++saves; }, [&] { ++reloads; });
+        Catalogue catalogue(state);
+        connect(&catalogue, &Catalogue::saveRequested, [&] { ++saves; });
+        connect(&catalogue, &Catalogue::reloadRequested, [&] { ++reloads; });
         if (withCatalogue)
             state.setCitiesCatalogue(walkCatalogue());
         state.setFavorites(favorites);
@@ -438,9 +441,10 @@ private slots:
 
     void malformedEntries()
     {
-        AppState state(nullptr);
+        AppState state(defaultEndpoints());
         int saves = 0;
-        Catalogue catalogue(state, [&] { ++saves; }, {});
+        Catalogue catalogue(state);
+        connect(&catalogue, &Catalogue::saveRequested, [&] { ++saves; });
         state.setCitiesCatalogue(cityCatalogueOf(QJsonDocument::fromJson(R"({"cities":[
             {"id":1,"name":"Омск","row":"10","col":"11"},
             {"id":"2","name":"абакан","row":"20","col":"21"},
@@ -495,10 +499,11 @@ private slots:
         QFETCH(QList<qint64>, once);
         QFETCH(QList<qint64>, twice);
 
-        AppState state(nullptr);
+        AppState state(defaultEndpoints());
         QStringList calls;
-        Catalogue catalogue(
-            state, [&] { calls << "save"; }, [&] { calls << "reload"; });
+        Catalogue catalogue(state);
+        connect(&catalogue, &Catalogue::saveRequested, [&] { calls << "save"; });
+        connect(&catalogue, &Catalogue::reloadRequested, [&] { calls << "reload"; });
         state.setFavorites(before);
         state.setCityId(current);
         catalogue.toggleFavoriteCity();

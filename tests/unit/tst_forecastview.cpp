@@ -1,4 +1,5 @@
 #include "base/appstate.h"
+#include "base/endpoints.h"
 #include "base/log.h"
 #include "forecast/forecastview.h"
 
@@ -54,7 +55,7 @@ private slots:
         QFETCH(qint64, height);
         QFETCH(QString, amendmentLine);
         QFETCH(double, amendment);
-        AppState state(nullptr);
+        AppState state(defaultEndpoints());
         state.setRemoteSettings({});
         ForecastView view(state);
         QStringList lines;
@@ -74,7 +75,7 @@ private slots:
     // crop choice and the sizes of later downloads say meanwhile.
     void maskFollowsThePictureOnScreen()
     {
-        AppState state(nullptr);
+        AppState state(defaultEndpoints());
         state.setRemoteSettings({});
         ForecastView view(state);
         view.showPicture({ QImage(540, 660, QImage::Format_RGB32), QSize(540, 660), false });
@@ -92,7 +93,7 @@ private slots:
     // transparent mask from the top, since it has no band to skip.
     void drawnPicture()
     {
-        AppState state(nullptr);
+        AppState state(defaultEndpoints());
         state.setRemoteSettings({});
         ForecastView view(state);
         QImage image(1120, 1640, QImage::Format_RGB32);
@@ -114,7 +115,7 @@ private slots:
     // until the next one arrives.
     void looksFollowResults()
     {
-        AppState state(nullptr);
+        AppState state(defaultEndpoints());
         ForecastView view(state);
         QCOMPARE(view.look(), ForecastView::Look::Waiting);
         view.showPicture({ QImage(4, 4, QImage::Format_RGB32), QSize(4, 4), false });
@@ -163,7 +164,7 @@ private slots:
         QFETCH(double, scaleVelocity);
         QFETCH(QString, line);
         QFETCH(bool, reload);
-        AppState state(nullptr);
+        AppState state(defaultEndpoints());
         ForecastView view(state);
         QSignalSpy reloads(&view, &ForecastView::reloadRequested);
         QStringList lines;

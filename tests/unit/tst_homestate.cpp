@@ -1,21 +1,16 @@
-#include "base/appinfo.h"
+#include "../homefixture.h"
 #include "base/appstate.h"
-#include "base/endpoints.h"
-#include "base/http.h"
 #include "base/log.h"
 #include "forecast/forecastview.h"
 #include "home/homestate.h"
 #include "tests/fakeappinfo.h"
 
-#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QtTest>
 
 using namespace skyfold;
 
 namespace {
-
-using NoInfo = test::FakeAppInfo;
 
 const QString scriptTag = QStringLiteral("<script language='JavaScript'>");
 
@@ -99,12 +94,6 @@ private slots:
     {
         QFETCH(QString, urlTemplate);
         QFETCH(QString, expected);
-        AppState state(nullptr);
-        QNetworkAccessManager nam;
-        HttpClient http(nam);
-        NoInfo info;
-        qint64 now = 1715926353'000;
-        MyHomePageState home(state, http, info, [&] { return now; });
         state.setForecastUrlTemplate(urlTemplate);
         state.setForecastRunStamp("2024051706");
         state.setCityRow("100");
@@ -143,12 +132,9 @@ private slots:
         QFETCH(qint64, elapsed);
         QFETCH(int, appState);
         QFETCH(bool, reloads);
-        AppState state(nullptr);
-        QNetworkAccessManager nam;
-        HttpClient http(nam);
-        NoInfo info;
         qint64 now = (lastLoad ? lastLoad : 1'790'000'000'000) + elapsed;
-        MyHomePageState home(state, http, info, [&] { return now; });
+        test::HomeFixture fixture(defaultEndpoints(), [&] { return now; });
+        MyHomePageState &home = fixture.home;
         home.setLastLoadMillis(lastLoad);
         QSignalSpy rebuilds(&home, &MyHomePageState::rebuilt);
         home.onApplicationStateChanged(Qt::ApplicationState(appState));
@@ -160,12 +146,9 @@ private slots:
     // no value.
     void rebuild()
     {
-        AppState state(nullptr);
-        QNetworkAccessManager nam;
-        HttpClient http(nam);
-        NoInfo info;
-        MyHomePageState home(state, http, info, systemClock());
-        endpoints().serviceBase = QStringLiteral("http://127.0.0.1:1");
+        test::HomeFixture fixture(test::endpointsAt(QStringLiteral("http://127.0.0.1:1")));
+        AppState &state = fixture.state;
+        MyHomePageState &home = fixture.home;
         home.setScreenSize(800, 600);
         QStringList lines;
         LogTap tap([&](const QString &l) { lines << l; });
@@ -189,15 +172,14 @@ private slots:
 
     void pageAddress()
     {
-        AppState state(nullptr);
-        QNetworkAccessManager nam;
-        HttpClient http(nam);
-        NoInfo info;
-        MyHomePageState home(state, http, info, systemClock());
+        // The run's service, whatever the build's.
+        test::HomeFixture fixture(test::endpointsAt(QStringLiteral("http://127.0.0.1:8080")));
+        AppState &state = fixture.state;
+        MyHomePageState &home = fixture.home;
         state.setCityRow("339");
         state.setCityCol("241");
-        QVERIFY(home.pageAddress().endsWith(
-            "/um/php/meteorogram_map_um.php?ntype=0u&row=339&col=241&lang=en"));
+        QCOMPARE(home.pageAddress(),
+            "http://127.0.0.1:8080/um/php/meteorogram_map_um.php?ntype=0u&row=339&col=241&lang=en");
     }
 };
 

@@ -1,5 +1,6 @@
 #include "../fakelauncher.h"
 #include "base/appstate.h"
+#include "base/endpoints.h"
 #include "base/log.h"
 #include "home/catalogue.h"
 #include "home/links.h"
@@ -579,16 +580,14 @@ private slots:
     void menuPagesAreHttps()
     {
         FakeLauncher launcher;
-        Links::instance().setLauncher(&launcher);
-        AppState state(nullptr);
-        Catalogue catalogue(
-            state, [] {}, [] {});
-        MainMenu menu(
-            state, catalogue, [] {}, [] {});
+        const Endpoints endpoints = defaultEndpoints();
+        Links links(endpoints, launcher);
+        AppState state(endpoints);
+        Catalogue catalogue(state);
+        MainMenu menu(state, catalogue, links);
         for (const auto command :
             { MainMenu::OpenStore, MainMenu::OpenWebVersion, MainMenu::OpenDownloadPage })
             menu.run(command);
-        Links::instance().setLauncher(nullptr);
         QCOMPARE(launcher.opened.size(), 3);
         for (const QUrl &url : std::as_const(launcher.opened)) {
             QCOMPARE(url.scheme(), QStringLiteral("https"));
@@ -602,18 +601,16 @@ private slots:
     {
         FakeLauncher launcher;
         launcher.answer = FakeLauncher::Answer::Refused;
-        Links::instance().setLauncher(&launcher);
+        Links links(defaultEndpoints(), launcher);
         QStringList logged;
         {
             LogTap tap([&](const QString &line) { logged << line; });
-            Links::instance().launchUrl(QStringLiteral("mailto:x@y"));
-            Links::instance().openUri(QUrl(QStringLiteral("http://skyfold.example")));
-            Links::instance().launchMarkupLink(
-                QStringLiteral("mailto:abc")); // refused: nothing to say
+            links.launchUrl(QStringLiteral("mailto:x@y"));
+            links.openUri(QUrl(QStringLiteral("http://skyfold.example")));
+            links.launchMarkupLink(QStringLiteral("mailto:abc")); // refused: nothing to say
             launcher.answer = FakeLauncher::Answer::Opened;
-            Links::instance().launchUrl(QStringLiteral("mailto:x@y"));
+            links.launchUrl(QStringLiteral("mailto:x@y"));
         }
-        Links::instance().setLauncher(nullptr);
         QCOMPARE(logged,
             (QStringList { QStringLiteral("Unhandled Exception: Could not launch mailto:x@y"),
                 QStringLiteral("Unhandled Exception: Could not launch http://skyfold.example") }));

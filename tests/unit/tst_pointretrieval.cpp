@@ -26,7 +26,6 @@ using fake::Target;
 
 namespace {
 
-using test::NoInfo;
 using test::Outcome;
 
 Outcome retrieve(MyHomePageState &home)
@@ -45,16 +44,14 @@ class TestPointRetrieval : public QObject
     Q_OBJECT
 
     fake::FakeWeatherService service;
-    QNetworkAccessManager nam;
-    HttpClient http { nam };
-    NoInfo info;
-    AppState state { nullptr };
     qint64 now = 1'790'000'000'000;
-    std::unique_ptr<MyHomePageState> home;
+    std::unique_ptr<test::HomeFixture> fixture;
+    MyHomePageState *home = nullptr;
     QStringList lines;
     std::unique_ptr<LogTap> tap;
 
     QString base() const { return service.baseUrl().toString(); }
+    AppState &state() { return fixture->state; }
     QString pointLine(qint64 run) const
     {
         const GeoPoint centre = centreOf({ 406, 250 });
@@ -81,22 +78,20 @@ class TestPointRetrieval : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(service.listen() != 0);
-        endpoints().pointsBase = base();
-        http.setTransferTimeout(1500); // only the hanging answer reaches it
-    }
+    void initTestCase() { QVERIFY(service.listen() != 0); }
 
     void init()
     {
         service.reset();
         service.setModelRun(newestRun);
-        state.resetForTesting();
-        state.setCityName(QStringLiteral("Варшава (Польша)"));
-        state.setCityRow(QStringLiteral("406"));
-        state.setCityCol(QStringLiteral("250"));
-        home = std::make_unique<MyHomePageState>(state, http, info, [this] { return now; });
+        // The page and the point API both on the fake service.
+        fixture = std::make_unique<test::HomeFixture>(
+            test::endpointsAt(base()), [this] { return now; });
+        fixture->http.setTransferTimeout(1500); // only the hanging answer reaches it
+        home = &fixture->home;
+        state().setCityName(QStringLiteral("Варшава (Польша)"));
+        state().setCityRow(QStringLiteral("406"));
+        state().setCityCol(QStringLiteral("250"));
         lines.clear();
         tap = std::make_unique<LogTap>([this](const QString &l) { lines << l; });
     }
@@ -104,7 +99,7 @@ private slots:
     void cleanup()
     {
         tap.reset();
-        home.reset();
+        fixture.reset();
     }
 
     // The requests, the log and the picture: drawn at the screen's scale,
@@ -121,7 +116,7 @@ private slots:
     {
         QFETCH(qreal, ratio);
         QFETCH(bool, adsRemoved);
-        state.setAdsRemoved(adsRemoved);
+        state().setAdsRemoved(adsRemoved);
         home->setDevicePixelRatio(ratio);
         const Outcome o = retrieve(*home);
         QVERIFY(o.finished);
@@ -136,9 +131,9 @@ private slots:
         QCOMPARE(o.picture.sourceSize, meteogram::drawnSize);
         QCOMPARE(o.picture.image.devicePixelRatio(), ratio);
         QCOMPARE(o.picture.image.size(), meteogram::drawnSize * ratio);
-        QCOMPARE(state.imageWidth(), 560);
-        QCOMPARE(state.imageHeight(), 820);
-        QCOMPARE(state.forecastRunStamp(), QStringLiteral("2026103112"));
+        QCOMPARE(state().imageWidth(), 560);
+        QCOMPARE(state().imageHeight(), 820);
+        QCOMPARE(state().forecastRunStamp(), QStringLiteral("2026103112"));
         QCOMPARE(home->lastLoadMillis(), now);
         QCOMPARE(ForecastView::maskFor(o.picture.sourceSize.width()),
             QStringLiteral("assets/images/transp_mask.png"));
@@ -158,7 +153,7 @@ private slots:
                 pointLine(previousSecs), "-> Image size: 560x820" }));
         QCOMPARE(
             postedBodies(), (QList<QByteArray> { postBody(newestSecs), postBody(previousSecs) }));
-        QCOMPARE(state.forecastRunStamp(), QStringLiteral("2026103106"));
+        QCOMPARE(state().forecastRunStamp(), QStringLiteral("2026103106"));
     }
 
     // Each fault on a first retrieval, and after a success: a failure keeps
@@ -228,7 +223,7 @@ private slots:
         QVERIFY(after.picture.drawn);
         QCOMPARE(after.picture.image, success.picture.image);
         QCOMPARE(home->lastLoadMillis(), loaded);
-        QCOMPARE(state.imageWidth(), 560);
+        QCOMPARE(state().imageWidth(), 560);
         QVERIFY(!lines.join('\n').contains("-> Image size"));
     }
 
@@ -236,8 +231,6 @@ private slots:
     // downloaded picture back: it may be the service's advertisement.
     void failureAfterADownloadedPicture()
     {
-        endpoints().serviceBase = base();
-        state.setForecastUrlTemplate(AppState::defaultForecastUrlTemplate(base()));
         bool downloaded = false;
         [](MyHomePageState &h, bool &done) -> QCoro::Task<> {
             done = (co_await h._getPage()).has_value();
@@ -251,7 +244,7 @@ private slots:
     // A city whose cell is not a number asks nothing of the service.
     void cityWithoutCell()
     {
-        state.setCityRow(QStringLiteral("x"));
+        state().setCityRow(QStringLiteral("x"));
         const Outcome o = retrieve(*home);
         QVERIFY(o.failed);
         QCOMPARE(
@@ -263,16 +256,14 @@ private slots:
     // point retrieval still under way, which then shows nothing.
     void rebuildUsesTheSourceAndCancels()
     {
-        SourceChoice choice(ForecastSource::Picture);
-        home->setSourceChoice(&choice);
-        endpoints().serviceBase = base();
-        state.setForecastUrlTemplate(AppState::defaultForecastUrlTemplate(base()));
-        state.setPrefsLoaded(true);
-        state.setPackageInfoLoaded(true);
-        state.setRemoteSettings(QJsonObject());
-        RemoteSettings remote(state, http, info, [](auto) {});
+        SourceChoice &choice = fixture->source;
+        state().setPrefsLoaded(true);
+        state().setPackageInfoLoaded(true);
+        state().setRemoteSettings(QJsonObject());
+        RemoteSettings remote(
+            state(), fixture->endpoints, fixture->http, fixture->info, [](auto) {});
         remote.setSourceChoice(&choice);
-        connect(&choice, &SourceChoice::changed, home.get(), &MyHomePageState::reload);
+        connect(&choice, &SourceChoice::changed, home, &MyHomePageState::reload);
 
         service.setMode(Target::Points, Mode::Hang, 1);
         const int before = home->retrievalsStarted();

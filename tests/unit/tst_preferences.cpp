@@ -1,4 +1,5 @@
 #include "base/appstate.h"
+#include "base/endpoints.h"
 #include "base/log.h"
 #include "home/catalogue.h"
 #include "home/preferences.h"
@@ -55,7 +56,7 @@ bool waitLoaded(Preferences &prefs)
 // on its command line, saves and exits once the save has reached the file.
 int writeChild(const QStringList &args)
 {
-    AppState state(nullptr);
+    AppState state(defaultEndpoints());
     Preferences prefs(state, args.at(2));
     prefs._loadPreferences();
     if (!waitLoaded(prefs))
@@ -221,7 +222,7 @@ private slots:
             file.write(content);
         }
 
-        AppState state(nullptr);
+        AppState state(defaultEndpoints());
         state.setFavorites({ 1, 2 }); // replaced, never merged
         Preferences prefs(state, path());
         prefs._loadPreferences();
@@ -252,7 +253,7 @@ private slots:
 
     void saveWritesTheSixKeys()
     {
-        AppState state(nullptr);
+        AppState state(defaultEndpoints());
         Preferences prefs(state, path());
         prefs._loadPreferences();
         QVERIFY(waitLoaded(prefs));
@@ -293,7 +294,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("[General]\nid=4\nzoom=3\n%3C%3E=x\n[Window]\ngeometry=1\n");
         }
-        AppState state(nullptr);
+        AppState state(defaultEndpoints());
         {
             Preferences prefs(state, path());
             prefs._loadPreferences();
@@ -319,11 +320,12 @@ private slots:
 
     void favoritesAfterToggles()
     {
-        AppState state(nullptr);
+        AppState state(defaultEndpoints());
         Preferences prefs(state, path());
         int reloads = 0;
-        Catalogue catalogue(
-            state, [&] { prefs._savePreferences(); }, [&] { ++reloads; });
+        Catalogue catalogue(state);
+        connect(&catalogue, &Catalogue::saveRequested, [&] { prefs._savePreferences(); });
+        connect(&catalogue, &Catalogue::reloadRequested, [&] { ++reloads; });
         prefs._loadPreferences();
         QVERIFY(waitLoaded(prefs));
         QSignalSpy saved(&prefs, &Preferences::saved);
@@ -361,7 +363,7 @@ private slots:
             file.write(
                 "[General]\nid=12\ncity=Омск\nrow=100\ncol=200\nadv=true\nfavorites=\"[12,7]\"\n");
         }
-        AppState state(nullptr);
+        AppState state(defaultEndpoints());
         Preferences prefs(state, path());
         QSignalSpy saved(&prefs, &Preferences::saved);
         if (saveFirst) {
@@ -384,7 +386,7 @@ private slots:
 
     void twoSavesWriteTheLatestValues()
     {
-        AppState state(nullptr);
+        AppState state(defaultEndpoints());
         Preferences prefs(state, path());
         prefs._loadPreferences();
         QVERIFY(waitLoaded(prefs));
@@ -404,7 +406,7 @@ private slots:
     // The run may end right after a command: its save still reaches the file.
     void lastSaveSurvivesTheEnd()
     {
-        AppState state(nullptr);
+        AppState state(defaultEndpoints());
         auto prefs = std::make_unique<Preferences>(state, path());
         prefs->_loadPreferences();
         QVERIFY(waitLoaded(*prefs));
@@ -422,7 +424,7 @@ private slots:
             QVERIFY(blocker.open(QIODevice::WriteOnly));
         }
         const QString target = path("blocker") + QStringLiteral("/skyfold.conf");
-        AppState state(nullptr);
+        AppState state(defaultEndpoints());
         Preferences prefs(state, target);
         prefs._loadPreferences();
         QVERIFY(waitLoaded(prefs));
@@ -456,7 +458,7 @@ private slots:
             QRegularExpression::MultilineOption);
         QVERIFY2(stamped.match(output).hasMatch(), qPrintable(output));
 
-        AppState state(nullptr);
+        AppState state(defaultEndpoints());
         Preferences prefs(state, path());
         prefs._loadPreferences();
         QVERIFY(waitLoaded(prefs));

@@ -20,15 +20,18 @@ using fake::Target;
 
 namespace {
 
-// Stands in for the home page's frame.
+// Stands in for the home page, which listens to the scaffold key while it
+// exists.
 class Page : public QObject
 {
     Q_OBJECT
 public:
     QStringList notices;
-    Q_INVOKABLE void showSnackBar(const QString &text, int durationMs)
+    void listen(ScaffoldKey *key)
     {
-        notices << QStringLiteral("%1|%2").arg(text).arg(durationMs);
+        connect(key, &ScaffoldKey::snackBarRequested, this, [this](const QString &text, int ms) {
+            notices << QStringLiteral("%1|%2").arg(text).arg(ms);
+        });
     }
 };
 
@@ -42,7 +45,8 @@ class TestRemoteSettings : public QObject
     QNetworkAccessManager nam;
     HttpClient http { nam };
     test::FakeAppInfo installed { QStringLiteral("118") };
-    AppState state { nullptr };
+    Endpoints endpoints = defaultEndpoints();
+    std::unique_ptr<AppState> state;
     Page page;
     QList<std::function<void()>> frameSteps;
     QStringList lines;
@@ -51,6 +55,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(service.listen() != 0);
+        endpoints.remoteSettingsUrl = service.settingsUrl();
         http.setTransferTimeout(4000);
         http.setDeadline(8000);
     }
@@ -60,12 +65,11 @@ private slots:
         service.reset();
         service.setSlowInterval(100); // well within the transfer timeout
         installed.setBuild(QStringLiteral("118"));
-        state.resetForTesting();
-        state.setScaffoldKey(&page);
+        state = std::make_unique<AppState>(endpoints);
         page.notices.clear();
+        page.listen(state->scaffoldKey());
         frameSteps.clear();
         lines.clear();
-        endpoints().remoteSettingsUrl = service.settingsUrl();
     }
 
     // The document read once into what the application uses, with no
@@ -172,7 +176,8 @@ private slots:
         QFETCH(bool, warning);
         service.setBuild(remoteBuild);
         installed.setBuild(installedBuild);
-        RemoteSettings remote(state, http, installed, [this](auto step) { frameSteps << step; });
+        RemoteSettings remote(
+            *state, endpoints, http, installed, [this](auto step) { frameSteps << step; });
         LogTap tap([this](const QString &l) { lines << l; });
         remote.start();
         QTRY_COMPARE(frameSteps.size(), 1);
@@ -185,8 +190,8 @@ private slots:
         QCOMPARE(
             lines.contains("-> WARNING: Information about updates is currently unavailable ..."),
             warning);
-        QCOMPARE(state.forecastUrlTemplate(),
-            AppState::defaultForecastUrlTemplate(endpoints().serviceBase));
+        QCOMPARE(state->forecastUrlTemplate(),
+            AppState::defaultForecastUrlTemplate(endpoints.serviceBase));
     }
 
     // Every failure of the fetch is the empty document: the forecast is not
@@ -213,20 +218,22 @@ private slots:
         QFETCH(int, mode);
         QFETCH(bool, down);
         QVERIFY(service.setMode(Target::Settings, Mode(mode)));
+        Endpoints run = endpoints;
         if (down)
-            endpoints().remoteSettingsUrl = QUrl("http://127.0.0.1:1/info.brisvane.skyfold.json");
-        RemoteSettings remote(state, http, installed, [this](auto step) { frameSteps << step; });
+            run.remoteSettingsUrl = QUrl("http://127.0.0.1:1/info.brisvane.skyfold.json");
+        RemoteSettings remote(
+            *state, run, http, installed, [this](auto step) { frameSteps << step; });
         LogTap tap([this](const QString &l) { lines << l; });
         remote.start();
         QTRY_COMPARE_WITH_TIMEOUT(frameSteps.size(), 1, 30000);
-        QVERIFY(state.remoteSettings().has_value());
-        QCOMPARE(*state.remoteSettings(), QJsonObject());
+        QVERIFY(state->remoteSettings().has_value());
+        QCOMPARE(*state->remoteSettings(), QJsonObject());
         frameSteps.takeFirst()();
         QCOMPARE(
             lines.count("-> WARNING: Information about updates is currently unavailable ..."), 1);
         QVERIFY(page.notices.isEmpty());
-        QCOMPARE(state.forecastUrlTemplate(),
-            AppState::defaultForecastUrlTemplate(endpoints().serviceBase));
+        QCOMPARE(state->forecastUrlTemplate(),
+            AppState::defaultForecastUrlTemplate(endpoints.serviceBase));
     }
 
     void templateOverride_data()
@@ -259,12 +266,13 @@ private slots:
         if (!updateUrl.isEmpty())
             service.setUpdateUrl(updateUrl);
         service.setTemplateUrl(url);
-        RemoteSettings remote(state, http, installed, [this](auto step) { frameSteps << step; });
+        RemoteSettings remote(
+            *state, endpoints, http, installed, [this](auto step) { frameSteps << step; });
         LogTap tap([this](const QString &l) { lines << l; });
         remote.start();
-        QTRY_VERIFY(state.remoteSettings().has_value());
+        QTRY_VERIFY(state->remoteSettings().has_value());
         QTRY_COMPARE(frameSteps.size(), checked ? 1 : 0);
-        QCOMPARE(state.forecastUrlTemplate() == url, replaced);
+        QCOMPARE(state->forecastUrlTemplate() == url, replaced);
         QCOMPARE(lines.contains("-> New URL: " + url), replaced);
         if (updateUrl == "true" && !replaced)
             QVERIFY(lines.join('\n').contains("-> WARNING: "));
@@ -272,7 +280,8 @@ private slots:
 
     void buildAsJsonNumber()
     {
-        RemoteSettings remote(state, http, installed, [this](auto step) { frameSteps << step; });
+        RemoteSettings remote(
+            *state, endpoints, http, installed, [this](auto step) { frameSteps << step; });
         LogTap tap([this](const QString &l) { lines << l; });
         [](RemoteSettings &r) -> QCoro::Task<> { co_await r.arrive(R"({"build": 120})"); }(remote);
         QTRY_COMPARE(frameSteps.size(), 1);
@@ -284,24 +293,25 @@ private slots:
 
     void urlNotAStringStopsTheArrival()
     {
-        RemoteSettings remote(state, http, installed, [this](auto step) { frameSteps << step; });
+        RemoteSettings remote(*state, endpoints, http, installed, [this](auto step) { frameSteps << step; });
         bool arrived = false;
         [](RemoteSettings &r, bool &done) -> QCoro::Task<> {
             co_await r.arrive(R"({"build": "120", "update_url": "true", "url": 5})");
             done = true;
         }(remote, arrived);
         QTRY_VERIFY(arrived);
-        QVERIFY(state.remoteSettings().has_value());
+        QVERIFY(state->remoteSettings().has_value());
         QVERIFY(frameSteps.isEmpty());
-        QCOMPARE(state.forecastUrlTemplate(),
-            AppState::defaultForecastUrlTemplate(endpoints().serviceBase));
+        QCOMPARE(state->forecastUrlTemplate(),
+            AppState::defaultForecastUrlTemplate(endpoints.serviceBase));
     }
 
     void noPageFrame()
     {
-        state.setScaffoldKey(nullptr);
+        state->scaffoldKey()->disconnect(&page); // the page is gone
         service.setBuild("999");
-        RemoteSettings remote(state, http, installed, [this](auto step) { frameSteps << step; });
+        RemoteSettings remote(
+            *state, endpoints, http, installed, [this](auto step) { frameSteps << step; });
         LogTap tap([this](const QString &l) { lines << l; });
         remote.start();
         QTRY_COMPARE(frameSteps.size(), 1);

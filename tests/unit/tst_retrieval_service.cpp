@@ -19,7 +19,6 @@ using fake::Target;
 
 namespace {
 
-using test::NoInfo;
 using test::Outcome;
 
 Outcome retrieve(MyHomePageState &home)
@@ -34,12 +33,9 @@ class TestRetrievalService : public QObject
     Q_OBJECT
 
     fake::FakeWeatherService service;
-    QNetworkAccessManager nam;
-    HttpClient http { nam };
-    NoInfo info;
-    AppState state { nullptr };
     qint64 now = 1'790'000'000'000;
-    std::unique_ptr<MyHomePageState> home;
+    std::unique_ptr<test::HomeFixture> fixture;
+    MyHomePageState *home = nullptr;
     QStringList lines;
     std::unique_ptr<LogTap> tap;
 
@@ -51,16 +47,26 @@ class TestRetrievalService : public QObject
         return out.join('|');
     }
 
+    AppState &state() { return fixture->state; }
+
+    // A home page on the given service base (the fake's by default).
+    std::unique_ptr<test::HomeFixture> makeHome(QString base = {})
+    {
+        auto made = std::make_unique<test::HomeFixture>(
+            test::endpointsAt(base.isEmpty() ? service.baseUrl().toString() : base),
+            [this] { return now; });
+        // Only the hanging answers reach the first, the trickling ones the second.
+        // Long enough for a busy machine and a sanitizer build.
+        made->http.setTransferTimeout(4000);
+        made->http.setDeadline(8000);
+        return made;
+    }
+
 private slots:
     void initTestCase()
     {
         QVERIFY(service.listen() != 0);
         service.setModelRun(QDateTime(QDate(2024, 5, 17), QTime(6, 0), Qt::UTC));
-        endpoints().serviceBase = service.baseUrl().toString();
-        // Only the hanging answers reach the first, the trickling ones the second.
-        // Long enough for a busy machine and a sanitizer build.
-        http.setTransferTimeout(4000);
-        http.setDeadline(8000);
     }
 
     void init()
@@ -68,8 +74,8 @@ private slots:
         service.reset();
         service.setModelRun(QDateTime(QDate(2024, 5, 17), QTime(6, 0), Qt::UTC));
         service.setSlowInterval(100); // a byte well within the transfer timeout
-        state.resetForTesting();
-        home = std::make_unique<MyHomePageState>(state, http, info, [this] { return now; });
+        fixture = makeHome();
+        home = &fixture->home;
         lines.clear();
         tap = std::make_unique<LogTap>([this](const QString &l) { lines << l; });
     }
@@ -77,7 +83,7 @@ private slots:
     void cleanup()
     {
         tap.reset();
-        home.reset();
+        fixture.reset();
     }
 
     void success_data()
@@ -95,7 +101,7 @@ private slots:
         QFETCH(bool, adsRemoved);
         QFETCH(int, width);
         QFETCH(QSize, result);
-        state.setAdsRemoved(adsRemoved);
+        state().setAdsRemoved(adsRemoved);
         service.setPictureWidth(width);
         const Outcome o = retrieve(*home);
         QVERIFY(o.finished);
@@ -103,9 +109,9 @@ private slots:
         QCOMPARE(o.picture.image.size(), result);
         QCOMPARE(o.picture.sourceSize, QSize(width, width == 540 ? 660 : 700));
         QCOMPARE(o.picture.cropped, adsRemoved);
-        QCOMPARE(state.forecastRunStamp(), QStringLiteral("2024051706"));
-        QCOMPARE(state.imageWidth(), width);
-        QCOMPARE(state.imageHeight(), width == 540 ? 660 : 700);
+        QCOMPARE(state().forecastRunStamp(), QStringLiteral("2024051706"));
+        QCOMPARE(state().imageWidth(), width);
+        QCOMPARE(state().imageHeight(), width == 540 ? 660 : 700);
         QCOMPARE(home->lastLoadMillis(), now);
         const QString base = service.baseUrl().toString();
         QCOMPARE(lines.value(0),
@@ -121,15 +127,14 @@ private slots:
 
     void serviceDown()
     {
-        endpoints().serviceBase = QStringLiteral("http://127.0.0.1:1");
-        const Outcome o = retrieve(*home);
-        endpoints().serviceBase = service.baseUrl().toString();
+        const auto down = makeHome(QStringLiteral("http://127.0.0.1:1"));
+        const Outcome o = retrieve(down->home);
         QVERIFY(o.failed);
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines[1].startsWith("<!> Error during HTTP request: "));
         QVERIFY(lines[1].size() > QString("<!> Error during HTTP request: ").size());
-        QCOMPARE(state.forecastRunStamp(), QString());
-        QCOMPARE(home->lastLoadMillis(), 0);
+        QCOMPARE(down->state.forecastRunStamp(), QString());
+        QCOMPARE(down->home.lastLoadMillis(), 0);
     }
 
     // Faults after one good retrieval: what the second one gives and what
@@ -190,7 +195,7 @@ private slots:
         QFETCH(bool, fails);
         QFETCH(bool, keepsPicture);
         QFETCH(bool, sizesZero);
-        state.setAdsRemoved(true);
+        state().setAdsRemoved(true);
         const Outcome first = retrieve(*home);
         QVERIFY(!first.failed);
         const qint64 loadedAt = home->lastLoadMillis();
@@ -203,12 +208,12 @@ private slots:
             // No second crop, no new sizes, no new load time.
             QCOMPARE(second.picture.image, first.picture.image);
             QCOMPARE(home->lastLoadMillis(), loadedAt);
-            QCOMPARE(state.imageHeight(), 660);
+            QCOMPARE(state().imageHeight(), 660);
         }
         if (sizesZero) {
             QVERIFY(lines.contains("-> Image size: 0x0"));
-            QCOMPARE(state.imageWidth(), 0);
-            QCOMPARE(state.imageHeight(), 0);
+            QCOMPARE(state().imageWidth(), 0);
+            QCOMPARE(state().imageHeight(), 0);
             QCOMPARE(home->lastLoadMillis(), now);
         }
         if (Target(target) == Target::Page && fails) {
@@ -222,7 +227,7 @@ private slots:
     void cropCommandWhilePageFails()
     {
         QVERIFY(!retrieve(*home).failed);
-        state.setAdsRemoved(true);
+        state().setAdsRemoved(true);
         service.setMode(Target::Page, Mode::Unavailable);
         const Outcome o = retrieve(*home);
         QVERIFY(!o.failed);
@@ -251,7 +256,7 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QString, line);
         QVERIFY(service.setMode(Target::Page, Mode(mode)));
-        state.setRemoteSettings({});
+        state().setRemoteSettings({});
         home->_forecast();
         QTRY_COMPARE_WITH_TIMEOUT(home->forecastView()->look(), ForecastView::Look::Error, 30000);
         const QStringList failures = lines.filter(QRegularExpression("^<!> "));
@@ -274,9 +279,8 @@ private slots:
     void shutdownEndsPendingRetrievals()
     {
         QFETCH(int, target);
-        QNetworkAccessManager ownNam;
-        HttpClient ownHttp(ownNam);
-        MyHomePageState ownHome(state, ownHttp, info, [this] { return now; });
+        const auto own = makeHome();
+        MyHomePageState &ownHome = own->home;
         service.setMode(Target(target), Mode::Hang);
         Outcome outcome;
         [](MyHomePageState &h, Outcome &o) -> QCoro::Task<> {
@@ -289,7 +293,7 @@ private slots:
         }(ownHome, outcome);
         QTRY_COMPARE(service.requests(Target(target)).size(), 1);
         QVERIFY(!outcome.finished);
-        ownHttp.shutdown();
+        own->http.shutdown();
         QVERIFY(outcome.finished); // at once, not at some later turn
         QVERIFY(outcome.failed);
         QVERIFY(!lines.join('\n').contains("<!>"));
@@ -303,9 +307,9 @@ private slots:
     {
         for (const Mode mode : { Mode::Charset, Mode::UnknownCharset }) {
             QVERIFY(service.setMode(Target::Page, mode));
-            state.setForecastRunStamp(QString());
+            state().setForecastRunStamp(QString());
             QVERIFY2(!retrieve(*home).failed, qPrintable(fake::modeName(mode)));
-            QCOMPARE(state.forecastRunStamp(), QStringLiteral("2024051706"));
+            QCOMPARE(state().forecastRunStamp(), QStringLiteral("2024051706"));
         }
     }
 
@@ -314,11 +318,11 @@ private slots:
     void pageWithoutScriptStillAsksForPicture()
     {
         QVERIFY(!retrieve(*home).failed);
-        QCOMPARE(state.forecastRunStamp(), QStringLiteral("2024051706"));
+        QCOMPARE(state().forecastRunStamp(), QStringLiteral("2024051706"));
         service.clearRequests();
         service.setMode(Target::Page, Mode::Html); // an HTML page without any script
         const Outcome o = retrieve(*home);
-        QCOMPARE(state.forecastRunStamp(), QString());
+        QCOMPARE(state().forecastRunStamp(), QString());
         const auto pictures = service.requests(Target::Picture);
         QCOMPARE(pictures.size(), 1);
         QVERIFY2(
@@ -330,7 +334,7 @@ private slots:
     {
         service.setMode(Target::Picture, Mode::Redirect);
         QVERIFY(!retrieve(*home).failed);
-        QCOMPARE(state.imageWidth(), 540);
+        QCOMPARE(state().imageWidth(), 540);
     }
 
     void firstRetrievalPageError()
@@ -344,14 +348,14 @@ private slots:
     // first city never replaces the second city's picture.
     void newerRetrievalWins()
     {
-        state.setRemoteSettings({});
+        state().setRemoteSettings({});
         service.setMode(Target::Picture, Mode::Hang, 1);
-        state.setCityRow("100");
-        state.setCityCol("200");
+        state().setCityRow("100");
+        state().setCityCol("200");
         home->_forecast();
         QTRY_COMPARE(service.requests(Target::Picture).size(), 1);
-        state.setCityRow("339");
-        state.setCityCol("241");
+        state().setCityRow("339");
+        state().setCityCol("241");
         home->_forecast();
         QTRY_COMPARE_WITH_TIMEOUT(
             home->forecastView()->look(), ForecastView::Look::Finished, 10000);

@@ -89,9 +89,10 @@ private slots:
         QNetworkAccessManager nam;
         HttpClient http(nam);
         NoInfo info;
-        AppState state(nullptr);
+        const Endpoints endpoints = defaultEndpoints();
+        AppState state(endpoints);
         SourceChoice choice(ForecastSource(built), commandLine);
-        RemoteSettings remote(state, http, info, [](auto) {});
+        RemoteSettings remote(state, endpoints, http, info, [](auto) {});
         remote.setSourceChoice(&choice);
         QSignalSpy changed(&choice, &SourceChoice::changed);
         QStringList lines;

@@ -127,7 +127,6 @@ void RemoteSettings::updateCheck(const QString &installedBuild)
         return;
     if (newer && m_state.scaffoldKey()->showSnackBar(noticeText, noticeMs))
         return;
-    }
     debugPrintEx(
         QStringLiteral("-> WARNING: Information about updates is currently unavailable ..."));
 }

@@ -99,7 +99,7 @@ private slots:
         QCOMPARE(favorite.count(), 3);
         QCOMPARE(walkable.count(), 3);
 
-        state.resetForTesting();
+        state.setFavorites({});
         QVERIFY(!state.cityIsFavorite());
         QVERIFY(!state.favoritesWalkable());
     }

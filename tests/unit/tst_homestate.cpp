@@ -1,4 +1,4 @@
-#include "../homefixture.h"
+#include "tests/homefixture.h"
 #include "base/appstate.h"
 #include "base/log.h"
 #include "forecast/forecastview.h"
@@ -94,6 +94,10 @@ private slots:
     {
         QFETCH(QString, urlTemplate);
         QFETCH(QString, expected);
+        qint64 now = 1715926353'000;
+        test::HomeFixture fixture(defaultEndpoints(), [&] { return now; });
+        AppState &state = fixture.state;
+        MyHomePageState &home = fixture.home;
         state.setForecastUrlTemplate(urlTemplate);
         state.setForecastRunStamp("2024051706");
         state.setCityRow("100");

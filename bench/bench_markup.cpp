@@ -8,8 +8,8 @@
 #include "base/appstate.h"
 #include "base/endpoints.h"
 #include "base/linklauncher.h"
-#include "home/links.h"
 #include "bench/benchstats.h"
+#include "home/links.h"
 #include "markup/paragraph.h"
 #include "markup/parser.h"
 

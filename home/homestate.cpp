@@ -167,8 +167,8 @@ QCoro::Task<Result<ForecastPicture>> MyHomePageState::_getPage(CancelToken *toke
 
 QCoro::Task<Result<ForecastPicture>> MyHomePageState::_getPoint(CancelToken *token)
 {
-    PointRetrieval retrieval(
-        *this, m_endpoints, m_state, m_http, m_forecastImage, m_clock, { m_devicePixelRatio, m_testData });
+    PointRetrieval retrieval(*this, m_endpoints, m_state, m_http, m_forecastImage, m_clock,
+        { m_devicePixelRatio, m_testData });
     connect(&retrieval, &PointRetrieval::loaded, this, &MyHomePageState::setLastLoadMillis);
     co_return co_await retrieval.run(token);
 }

@@ -33,7 +33,8 @@ public:
         bool testData = false; // a demonstration on made-up data: the drawing says so
     };
 
-    PointRetrieval(QObject &owner, const Endpoints &endpoints, AppState &state, HttpClient &http, ImageEx &image, Clock clock, Look look);
+    PointRetrieval(QObject &owner, const Endpoints &endpoints, AppState &state, HttpClient &http,
+        ImageEx &image, Clock clock, Look look);
 
     // The drawn picture; after a failure the earlier one we drew, or why
     // there is none (every step's failure is logged). Throws HttpCancelled

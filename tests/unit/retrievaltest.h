@@ -2,9 +2,9 @@
 
 // What the retrieval tests share: the home page with its parts, and one
 // retrieval run to its end.
-#include "tests/homefixture.h"
 #include "home/homestate.h"
 #include "tests/fakeappinfo.h"
+#include "tests/homefixture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
-#include "tests/homefixture.h"
 #include "base/appstate.h"
 #include "base/log.h"
 #include "forecast/forecastview.h"
 #include "home/homestate.h"
 #include "tests/fakeappinfo.h"
+#include "tests/homefixture.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -293,7 +293,8 @@ private slots:
 
     void urlNotAStringStopsTheArrival()
     {
-        RemoteSettings remote(*state, endpoints, http, installed, [this](auto step) { frameSteps << step; });
+        RemoteSettings remote(
+            *state, endpoints, http, installed, [this](auto step) { frameSteps << step; });
         bool arrived = false;
         [](RemoteSettings &r, bool &done) -> QCoro::Task<> {
             co_await r.arrive(R"({"build": "120", "update_url": "true", "url": 5})");

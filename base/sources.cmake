@@ -18,7 +18,7 @@ target_sources(skyfold_core PRIVATE
     base/settingsdocument.cpp base/settingsdocument.h
     base/sourcechoice.cpp base/sourcechoice.h
     base/startup.cpp base/startup.h
-    base/theme.cpp base/theme.h
+    base/theme.h
 )
 qt_target_qml_sources(skyfold_ui QML_FILES
     base/MaterialIcon.qml

@@ -48,38 +48,39 @@ public:
     using QObject::QObject;
 
     // The light scheme seeded from Blue Grey 500.
-    static QColor primary();
-    static QColor surface();
-    static QColor surfaceText();
-    // Material palette shades.
-    static QColor blue();
-    static QColor red();
+    static QColor primary() { return QColor(0x11, 0x66, 0x82); }
+    static QColor surface() { return QColor(0xF6, 0xFA, 0xFD); }
+    static QColor surfaceText() { return QColor(0x17, 0x1C, 0x1F); }
+    // Material palette shades: Blue 500, Red 500.
+    static QColor blue() { return QColor(0x21, 0x96, 0xF3); }
+    static QColor red() { return QColor(0xF4, 0x43, 0x36); }
     // The page's title line, the legend's paper, the snack bar, and the
     // menu row that the keyboard is on (blue, faint).
-    static QColor titleBackground();
-    static QColor legendBackground();
-    static QColor snackBarBackground();
-    static QColor keyboardRow();
+    static QColor titleBackground() { return QColor(0xFE, 0xF9, 0xEE); }
+    static QColor legendBackground() { return QColor(0xFD, 0xF9, 0xEE); }
+    static QColor snackBarBackground() { return QColor(0x32, 0x32, 0x32); }
+    static QColor keyboardRow() { return QColor(0x21, 0x96, 0xF3, 0x1A); }
 
-    static QString iconFont();
-    static QString outlinedIconFont();
+    static QString iconFont() { return QStringLiteral("Material Icons"); }
+    static QString outlinedIconFont() { return QStringLiteral("Material Icons Outlined"); }
 
     // Material icons by code point: a button's upper-casing breaks ligatures.
-    static QString star();
-    static QString starBorder();
-    static QString menu();
-    static QString arrowCircleLeft();
-    static QString arrowCircleRight();
-    static QString deleteForever();
-    static QString locationOn();
-    static QString legendToggle();
-    static QString refresh();
-    static QString gesture();
-    static QString mobileScreenShare();
-    static QString documentScanner();
-    static QString download();
-    static QString infoOutline();
-    static QString errorOutline();
+    static QString glyph(char16_t codePoint) { return QString(QChar(codePoint)); }
+    static QString star() { return glyph(0xe838); }
+    static QString starBorder() { return glyph(0xe83a); }
+    static QString menu() { return glyph(0xe5d2); }
+    static QString arrowCircleLeft() { return glyph(0xeaa7); }
+    static QString arrowCircleRight() { return glyph(0xeaaa); }
+    static QString deleteForever() { return glyph(0xe92b); }
+    static QString locationOn() { return glyph(0xe0c8); }
+    static QString legendToggle() { return glyph(0xf11b); }
+    static QString refresh() { return glyph(0xe5d5); }
+    static QString gesture() { return glyph(0xe155); }
+    static QString mobileScreenShare() { return glyph(0xe0e7); }
+    static QString documentScanner() { return glyph(0xe5fa); }
+    static QString download() { return glyph(0xf090); }
+    static QString infoOutline() { return glyph(0xe88f); }
+    static QString errorOutline() { return glyph(0xe001); }
 };
 
 } // namespace skyfold

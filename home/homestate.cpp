@@ -29,7 +29,7 @@ MyHomePageState::MyHomePageState(const HomeCollaborators &parts, Clock clock, QO
     , m_endpoints(parts.endpoints)
     , m_http(parts.http)
     , m_appInfoSource(parts.appInfo)
-    , m_clock(std::move(clock))
+    , m_clock(clock ? std::move(clock) : systemClock())
     , m_startup(parts.startup)
     , m_preferences(parts.preferences)
     , m_catalogue(parts.catalogue)
@@ -149,8 +149,7 @@ QString MyHomePageState::pageAddress() const
 
 QString MyHomePageState::_makeURL()
 {
-    return forecastPictureAddress(
-        m_state, m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch());
+    return forecastPictureAddress(m_state, m_clock());
 }
 
 QString MyHomePageState::_getMeteoJSVarS(const QString &body, const QString &name)
@@ -158,17 +157,21 @@ QString MyHomePageState::_getMeteoJSVarS(const QString &body, const QString &nam
     return meteoJSVar(body, name);
 }
 
+RetrievalContext MyHomePageState::retrievalContext()
+{
+    return { this, m_endpoints, m_state, m_http, m_forecastImage, m_clock };
+}
+
 QCoro::Task<Result<ForecastPicture>> MyHomePageState::_getPage(CancelToken *token)
 {
-    PageRetrieval retrieval(*this, m_endpoints, m_state, m_http, m_forecastImage, m_clock);
+    PageRetrieval retrieval(retrievalContext());
     connect(&retrieval, &PageRetrieval::loaded, this, &MyHomePageState::setLastLoadMillis);
     co_return co_await retrieval.run(token);
 }
 
 QCoro::Task<Result<ForecastPicture>> MyHomePageState::_getPoint(CancelToken *token)
 {
-    PointRetrieval retrieval(*this, m_endpoints, m_state, m_http, m_forecastImage, m_clock,
-        { m_devicePixelRatio, m_testData });
+    PointRetrieval retrieval(retrievalContext(), { m_devicePixelRatio, m_testData });
     connect(&retrieval, &PointRetrieval::loaded, this, &MyHomePageState::setLastLoadMillis);
     co_return co_await retrieval.run(token);
 }

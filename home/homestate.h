@@ -7,6 +7,7 @@
 #include "base/result.h"
 #include "forecast/forecastview.h"
 #include "forecast/imageex.h"
+#include "home/retrievalcontext.h"
 
 #include <QObject>
 #include <QSizeF>
@@ -136,6 +137,7 @@ signals:
     void lastLoadMillisChanged();
 
 private:
+    RetrievalContext retrievalContext();
     QCoro::Task<> _initPackageInfo();
     QCoro::Task<> runRetrieval(std::shared_ptr<CancelToken> token);
     void measureScreen();

@@ -49,85 +49,62 @@ QString forecastPictureAddress(AppState &state, qint64 nowMillis)
     return address;
 }
 
-QString loggedRequestFailure(const HttpError &error)
-{
-    const QString reason = QString::fromUtf8(error.what());
-    debugPrintEx(QStringLiteral("<!> Error during HTTP request: ") + reason);
-    return reason;
-}
-
-PageRetrieval::PageRetrieval(QObject &owner, const Endpoints &endpoints, AppState &state,
-    HttpClient &http, ImageEx &image, Clock clock)
-    : m_owner(&owner)
-    , m_endpoints(endpoints)
-    , m_state(state)
-    , m_http(http)
-    , m_image(image)
-    , m_clock(std::move(clock))
+PageRetrieval::PageRetrieval(RetrievalContext context)
+    : m_context(std::move(context))
 { }
-
-void PageRetrieval::ensureOwner() const
-{
-    if (!m_owner)
-        throw HttpCancelled();
-}
-
-qint64 PageRetrieval::now() const
-{
-    return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
-}
 
 QCoro::Task<Result<ForecastPicture>> PageRetrieval::run(CancelToken *token)
 {
-    const QString page = servicePageAddress(m_endpoints, m_state);
+    const QString page = servicePageAddress(m_context.endpoints, m_context.state);
     debugPrintEx(QStringLiteral("-> getPage(mainpage):  ") + page);
 
     HttpResponse response;
     try {
-        response = co_await m_http.get(QUrl(page, QUrl::StrictMode), token, maxServicePageBytes);
+        response
+            = co_await m_context.http.get(QUrl(page, QUrl::StrictMode), token, maxServicePageBytes);
     } catch (const HttpCancelled &) {
         throw;
     } catch (const HttpError &error) {
         co_return failure(loggedRequestFailure(error));
     }
-    ensureOwner();
+    m_context.ensureOwner();
 
     if (response.status != 200) {
-        co_return heldPicture(m_image,
+        co_return heldPicture(m_context.image,
             QStringLiteral("The service page answered HTTP %1 and no earlier picture is held")
                 .arg(response.status));
     }
     const Result<ServicePage> servicePage = parseServicePage(response.body, response.contentType);
     if (!servicePage)
         co_return failure(servicePage.error());
-    m_state.setForecastRunStamp(servicePage->runStamp);
-    const QString address = forecastPictureAddress(m_state, now());
+    m_context.state.setForecastRunStamp(servicePage->runStamp);
+    const QString address = forecastPictureAddress(m_context.state, m_context.clock());
     debugPrintEx(QStringLiteral("-> getImage(forecast):  ") + address);
 
     bool downloaded = false;
     try {
-        downloaded = co_await m_image.loadNetworkImage(address, token);
+        downloaded = co_await m_context.image.loadNetworkImage(address, token);
     } catch (const HttpCancelled &) {
         throw;
     } catch (const HttpError &error) {
         co_return failure(QString::fromUtf8(error.what()));
     }
-    ensureOwner();
+    m_context.ensureOwner();
     // A picture that did not download leaves the earlier one as it was: its
     // sizes, load time and crop are those of its own retrieval.
     if (downloaded) {
-        const int width = m_image.width();
-        const int height = m_image.height();
+        const int width = m_context.image.width();
+        const int height = m_context.image.height();
         debugPrintEx(QStringLiteral("-> Image size: %1x%2").arg(width).arg(height));
-        m_state.setImageWidth(width);
-        m_state.setImageHeight(height);
-        emit loaded(now());
-        if (m_state.adsRemoved() && m_image.hasImage()) {
-            if (const Result<void> cropped = m_image.imageCrop(width, height); !cropped)
+        m_context.state.setImageWidth(width);
+        m_context.state.setImageHeight(height);
+        emit loaded(m_context.clock());
+        if (m_context.state.adsRemoved() && m_context.image.hasImage()) {
+            if (const Result<void> cropped = m_context.image.imageCrop(width, height); !cropped)
                 co_return failure(cropped.error());
         }
     }
-    co_return heldPicture(m_image, QStringLiteral("The forecast picture could not be had"));
+    co_return heldPicture(m_context.image, QStringLiteral("The forecast picture could not be had"));
 }
 
 } // namespace skyfold

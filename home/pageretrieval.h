@@ -1,9 +1,9 @@
 #pragma once
 
-#include "base/clock.h"
 #include "base/endpoints.h"
 #include "base/result.h"
 #include "forecast/forecastpicture.h"
+#include "home/retrievalcontext.h"
 
 #include <QObject>
 #include <QPointer>
@@ -25,9 +25,6 @@ QString servicePageAddress(const Endpoints &endpoints, const AppState &state);
 // cacheBuster from the time given.
 QString forecastPictureAddress(AppState &state, qint64 nowMillis);
 
-// Logs a request that failed as every retrieval step does; its reason.
-QString loggedRequestFailure(const HttpError &error);
-
 // One retrieval of the service's picture: the latest model run from the
 // service page, the picture address, the download, sizes and load time, the
 // crop. It works on the parts of its owner, and stops once the owner is gone.
@@ -36,8 +33,7 @@ class PageRetrieval : public QObject
     Q_OBJECT
 
 public:
-    PageRetrieval(QObject &owner, const Endpoints &endpoints, AppState &state, HttpClient &http,
-        ImageEx &image, Clock clock);
+    explicit PageRetrieval(RetrievalContext context);
 
     // The picture the holder has afterwards (an earlier one when this
     // retrieval brought none), or why there is none. Throws HttpCancelled
@@ -49,15 +45,7 @@ signals:
     void loaded(qint64 millis);
 
 private:
-    void ensureOwner() const;
-    qint64 now() const;
-
-    QPointer<QObject> m_owner;
-    const Endpoints m_endpoints;
-    AppState &m_state;
-    HttpClient &m_http;
-    ImageEx &m_image;
-    Clock m_clock;
+    RetrievalContext m_context;
 };
 
 } // namespace skyfold

@@ -31,22 +31,10 @@ QByteArray requestBody(const QString &lat, const QString &lon, qint64 run)
 
 } // namespace
 
-PointRetrieval::PointRetrieval(QObject &owner, const Endpoints &endpoints, AppState &state,
-    HttpClient &http, ImageEx &image, Clock clock, Look look)
-    : m_owner(&owner)
-    , m_endpoints(endpoints)
-    , m_state(state)
-    , m_http(http)
-    , m_image(image)
-    , m_clock(std::move(clock))
+PointRetrieval::PointRetrieval(RetrievalContext context, Look look)
+    : m_context(std::move(context))
     , m_look(look)
 { }
-
-void PointRetrieval::ensureOwner() const
-{
-    if (!m_owner)
-        throw HttpCancelled();
-}
 
 // Every step's request: a failed request or an answer other than 200 is
 // logged as the request error and ends the step.
@@ -58,9 +46,9 @@ QCoro::Task<Result<QByteArray>> PointRetrieval::fetch(
         const QUrl url(address, QUrl::StrictMode);
         // Each awaited on its own: GCC 12 destroys a task chosen by ?: twice.
         if (body)
-            response = co_await m_http.postJson(url, *body, token);
+            response = co_await m_context.http.postJson(url, *body, token);
         else
-            response = co_await m_http.get(url, token);
+            response = co_await m_context.http.get(url, token);
     } catch (const HttpCancelled &) {
         throw;
     } catch (const HttpError &error) {
@@ -78,35 +66,36 @@ QCoro::Task<Result<QByteArray>> PointRetrieval::fetch(
 QCoro::Task<Result<ForecastPicture>> PointRetrieval::run(CancelToken *token)
 {
     const Result<void> drawn = co_await draw(token);
-    ensureOwner();
+    m_context.ensureOwner();
     // After a failure an earlier picture of ours stays on screen; without
     // one (or with only a downloaded one, which may be the service's
     // advertisement) the area shows the error mark.
-    if (!drawn && (!m_image.hasImage() || !m_image.isDrawn()))
+    if (!drawn && (!m_context.image.hasImage() || !m_context.image.isDrawn()))
         co_return failure(drawn.error());
-    co_return m_image.picture();
+    co_return m_context.image.picture();
 }
 
 QCoro::Task<Result<void>> PointRetrieval::draw(CancelToken *token)
 {
     // The city of this retrieval, whatever the state says by the time the
     // answers come.
-    const QString cityName = m_state.cityName();
+    const QString cityName = m_context.state.cityName();
     bool rowOk = false;
     bool colOk = false;
-    const GridCell cell { m_state.cityRow().toInt(&rowOk), m_state.cityCol().toInt(&colOk) };
-    const QString base = m_endpoints.pointsBase;
+    const GridCell cell { m_context.state.cityRow().toInt(&rowOk),
+        m_context.state.cityCol().toInt(&colOk) };
+    const QString base = m_context.endpoints.pointsBase;
 
     if (!rowOk || !colOk) {
         debugPrintEx(QStringLiteral("-> WARNING: No grid cell for the point API: row ")
-            + m_state.cityRow() + QStringLiteral(", col ") + m_state.cityCol());
+            + m_context.state.cityRow() + QStringLiteral(", col ") + m_context.state.cityCol());
         co_return failure(QStringLiteral("no grid cell"));
     }
 
     const QString runsAddress = base + QStringLiteral("/meteorograms/available");
     debugPrintEx(QStringLiteral("-> getRuns(points):  ") + runsAddress);
     const Result<QByteArray> runsBody = co_await fetch(runsAddress, std::nullopt, token);
-    ensureOwner();
+    m_context.ensureOwner();
     if (!runsBody)
         co_return failure(runsBody.error());
     const Result<QList<qint64>> runs = point::parseRuns(*runsBody, QLatin1String(pointModel));
@@ -130,7 +119,7 @@ QCoro::Task<Result<void>> PointRetrieval::draw(CancelToken *token)
         debugPrintEx(QStringLiteral("-> getPoint(%1):  %2, %3, %4, %5")
                          .arg(QLatin1String(pointModel), address, lat, lon, QString::number(run)));
         const Result<QByteArray> body = co_await fetch(address, requestBody(lat, lon, run), token);
-        ensureOwner();
+        m_context.ensureOwner();
         if (!body)
             continue;
         Result<point::PointForecast> parsed = point::parsePointForecast(*body);
@@ -152,16 +141,16 @@ QCoro::Task<Result<void>> PointRetrieval::draw(CancelToken *token)
     const meteogram::Place place { shownName, cell, centre, zoneForPlace(cityName, centre) };
     const meteogram::DrawnMeteogram drawn
         = meteogram::drawMeteogram(*forecast, place, m_look.devicePixelRatio);
-    m_image.setDrawnPicture(drawn.image);
+    m_context.image.setDrawnPicture(drawn.image);
     // Logical pixels, so that the log, the sizes and the mask do not depend
     // on the screen's scale.
-    const QSize size = m_image.sourceSize();
+    const QSize size = m_context.image.sourceSize();
     debugPrintEx(QStringLiteral("-> Image size: %1x%2").arg(size.width()).arg(size.height()));
-    m_state.setForecastRunStamp(QDateTime::fromSecsSinceEpoch(run, QTimeZone::utc())
-                                    .toString(QStringLiteral("yyyyMMddHH")));
-    m_state.setImageWidth(size.width());
-    m_state.setImageHeight(size.height());
-    emit loaded(m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch());
+    m_context.state.setForecastRunStamp(QDateTime::fromSecsSinceEpoch(run, QTimeZone::utc())
+                                            .toString(QStringLiteral("yyyyMMddHH")));
+    m_context.state.setImageWidth(size.width());
+    m_context.state.setImageHeight(size.height());
+    emit loaded(m_context.clock());
     co_return Result<void>();
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "base/clock.h"
-#include "base/endpoints.h"
 #include "base/result.h"
 #include "forecast/forecastpicture.h"
+#include "home/retrievalcontext.h"
 
 #include <QObject>
 #include <QPointer>
@@ -33,8 +32,7 @@ public:
         bool testData = false; // a demonstration on made-up data: the drawing says so
     };
 
-    PointRetrieval(QObject &owner, const Endpoints &endpoints, AppState &state, HttpClient &http,
-        ImageEx &image, Clock clock, Look look);
+    PointRetrieval(RetrievalContext context, Look look);
 
     // The drawn picture; after a failure the earlier one we drew, or why
     // there is none (every step's failure is logged). Throws HttpCancelled
@@ -49,14 +47,8 @@ private:
     QCoro::Task<Result<void>> draw(CancelToken *token);
     QCoro::Task<Result<QByteArray>> fetch(
         QString address, std::optional<QByteArray> body, CancelToken *token);
-    void ensureOwner() const;
 
-    QPointer<QObject> m_owner;
-    const Endpoints m_endpoints;
-    AppState &m_state;
-    HttpClient &m_http;
-    ImageEx &m_image;
-    Clock m_clock;
+    RetrievalContext m_context;
     Look m_look;
 };
 

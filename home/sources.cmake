@@ -4,6 +4,7 @@ target_sources(skyfold_core PRIVATE
     home/homestate.cpp home/homestate.h
     home/pageretrieval.cpp home/pageretrieval.h
     home/pointretrieval.cpp home/pointretrieval.h
+    home/retrievalcontext.cpp home/retrievalcontext.h
     home/servicepage.cpp home/servicepage.h
     home/mainmenu.cpp home/mainmenu.h
     home/links.cpp home/links.h

@@ -19,6 +19,7 @@ Label {
     wrapMode: Text.Wrap
     clip: true
     linkColor: Theme.blue
+    Accessible.name: label.paragraph ? label.paragraph.plainText : ""
 
     onLinkActivated: function (link) {
         const target = label.paragraph ? label.paragraph.targetFor(link) : ""

@@ -188,6 +188,24 @@ TextStyle RunParagraph::baseStyle() const
     return style;
 }
 
+namespace {
+
+void appendPlain(QString &out, const StyledRun &run)
+{
+    out += run.text;
+    for (const StyledRun &child : run.children)
+        appendPlain(out, child);
+}
+
+} // namespace
+
+QString RunParagraph::plainText() const
+{
+    QString out;
+    appendPlain(out, m_runs);
+    return out;
+}
+
 void RunParagraph::rebuild()
 {
     if (m_completing)

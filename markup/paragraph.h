@@ -33,6 +33,8 @@ class RunParagraph : public QObject, public QQmlParserStatus
     Q_PROPERTY(QFont baseFont READ baseFont WRITE setBaseFont NOTIFY baseStyleChanged)
     Q_PROPERTY(QColor baseColor READ baseColor WRITE setBaseColor NOTIFY baseStyleChanged)
     Q_PROPERTY(QString richText READ richText NOTIFY richTextChanged)
+    // The words alone, for assistive technologies, which would read the markup.
+    Q_PROPERTY(QString plainText READ plainText NOTIFY richTextChanged)
 
 public:
     using QObject::QObject;
@@ -44,6 +46,7 @@ public:
     void setBaseColor(const QColor &color);
 
     QString richText() const { return m_rich.html; }
+    QString plainText() const;
     const StyledRun &runs() const { return m_runs; }
 
     // The target behind a link's href; empty for anything else.

@@ -3,6 +3,7 @@
 // page, the menu, the chooser and each dialog open.
 #include "forecast/forecastview.h"
 #include "home/homestate.h"
+#include "home/links.h"
 #include "home/mainmenu.h"
 #include "uitest.h"
 
@@ -43,6 +44,7 @@ struct Walk
     QStringList nameless;
     QStringList named; // "role: name" of every control met
     QStringList graphics;
+    QStringList texts; // the name of everything visible, controls or not
 };
 
 QString describe(QAccessibleInterface *iface)
@@ -69,6 +71,8 @@ void walk(QAccessibleInterface *iface, Walk &out, int depth = 0)
                            << (state.invisible ? "invisible" : "");
     if (!state.invisible) {
         const QString name = iface->text(QAccessible::Name).trimmed();
+        if (!name.isEmpty())
+            out.texts << name;
         if (acts(iface->role())) {
             if (name.isEmpty())
                 out.nameless << describe(iface);
@@ -173,6 +177,18 @@ private slots:
         QVERIFY2(
             seen.nameless.isEmpty(), qPrintable("without a name: " + seen.nameless.join("; ")));
         QVERIFY2(!seen.named.isEmpty(), "no control found at all");
+        // A styled text is read as its words, never as the markup that draws it.
+        for (const QString &text : std::as_const(seen.texts))
+            QVERIFY2(!text.contains(QLatin1String("<span")), qPrintable(text));
+        if (scene == "about") {
+            const QString heading = QStringLiteral(
+                "Прогноз погоды на Северо-Западе РФ, республике Беларусь и республике Польша по "
+                "данным сайта %1\n\nВерсия ")
+                                        .arg(app.shell->links().siteName());
+            QVERIFY2(std::any_of(seen.texts.cbegin(), seen.texts.cend(),
+                         [&](const QString &text) { return text.startsWith(heading); }),
+                qPrintable(seen.texts.join("; ")));
+        }
     }
 
     // Tab walks the floating buttons; the one with the keyboard shows a ring.

@@ -44,7 +44,7 @@ struct Shell::Parts
     std::unique_ptr<MyHomePageState> home;
 };
 
-Shell::Shell(Options options, QObject *parent)
+Shell::Shell(const Options &options, QObject *parent)
     : QObject(parent)
     , m_parts(std::make_unique<Parts>())
     , m_demo(options.demo)

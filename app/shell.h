@@ -43,7 +43,7 @@ class Shell : public QObject
 public:
     using Options = ShellOptions;
 
-    explicit Shell(Options options = {}, QObject *parent = nullptr);
+    explicit Shell(const Options &options = {}, QObject *parent = nullptr);
     ~Shell() override;
 
     // Loads the window into the engine; false when QML failed to load.

@@ -52,7 +52,7 @@ bool retrieve(MyHomePageState &home, bool point = false)
         } catch (const std::exception &) { }
         d = true;
     }(home, point, done, ok);
-    while (!done)
+    while (!done) // NOLINT(bugprone-infinite-loop): the coroutine above sets it
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     return ok;
 }

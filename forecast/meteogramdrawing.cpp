@@ -37,8 +37,6 @@ constexpr std::array<int, panelCount> plotHeights = { 134, 96, 70, 80, 34, 96, 8
 constexpr int defaultHours = 60;
 constexpr qint64 maxHours = 16 * 24;
 
-constexpr int plotRight = plotLeft + plotWidth - 1;
-
 static_assert(panelsTop + panelCount * captionStrip + (panelCount - 1) * panelGap +
         [] {
             int s = 0;
@@ -595,7 +593,7 @@ private:
 
     // The area between two series, stopping where either is missing.
     void band(Plot &pl, const TimeSeries *lo, const TimeSeries *hi, Series style,
-        std::function<double(qsizetype)> base = {})
+        const std::function<double(qsizetype)> &base = {})
     {
         if (!hi || (!lo && !base))
             return;

@@ -50,7 +50,7 @@ class TestRetrievalService : public QObject
     AppState &state() { return fixture->state; }
 
     // A home page on the given service base (the fake's by default).
-    std::unique_ptr<test::HomeFixture> makeHome(QString base = {})
+    std::unique_ptr<test::HomeFixture> makeHome(const QString &base = {})
     {
         auto made = std::make_unique<test::HomeFixture>(
             test::endpointsAt(base.isEmpty() ? service.baseUrl().toString() : base),

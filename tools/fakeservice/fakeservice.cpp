@@ -583,7 +583,7 @@ QByteArray FakeWeatherService::pictureBody(int width, int row, int col, const QD
     QBuffer buf(png);
     buf.open(QIODevice::WriteOnly);
     img.save(&buf, "PNG");
-    const QByteArray out = *png;
+    QByteArray out = *png;
     m_pictures.insert(key, png);
     return out;
 }

@@ -17,63 +17,82 @@ QString AppState::defaultForecastUrlTemplate(const QString &serviceBase)
                          "&col=%col%&lang=%lang%&dummy=%dummy%");
 }
 
-#define SKYFOLD_SETTER(member, signal)                                                             \
-    if (member == value)                                                                           \
-        return;                                                                                    \
-    member = value;                                                                                \
-    emit signal();
+namespace {
+
+// Stores a new value; false when it is the value already held, so that a
+// setter signals only a change.
+template <typename T> bool assign(T &member, const T &value)
+{
+    if (member == value)
+        return false;
+    member = value;
+    return true;
+}
+
+} // namespace
 
 void AppState::setCityId(qint64 value)
 {
-    SKYFOLD_SETTER(m_cityId, cityIdChanged)
+    if (!assign(m_cityId, value))
+        return;
+    emit cityIdChanged();
     updateFavoriteRules();
 }
 void AppState::setCityName(const QString &value)
 {
-    SKYFOLD_SETTER(m_cityName, cityNameChanged)
+    if (assign(m_cityName, value))
+        emit cityNameChanged();
 }
 void AppState::setCityRow(const QString &value)
 {
-    SKYFOLD_SETTER(m_cityRow, cityRowChanged)
+    if (assign(m_cityRow, value))
+        emit cityRowChanged();
 }
 void AppState::setCityCol(const QString &value)
 {
-    SKYFOLD_SETTER(m_cityCol, cityColChanged)
+    if (assign(m_cityCol, value))
+        emit cityColChanged();
 }
 void AppState::setAdsRemoved(bool value)
 {
-    SKYFOLD_SETTER(m_adsRemoved, adsRemovedChanged)
+    if (assign(m_adsRemoved, value))
+        emit adsRemovedChanged();
 }
 void AppState::setForecastUrlTemplate(const QString &value)
 {
-    SKYFOLD_SETTER(m_forecastUrlTemplate, forecastUrlTemplateChanged)
+    if (assign(m_forecastUrlTemplate, value))
+        emit forecastUrlTemplateChanged();
 }
 void AppState::setForecastRunStamp(const QString &value)
 {
-    SKYFOLD_SETTER(m_forecastRunStamp, forecastRunStampChanged)
+    if (assign(m_forecastRunStamp, value))
+        emit forecastRunStampChanged();
 }
 void AppState::setCacheBuster(const QString &value)
 {
-    SKYFOLD_SETTER(m_cacheBuster, cacheBusterChanged)
+    if (assign(m_cacheBuster, value))
+        emit cacheBusterChanged();
 }
 void AppState::setImageWidth(qint64 value)
 {
-    SKYFOLD_SETTER(m_imageWidth, imageWidthChanged)
+    if (assign(m_imageWidth, value))
+        emit imageWidthChanged();
 }
 void AppState::setImageHeight(qint64 value)
 {
-    SKYFOLD_SETTER(m_imageHeight, imageHeightChanged)
+    if (assign(m_imageHeight, value))
+        emit imageHeightChanged();
 }
 void AppState::setPrefsLoaded(bool value)
 {
-    SKYFOLD_SETTER(m_prefsLoaded, prefsLoadedChanged)
+    if (assign(m_prefsLoaded, value))
+        emit prefsLoadedChanged();
 }
 void AppState::setPackageInfoLoaded(bool value)
 {
-    SKYFOLD_SETTER(m_packageInfoLoaded, packageInfoLoadedChanged)
+    if (assign(m_packageInfoLoaded, value))
+        emit packageInfoLoadedChanged();
 }
-
-#undef SKYFOLD_SETTER
 
 void AppState::setFavorites(const QList<qint64> &favorites)
 {

@@ -139,6 +139,27 @@ private slots:
             QStringLiteral("assets/images/transp_mask.png"));
     }
 
+    // A demonstration's meteogram names its data as test data in its title
+    // line, above the first panel (42 logical pixels), and changes nothing else.
+    void demonstrationTitle()
+    {
+        const Outcome real = retrieve(*home);
+        QVERIFY(!real.failed);
+        home->setTestData(true);
+        const Outcome demo = retrieve(*home);
+        QVERIFY(!demo.failed);
+        const QImage before = real.picture.image;
+        const QImage after = demo.picture.image;
+        QCOMPARE(after.size(), before.size());
+        int lowestChange = -1;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                if (after.pixel(x, y) != before.pixel(x, y))
+                    lowestChange = y;
+        QVERIFY(lowestChange >= 0);
+        QVERIFY2(lowestChange < 42, qPrintable(QString::number(lowestChange)));
+    }
+
     // The newest run is listed before its data are there.
     void newestRunWithoutData()
     {

@@ -13,7 +13,7 @@ void RetrievalContext::ensureOwner() const
 
 QString loggedRequestFailure(const HttpError &error)
 {
-    const QString reason = QString::fromUtf8(error.what());
+    QString reason = QString::fromUtf8(error.what());
     debugPrintEx(QStringLiteral("<!> Error during HTTP request: ") + reason);
     return reason;
 }

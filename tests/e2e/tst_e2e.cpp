@@ -172,7 +172,7 @@ int run(const QString &program, const QStringList &args, QByteArray *out = nullp
 class Skyfold
 {
 public:
-    Skyfold(FakeWeatherService &service, const QString &configDir, QStringList extra = {})
+    Skyfold(FakeWeatherService &service, const QString &configDir, const QStringList &extra = {})
     {
         QStringList args { "--service-url", service.baseUrl().toString(), "--settings-url",
             service.settingsUrl().toString() };
@@ -315,7 +315,7 @@ public:
         QElapsedTimer t;
         t.start();
         do {
-            const QImage shot = grab();
+            QImage shot = grab();
             if (!shot.isNull() && shows(shot))
                 return shot;
         } while (t.elapsed() < timeoutMs && alive());

@@ -20,6 +20,9 @@ target_sources(skyfold_core PRIVATE
     base/startup.cpp base/startup.h
     base/theme.h
 )
+target_sources(skyfold_ui PRIVATE
+    base/elevationshadow.cpp base/elevationshadow.h
+)
 qt_target_qml_sources(skyfold_ui QML_FILES
     base/MaterialIcon.qml
 )

@@ -17,8 +17,11 @@ Item {
 
     // Material draws a round button's circle inside insets of its own; these
     // buttons draw it on their whole box, so the insets below are the
-    // visible edges.
+    // visible edges. The body is Material's; its shadow is a picture, which
+    // spares the first frame the layers and shader effects of Material's
+    // own elevation effect.
     component Fab: RoundButton {
+        id: fab
         topInset: 0
         bottomInset: 0
         leftInset: 0
@@ -26,6 +29,36 @@ Item {
         width: 56
         height: 56
         Material.elevation: 6
+        background: Item {
+            implicitWidth: 56
+            implicitHeight: 56
+
+            ElevationShadow {
+                anchors.fill: parent
+                elevation: fab.Material.elevation
+                radius: fab.radius
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: fab.radius
+                color: !fab.enabled ? fab.Material.buttonDisabledColor
+                    : fab.checked || fab.highlighted ? fab.Material.highlightedButtonColor
+                    : fab.Material.buttonColor
+
+                Rectangle {
+                    anchors.fill: parent
+                    radius: fab.radius
+                    visible: fab.enabled && (fab.hovered || fab.visualFocus)
+                    color: fab.Material.rippleColor
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: fab.radius
+                    visible: fab.down
+                    color: fab.Material.rippleColor
+                }
+            }
+        }
     }
 
     component FlatIconButton: RoundButton {

@@ -71,7 +71,8 @@ Page {
                 anchors.fill: parent
                 Accessible.role: Accessible.Graphic
                 Accessible.name: "Легенда метеограммы"
-                source: "qrc:/assets/images/leg_um_ru_cbase_256.png"
+                // Read when first shown: a portrait start need not decode it.
+                source: legendPanel.visible ? "qrc:/assets/images/leg_um_ru_cbase_256.png" : ""
                 fillMode: Image.Stretch
                 smooth: true
                 mipmap: true

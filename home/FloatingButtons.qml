@@ -19,6 +19,7 @@ Item {
     // buttons draw it on their whole box, so the insets below are the
     // visible edges.
     component Fab: RoundButton {
+        id: fab
         topInset: 0
         bottomInset: 0
         leftInset: 0
@@ -26,6 +27,21 @@ Item {
         width: 56
         height: 56
         Material.elevation: 6
+
+        // Where the keyboard is, when it is used: the flat buttons' ring,
+        // just outside the circle, since Material's own overlay is faint on
+        // a coloured button.
+        Rectangle {
+            objectName: "focusRing"
+            anchors.centerIn: parent
+            width: parent.width + 8
+            height: width
+            radius: width / 2
+            color: "transparent"
+            border.width: 2
+            border.color: Theme.primary
+            visible: fab.visualFocus
+        }
     }
 
     component FlatIconButton: RoundButton {

@@ -65,6 +65,16 @@ bool talk(const QString &path, const QByteArray &bytes, QByteArray *answer = nul
     return true;
 }
 
+// The first start, serving in a directory of its own, and what it has been
+// asked.
+struct Running
+{
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("app.socket"));
+    SingleInstance instance { path };
+    QSignalSpy asked { &instance, &SingleInstance::activationRequested };
+};
+
 } // namespace
 
 class TestSingleInstance : public QObject
@@ -79,14 +89,12 @@ class TestSingleInstance : public QObject
 private slots:
     void secondStartHandsOver()
     {
-        QTemporaryDir dir;
-        SingleInstance first(socketIn(dir));
-        QCOMPARE(first.start(), Outcome::Serving);
-        QSignalSpy asked(&first, &SingleInstance::activationRequested);
+        Running first;
+        QCOMPARE(first.instance.start(), Outcome::Serving);
         for (int i = 1; i <= 2; ++i) {
-            SingleInstance second(socketIn(dir));
+            SingleInstance second(first.path);
             QCOMPARE(second.start(), Outcome::HandedOver);
-            QTRY_COMPARE(asked.size(), i);
+            QTRY_COMPARE(first.asked.size(), i);
         }
     }
 
@@ -124,20 +132,18 @@ private slots:
         QFETCH(QByteArray, activationToken);
         QFETCH(QByteArray, startupIdArriving);
         QFETCH(QByteArray, activationTokenArriving);
-        QTemporaryDir dir;
-        SingleInstance first(socketIn(dir));
-        QCOMPARE(first.start(), Outcome::Serving);
-        QSignalSpy asked(&first, &SingleInstance::activationRequested);
+        Running first;
+        QCOMPARE(first.instance.start(), Outcome::Serving);
 
         Environment env;
         env.set("DESKTOP_STARTUP_ID", startupId);
         env.set("XDG_ACTIVATION_TOKEN", activationToken);
-        SingleInstance second(socketIn(dir));
+        SingleInstance second(first.path);
         second.setLaunchTokens(LaunchTokens::fromEnvironment());
         QCOMPARE(second.start(), Outcome::HandedOver);
-        QTRY_COMPARE(asked.size(), 1);
-        QCOMPARE(asked[0][0].toByteArray(), startupIdArriving);
-        QCOMPARE(asked[0][1].toByteArray(), activationTokenArriving);
+        QTRY_COMPARE(first.asked.size(), 1);
+        QCOMPARE(first.asked[0][0].toByteArray(), startupIdArriving);
+        QCOMPARE(first.asked[0][1].toByteArray(), activationTokenArriving);
     }
 
     // Bytes that no start of ours sends: the running instance drops the
@@ -167,33 +173,29 @@ private slots:
     {
         QFETCH(QByteArray, message);
         QFETCH(QByteArray, startupIdArriving);
-        QTemporaryDir dir;
-        SingleInstance first(socketIn(dir));
-        QCOMPARE(first.start(), Outcome::Serving);
-        QSignalSpy asked(&first, &SingleInstance::activationRequested);
-        QVERIFY(talk(socketIn(dir), message));
-        QTRY_COMPARE(asked.size(), 1);
-        QCOMPARE(asked[0][0].toByteArray(), startupIdArriving);
-        QCOMPARE(asked[0][1].toByteArray(), QByteArray());
+        Running first;
+        QCOMPARE(first.instance.start(), Outcome::Serving);
+        QVERIFY(talk(first.path, message));
+        QTRY_COMPARE(first.asked.size(), 1);
+        QCOMPARE(first.asked[0][0].toByteArray(), startupIdArriving);
+        QCOMPARE(first.asked[0][1].toByteArray(), QByteArray());
         // Still serving.
-        SingleInstance second(socketIn(dir));
+        SingleInstance second(first.path);
         QCOMPARE(second.start(), Outcome::HandedOver);
-        QTRY_COMPARE(asked.size(), 2);
+        QTRY_COMPARE(first.asked.size(), 2);
     }
 
     // An older start sends the line alone and closes on the answer.
     void olderStartIsServed()
     {
-        QTemporaryDir dir;
-        SingleInstance first(socketIn(dir));
-        QCOMPARE(first.start(), Outcome::Serving);
-        QSignalSpy asked(&first, &SingleInstance::activationRequested);
+        Running first;
+        QCOMPARE(first.instance.start(), Outcome::Serving);
         QByteArray answer;
-        QVERIFY(talk(socketIn(dir), "activate\n", &answer));
+        QVERIFY(talk(first.path, "activate\n", &answer));
         QCOMPARE(answer, QByteArray("ok\n"));
-        QTRY_COMPARE(asked.size(), 1);
-        QCOMPARE(asked[0][0].toByteArray(), QByteArray());
-        QCOMPARE(asked[0][1].toByteArray(), QByteArray());
+        QTRY_COMPARE(first.asked.size(), 1);
+        QCOMPARE(first.asked[0][0].toByteArray(), QByteArray());
+        QCOMPARE(first.asked[0][1].toByteArray(), QByteArray());
     }
 
     // An older running instance reads one line, which must be the bare
@@ -262,19 +264,17 @@ private slots:
     // A stray client's bytes neither raise the window nor stop the service.
     void strangerIsIgnored()
     {
-        QTemporaryDir dir;
-        SingleInstance first(socketIn(dir));
-        QCOMPARE(first.start(), Outcome::Serving);
-        QSignalSpy asked(&first, &SingleInstance::activationRequested);
+        Running first;
+        QCOMPARE(first.instance.start(), Outcome::Serving);
         QLocalSocket stranger;
-        stranger.connectToServer(socketIn(dir));
+        stranger.connectToServer(first.path);
         QVERIFY(stranger.waitForConnected(1000));
         stranger.write("GET / HTTP/1.0\n");
         QTRY_COMPARE(stranger.state(), QLocalSocket::UnconnectedState);
-        QCOMPARE(asked.size(), 0);
-        SingleInstance second(socketIn(dir));
+        QCOMPARE(first.asked.size(), 0);
+        SingleInstance second(first.path);
         QCOMPARE(second.start(), Outcome::HandedOver);
-        QTRY_COMPARE(asked.size(), 1);
+        QTRY_COMPARE(first.asked.size(), 1);
     }
 
     void runtimeDirectoryHoldsTheSocket()

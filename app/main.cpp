@@ -44,6 +44,8 @@ int main(int argc, char *argv[])
     case skyfold::CommandLine::Action::Run:
         break;
     }
+    // Before the platform starts: the xcb one takes its startup id away.
+    const skyfold::LaunchTokens launchTokens = skyfold::LaunchTokens::fromEnvironment();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("skyfold"));
     QGuiApplication::setOrganizationName(QStringLiteral("skyfold"));
@@ -59,6 +61,7 @@ int main(int argc, char *argv[])
     std::unique_ptr<skyfold::SingleInstance> instance;
     if (!command.separateInstance) {
         instance = std::make_unique<skyfold::SingleInstance>();
+        instance->setLaunchTokens(launchTokens);
         if (instance->start() == skyfold::SingleInstance::Outcome::HandedOver) {
             std::fputs("skyfold: already running; its window comes to the front\n", stdout);
             return 0;

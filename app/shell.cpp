@@ -1,5 +1,6 @@
 #include "app/shell.h"
 
+#include "app/windowactivation.h"
 #include "base/appinfo.h"
 #include "base/appstate.h"
 #include "base/clock.h"
@@ -162,7 +163,7 @@ bool Shell::load(QQmlApplicationEngine &engine)
     return true;
 }
 
-void Shell::bringToFront()
+void Shell::bringToFront(const QByteArray &startupId, const QByteArray &activationToken)
 {
     if (!m_window)
         return;
@@ -171,11 +172,12 @@ void Shell::bringToFront()
     // Before the release the window is not to be seen; it shows itself then.
     if (!m_parts->startup->launchScreenReleased())
         return;
+    announceStartupId(startupId);
     if (m_window->windowStates() & Qt::WindowMinimized)
         m_window->setWindowStates(m_window->windowStates() & ~Qt::WindowMinimized);
     m_window->show();
     m_window->raise();
-    m_window->requestActivate();
+    requestActivation(*m_window, activationToken);
 }
 
 AppState &Shell::state()

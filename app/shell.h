@@ -3,6 +3,7 @@
 #include "app/windowplacement.h"
 #include "base/endpoints.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -51,8 +52,9 @@ public:
 
     static void registerFonts();
     // Shows the window (once the launch screen is released), restores it
-    // from minimised and asks for it to be raised and focused.
-    void bringToFront();
+    // from minimised and asks for it to be raised and focused, with the
+    // launcher's tokens of the start that asked (either may be empty).
+    void bringToFront(const QByteArray &startupId = {}, const QByteArray &activationToken = {});
     // Runs the step once after the window's next frame.
     void afterNextFrame(std::function<void()> step);
 

@@ -7,7 +7,10 @@ target_sources(skyfold_core PRIVATE
 )
 target_sources(skyfold_ui PRIVATE
     app/shell.cpp app/shell.h
+    app/windowactivation.cpp app/windowactivation.h
 )
+# The xcb platform's startup id is set through its native interface.
+target_link_libraries(skyfold_ui PRIVATE Qt6::GuiPrivate)
 qt_target_qml_sources(skyfold_ui QML_FILES
     app/MyApp.qml
 )

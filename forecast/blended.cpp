@@ -1,5 +1,6 @@
 #include "forecast/blended.h"
 
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QQuickWindow>
 #include <QSGImageNode>
@@ -74,13 +75,35 @@ void BlendModeWidget::componentComplete()
     loadMask();
 }
 
+int BlendModeWidget::wantedRatio() const
+{
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : qApp->devicePixelRatio();
+    return ratio > 1 ? 2 : 1;
+}
+
+namespace {
+
+// "a/b.png" -> "a/b@2x.png"
+QString atTwice(const QString &path)
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (dot <= slash + 1)
+        return path + QStringLiteral("@2x");
+    return path.left(dot) + QStringLiteral("@2x") + path.mid(dot);
+}
+
+} // namespace
+
 void BlendModeWidget::loadMask()
 {
-    if (m_maskAsset == m_loadedAsset && maskReady())
+    if (m_maskAsset == m_loadedAsset && maskReady() && wantedRatio() == m_loadedRatio)
         return;
-    // A new path shows nothing until its mask is decoded.
-    if (maskReady()) {
+    // A new path shows nothing until its mask is decoded; a new ratio keeps
+    // the mask it has until the other is.
+    if (maskReady() && m_maskAsset != m_loadedAsset) {
         m_mask = QImage();
+        m_loadedAsset.clear();
         m_textureStale = true;
         emit maskReadyChanged();
         showChild();
@@ -88,22 +111,50 @@ void BlendModeWidget::loadMask()
     }
     const int serial = ++m_loadSerial;
     const QString path = m_maskAsset;
+    // Off the first frame's path, and by then the item knows its window.
     QTimer::singleShot(0, this, [this, serial, path] {
         if (serial != m_loadSerial)
-            return; // a newer path replaced this one
-        QImageReader reader(QStringLiteral(":/") + path);
-        QImage decoded = reader.read();
+            return; // a newer path or ratio replaced this one
+        const int ratio = wantedRatio();
+        QImage decoded;
+        if (ratio > 1)
+            decoded = QImageReader(QStringLiteral(":/") + atTwice(path)).read();
         if (decoded.isNull())
-            return; // stays empty: nothing of the forecast is shown
+            decoded = QImageReader(QStringLiteral(":/") + path).read();
+        if (decoded.isNull())
+            return; // stays as it is: a first mask missing shows nothing of the forecast
         // In place: the decoded pixels are the only copy of the mask.
         decoded.convertTo(QImage::Format_ARGB32_Premultiplied);
+        const bool wasReady = maskReady();
         m_mask = std::move(decoded);
         m_loadedAsset = path;
+        m_loadedRatio = ratio;
         m_textureStale = true;
-        emit maskReadyChanged();
+        if (!wasReady)
+            emit maskReadyChanged();
         showChild();
         update();
     });
+}
+
+void BlendModeWidget::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    // The ratio may differ in another window, on another screen (which Qt
+    // 6.4 tells the window, not its items) or on a screen whose scale changed.
+    const auto follow = [this] {
+        if (isComponentComplete() && !m_maskAsset.isEmpty())
+            loadMask();
+    };
+    if (change == ItemSceneChange) {
+        disconnect(m_screenChange);
+        if (value.window) {
+            m_screenChange = connect(value.window, &QWindow::screenChanged, this, follow);
+            follow();
+        }
+    } else if (change == ItemDevicePixelRatioHasChanged) {
+        follow();
+    }
 }
 
 void BlendModeWidget::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)

@@ -31,7 +31,9 @@ public:
 // Draws the mask over its child. The mask is a texture of its own, sampled
 // with the same filtering as the picture under it, so its captions stay as
 // sharp as the picture's labels at every zoom. The mask is decoded once per
-// path; until it is decoded the child stays hidden.
+// path and screen ratio: on a screen of a ratio above 1 its @2x variant
+// beside it, when there is one, as Qt's Image does; until the first is
+// decoded the child stays hidden.
 class BlendModeWidget : public QQuickItem
 {
     Q_OBJECT
@@ -67,15 +69,20 @@ signals:
 
 protected:
     void componentComplete() override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
 
 private:
+    // 2 on a screen of a ratio above 1, where the @2x variant is drawn for.
+    int wantedRatio() const;
     void loadMask();
     void showChild();
 
     QString m_maskAsset;
     QString m_loadedAsset;
+    int m_loadedRatio = 0;
+    QMetaObject::Connection m_screenChange;
     double m_verticalAmendment = 0;
     QPointer<QQuickItem> m_child;
     QImage m_mask;

@@ -59,6 +59,21 @@ Item {
                 }
             }
         }
+
+        // Where the keyboard is, when it is used: the flat buttons' ring,
+        // just outside the circle, since Material's own overlay is faint on
+        // a coloured button.
+        Rectangle {
+            objectName: "focusRing"
+            anchors.centerIn: parent
+            width: parent.width + 8
+            height: width
+            radius: width / 2
+            color: "transparent"
+            border.width: 2
+            border.color: Theme.primary
+            visible: fab.visualFocus
+        }
     }
 
     component FlatIconButton: RoundButton {

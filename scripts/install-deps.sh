@@ -5,12 +5,13 @@ set -euo pipefail
 
 packages=(
     cmake g++ ninja-build pkg-config ccache
-    qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools qt6-svg-dev qt6-httpserver-dev
+    qt6-base-dev qt6-base-private-dev qt6-declarative-dev qt6-declarative-dev-tools qt6-svg-dev
+    qt6-httpserver-dev
     qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
     qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-templates
     qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qttest
     qcoro-qt6-dev libexpected-dev libqrencode-dev libpng-dev zlib1g-dev
-    libgl1-mesa-dri fonts-dejavu-core fonts-noto-color-emoji tzdata xvfb xauth xdotool
+    libgl1-mesa-dri fonts-dejavu-core fonts-noto-color-emoji tzdata xvfb xauth xdotool x11-utils
     dpkg-dev desktop-file-utils appstream clang-format clang-tidy
 )
 

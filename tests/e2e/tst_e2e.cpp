@@ -953,22 +953,38 @@ private slots:
     }
 
     // A plain start while one runs brings that window forward and ends; an
-    // option that changes the run starts a window of its own.
+    // option that changes the run starts a window of its own. The launcher's
+    // startup id of the later start reaches the window manager as the running
+    // window's (client leader's) _NET_STARTUP_ID; one with a blank does not.
     void oneWindowPerUser()
     {
         if (run("unshare", { "-n", "true" }) != 0)
             QSKIP("needs unshare -n (root) to keep the plain starts off the network");
+        if (QStandardPaths::findExecutable("xprop").isEmpty())
+            QSKIP("xprop is needed (scripts/install-deps.sh installs it)");
         QTemporaryDir config, runtime;
         Skyfold first(config.path(), runtime.path(), {});
         QVERIFY2(first.waitFor("-> _loadPreferences(): "), qPrintable(first.lines.join('\n')));
-        QVERIFY(!first.rawWindowId().isEmpty());
+        const QString window = first.rawWindowId();
+        QVERIFY(!window.isEmpty());
+        const auto startupId = [&window] {
+            QByteArray out;
+            run("xprop", { "-id", window, "WM_CLIENT_LEADER" }, &out);
+            const QString leader = QString::fromLatin1(out).trimmed().section(' ', -1);
+            run("xprop", { "-id", leader, "_NET_STARTUP_ID" }, &out);
+            return QString::fromLatin1(out).trimmed();
+        };
+        QCOMPARE(startupId(), QStringLiteral("_NET_STARTUP_ID:  not found."));
 
+        const QString launched = QStringLiteral("_NET_STARTUP_ID(UTF8_STRING) = \"%1\"");
+        const QStringList ids { "e2e-launcher-17_TIME1001", "e2e launcher_TIME1002" };
         for (int round = 1; round <= 2; ++round) {
             const int from = first.lines.size();
             QProcess second;
             QProcessEnvironment env = displayEnv();
             env.insert("XDG_CONFIG_HOME", config.path());
             env.insert("XDG_RUNTIME_DIR", runtime.path());
+            env.insert("DESKTOP_STARTUP_ID", ids[round - 1]);
             second.setProcessEnvironment(env);
             second.start("unshare", { "-n", binaryDir + "/skyfold" });
             QVERIFY(second.waitForFinished(15000));
@@ -977,6 +993,7 @@ private slots:
                 QStringLiteral("skyfold: already running; its window comes to the front\n"));
             QVERIFY(first.waitFor(
                 "-> Another start of the application: this window comes to the front", from));
+            QTRY_COMPARE(startupId(), launched.arg(ids[0]));
         }
 
         const int from = first.lines.size();

@@ -1,6 +1,7 @@
 // Every control that assistive technology reaches has a Russian name: the
 // accessibility tree of the real window walked in-process, with the home
 // page, the menu, the chooser and each dialog open.
+#include "base/theme.h"
 #include "forecast/forecastview.h"
 #include "home/homestate.h"
 #include "home/links.h"
@@ -208,6 +209,60 @@ private slots:
         QVERIFY(star->hasActiveFocus());
         QVERIFY(star->property("visualFocus").toBool());
         QTRY_COMPARE(ringWidth(), 2.0);
+    }
+
+    // The round buttons show the same ring, just outside the circle, where
+    // it is plain on the red button too; focus given by the mouse shows none.
+    // (As Qt's visualFocus goes, a click on a button that the keys reached
+    // leaves it, as it does on the flat buttons.)
+    void roundButtonsShowTheRing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("menu") << "menuButton";
+        QTest::newRow("crop") << "removeAdsButton";
+    }
+
+    void roundButtonsShowTheRing()
+    {
+        QFETCH(QString, name);
+        App app(service);
+        QVERIFY(app.load());
+        QQuickItem *button = app.item(name);
+        QVERIFY(button && button->isVisible());
+        // The middle of the ring's band, above the circle and left of it.
+        const QPointF above = button->mapToScene(QPointF(button->width() / 2, -3));
+        const QPointF beside = button->mapToScene(QPointF(-3, button->height() / 2));
+        const auto ringShown = [&] {
+            const QImage shot = app.window()->grabWindow();
+            const qreal ratio = shot.devicePixelRatio();
+            for (const QPointF &at : { above, beside }) {
+                const QColor c = shot.pixelColor((at * ratio).toPoint());
+                const QColor primary = Theme::primary();
+                if (qAbs(c.red() - primary.red()) > 12 || qAbs(c.green() - primary.green()) > 12
+                    || qAbs(c.blue() - primary.blue()) > 12)
+                    return false;
+            }
+            return true;
+        };
+        const QPoint centre = centreOf(button);
+        const QPoint away(centre.x() - 200, centre.y());
+        QVERIFY(waitForFrame(app.window()));
+        QVERIFY(!ringShown());
+
+        // Pressed, and released off it so that nothing is done: the focus
+        // comes by the mouse.
+        QTest::mousePress(app.window(), Qt::LeftButton, {}, centre);
+        QTest::mouseRelease(app.window(), Qt::LeftButton, {}, away);
+        QVERIFY(button->hasActiveFocus());
+        QVERIFY(waitForFrame(app.window()));
+        QVERIFY(!ringShown());
+        QVERIFY(!button->property("visualFocus").toBool());
+
+        button->setFocus(false);
+        for (int i = 0; i < 12 && !button->hasActiveFocus(); ++i)
+            QTest::keyClick(app.window(), Qt::Key_Tab);
+        QVERIFY(button->hasActiveFocus());
+        QTRY_VERIFY(ringShown());
     }
 
     // The star tells whether the city is a favourite, not only its name.

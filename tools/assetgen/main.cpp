@@ -43,11 +43,23 @@ bool save(const QImage &img, const QString &path)
     return true;
 }
 
-QImage transparentImage(int w, int h)
+// A picture of w by h logical pixels drawn for a screen of the given ratio:
+// painted in logical coordinates, so that an @2x variant lies exactly over
+// the 1x one when Qt shows it at the same logical size.
+QImage transparentImage(int w, int h, int ratio = 1)
 {
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    QImage img(w * ratio, h * ratio, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(ratio);
     img.fill(Qt::transparent);
     return img;
+}
+
+QString atRatio(const QString &name, int ratio)
+{
+    if (ratio == 1)
+        return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return name.left(dot) + QStringLiteral("@%1x").arg(ratio) + name.mid(dot);
 }
 
 // --- masks ------------------------------------------------------------------
@@ -55,10 +67,10 @@ QImage transparentImage(int w, int h)
 // Captions for the part of a meteogram below its header band. Everything but
 // the captions stays fully transparent, and the captions are see-through
 // enough for a curve under them to stay readable.
-QImage mask(int width)
+QImage mask(int width, int ratio)
 {
     const Layout layout = Layout::forWidth(width);
-    QImage img = transparentImage(layout.bodySize().width(), layout.bodySize().height());
+    QImage img = transparentImage(layout.bodySize().width(), layout.bodySize().height(), ratio);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -336,7 +348,7 @@ QList<Section> legendSections()
     };
 }
 
-QImage legend()
+QImage legend(int ratio)
 {
     constexpr int width = 256;
     constexpr int margin = 10;
@@ -346,18 +358,24 @@ QImage legend()
     const QColor ink(0x26, 0x32, 0x38);
     const QColor muted(0x60, 0x7D, 0x8B);
 
-    QImage img(width, 2000, QImage::Format_ARGB32_Premultiplied);
+    QImage img(width * ratio, 2000 * ratio, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(ratio);
     img.fill(rgba(background));
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
+    // Measured at 1x whatever the ratio, so that every variant has the same
+    // logical height and its lines where the 1x picture has them.
+    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter measure(&scratch);
 
     int y = 10;
     const auto text
         = [&](const QRect &r, const QFont &f, const QColor &c, const QString &s, int flags) {
+              measure.setFont(f);
+              const QRect used = measure.boundingRect(r, flags | Qt::TextWordWrap, s);
               p.setFont(f);
               p.setPen(c);
-              const QRect used = p.boundingRect(r, flags | Qt::TextWordWrap, s);
               p.drawText(r, flags | Qt::TextWordWrap, s);
               return used.height();
           };
@@ -404,7 +422,7 @@ QImage legend()
         y += 6;
     }
     p.end();
-    return img.copy(0, 0, width, y + 4).convertToFormat(QImage::Format_RGB32);
+    return img.copy(0, 0, width * ratio, (y + 4) * ratio).convertToFormat(QImage::Format_RGB32);
 }
 
 // --- QR code ----------------------------------------------------------------
@@ -412,7 +430,7 @@ QImage legend()
 // Black modules on transparency, every module the same whole number of
 // pixels and no smoothing, so that a camera reads it at any zoom the dialog
 // shows. The quiet zone of four modules is part of the picture.
-QImage qrCode(const QString &text, int side)
+QImage qrCode(const QString &text, int side, int ratio)
 {
     const QByteArray data = text.toUtf8();
     QRcode *code = QRcode_encodeString8bit(data.constData(), 0, QR_ECLEVEL_M);
@@ -422,7 +440,7 @@ QImage qrCode(const QString &text, int side)
     const int total = modules + 8;
     const int cell = side / total;
     const int offset = (side - cell * modules) / 2;
-    QImage img = transparentImage(side, side);
+    QImage img = transparentImage(side, side, ratio);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, false);
     for (int yy = 0; yy < modules; ++yy) {
@@ -608,7 +626,7 @@ int main(int argc, char *argv[])
     const QImage info
         = materialGlyph(assets.filePath(QStringLiteral("fonts/MaterialIcons-Regular.ttf")), 0xE88E,
             192, 0xFF2196F3);
-    const QImage qr = qrCode(qrText, 256);
+    const QImage qr = qrCode(qrText, 256, 1);
     if (info.isNull() || qr.isNull()) {
         std::fprintf(stderr, "skyfold-assetgen: %s\n",
             info.isNull() ? "the Material Icons font or its info glyph is missing"
@@ -617,11 +635,19 @@ int main(int argc, char *argv[])
     }
 
     bool ok = true;
-    ok &= save(legend(), out(QStringLiteral("images/leg_um_ru_cbase_256.png")));
-    ok &= save(mask(540), out(QStringLiteral("images/mgram_mask_540.png")));
-    ok &= save(mask(630), out(QStringLiteral("images/mgram_mask_630.png")));
+    // The @2x variants carry text or hard edges that a stretched 1x picture
+    // blurs at twice the scale; Qt's Image and the mask overlay pick them.
+    // The info picture is drawn three times the size it is shown at already.
+    for (int ratio : { 1, 2 }) {
+        const auto image = [&](const char *name) {
+            return out(atRatio(QStringLiteral("images/") + QLatin1String(name), ratio));
+        };
+        ok &= save(legend(ratio), image("leg_um_ru_cbase_256.png"));
+        ok &= save(mask(540, ratio), image("mgram_mask_540.png"));
+        ok &= save(mask(630, ratio), image("mgram_mask_630.png"));
+        ok &= save(ratio == 1 ? qr : qrCode(qrText, 256, ratio), image("qrcode-transp.png"));
+    }
     ok &= save(transparentImage(16, 16), out(QStringLiteral("images/transp_mask.png")));
-    ok &= save(qr, out(QStringLiteral("images/qrcode-transp.png")));
     ok &= save(info, out(QStringLiteral("images/info.png")));
     ok &= save(appIcon(256), out(QStringLiteral("icons/skyfold.png")));
     // The desktop's icon theme picks the size it draws at.

@@ -9,6 +9,8 @@
 #include "base/remotesettings.h"
 #include "base/sourcechoice.h"
 #include "base/startup.h"
+#include "forecast/blended.h"
+#include "forecast/forecastview.h"
 #include "forecast/imageprovider.h"
 #include "home/catalogue.h"
 #include "home/citychooser.h"
@@ -148,6 +150,10 @@ bool Shell::load(QQmlApplicationEngine &engine)
     m_window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     if (!m_window)
         return false;
+    // The service's meteogram is 540 pixels wide: its mask is decoded on
+    // another core while the first frame is drawn and the page is fetched.
+    if (m_parts->source->current() == ForecastSource::Picture)
+        BlendModeWidget::decodeAhead(ForecastView::maskFor(540), m_window->devicePixelRatio());
     // A drawn meteogram is drawn for the screen the window is on; a move to
     // a screen of another scale draws it anew.
     MyHomePageState *home = m_parts->home.get();

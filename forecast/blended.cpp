@@ -1,10 +1,12 @@
 #include "forecast/blended.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QImageReader>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace skyfold {
 
@@ -93,7 +95,42 @@ QString atTwice(const QString &path)
     return path.left(dot) + QStringLiteral("@2x") + path.mid(dot);
 }
 
+// The mask in premultiplied pixels: its @2x variant for a ratio above 1
+// when there is one, else the 1x picture; null when neither decodes.
+QImage decodeMask(const QString &path, int ratio)
+{
+    QImage decoded;
+    if (ratio > 1)
+        decoded = QImageReader(QStringLiteral(":/") + atTwice(path)).read();
+    if (decoded.isNull())
+        decoded = QImageReader(QStringLiteral(":/") + path).read();
+    // In place: the decoded pixels are the only copy of the mask.
+    decoded.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return decoded;
+}
+
+// Masks decoded ahead on the thread pool, each handed over once. Read and
+// written on the user-interface thread only.
+QHash<QString, QFuture<QImage>> &aheadOfTime()
+{
+    static QHash<QString, QFuture<QImage>> masks;
+    return masks;
+}
+
+QString aheadKey(const QString &path, int ratio)
+{
+    return path + QLatin1Char('@') + QString::number(ratio);
+}
+
 } // namespace
+
+void BlendModeWidget::decodeAhead(const QString &path, qreal devicePixelRatio)
+{
+    const int ratio = devicePixelRatio > 1 ? 2 : 1;
+    const QString key = aheadKey(path, ratio);
+    if (!aheadOfTime().contains(key))
+        aheadOfTime().insert(key, QtConcurrent::run(decodeMask, path, ratio));
+}
 
 void BlendModeWidget::loadMask()
 {
@@ -116,25 +153,34 @@ void BlendModeWidget::loadMask()
         if (serial != m_loadSerial)
             return; // a newer path or ratio replaced this one
         const int ratio = wantedRatio();
-        QImage decoded;
-        if (ratio > 1)
-            decoded = QImageReader(QStringLiteral(":/") + atTwice(path)).read();
-        if (decoded.isNull())
-            decoded = QImageReader(QStringLiteral(":/") + path).read();
-        if (decoded.isNull())
-            return; // stays as it is: a first mask missing shows nothing of the forecast
-        // In place: the decoded pixels are the only copy of the mask.
-        decoded.convertTo(QImage::Format_ARGB32_Premultiplied);
-        const bool wasReady = maskReady();
-        m_mask = std::move(decoded);
-        m_loadedAsset = path;
-        m_loadedRatio = ratio;
-        m_textureStale = true;
-        if (!wasReady)
-            emit maskReadyChanged();
-        showChild();
-        update();
+        // A mask decoded ahead is taken over; whatever else was decoded
+        // ahead was a guess that missed and is let go.
+        const QFuture<QImage> ahead = aheadOfTime().take(aheadKey(path, ratio));
+        aheadOfTime().clear();
+        if (!ahead.isValid()) {
+            applyMask(decodeMask(path, ratio), path, ratio);
+            return;
+        }
+        QFuture<QImage>(ahead).then(this, [this, serial, path, ratio](const QImage &decoded) {
+            if (serial == m_loadSerial)
+                applyMask(decoded, path, ratio);
+        });
     });
+}
+
+void BlendModeWidget::applyMask(const QImage &decoded, const QString &path, int ratio)
+{
+    if (decoded.isNull())
+        return; // stays as it is: a first mask missing shows nothing of the forecast
+    const bool wasReady = maskReady();
+    m_mask = decoded;
+    m_loadedAsset = path;
+    m_loadedRatio = ratio;
+    m_textureStale = true;
+    if (!wasReady)
+        emit maskReadyChanged();
+    showChild();
+    update();
 }
 
 void BlendModeWidget::itemChange(ItemChange change, const ItemChangeData &value)

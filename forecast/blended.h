@@ -60,6 +60,11 @@ public:
     bool mipmap() const { return m_mipmap; }
     void setMipmap(bool mipmap);
 
+    // Starts decoding a mask on the thread pool, so that it is ready when a
+    // picture that needs it arrives; the widget that next loads that mask
+    // at that ratio takes it over.
+    static void decodeAhead(const QString &path, qreal devicePixelRatio);
+
 signals:
     void maskAssetChanged();
     void verticalAmendmentChanged();
@@ -77,6 +82,7 @@ private:
     // 2 on a screen of a ratio above 1, where the @2x variant is drawn for.
     int wantedRatio() const;
     void loadMask();
+    void applyMask(const QImage &decoded, const QString &path, int ratio);
     void showChild();
 
     QString m_maskAsset;

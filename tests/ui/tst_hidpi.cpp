@@ -103,18 +103,29 @@ private slots:
         QTest::addColumn<QString>("asset");
         QTest::addColumn<QSize>("picture");
         QTest::addColumn<QString>("decoded");
+        QTest::addColumn<qreal>("aheadFor"); // the ratio decoded ahead for, 0 for none
         const QString mask540 = QStringLiteral("assets/images/mgram_mask_540.png");
         const QString mask630 = QStringLiteral("assets/images/mgram_mask_630.png");
-        QTest::newRow("540 at 1") << "x1" << mask540 << QSize(540, 660) << mask540;
+        QTest::newRow("540 at 1") << "x1" << mask540 << QSize(540, 660) << mask540 << 0.0;
         QTest::newRow("540 at 1.5")
-            << "x1.5" << mask540 << QSize(540, 660) << "assets/images/mgram_mask_540@2x.png";
+            << "x1.5" << mask540 << QSize(540, 660) << "assets/images/mgram_mask_540@2x.png" << 0.0;
         QTest::newRow("540 at 2") << "x2" << mask540 << QSize(540, 660)
-                                  << "assets/images/mgram_mask_540@2x.png";
+                                  << "assets/images/mgram_mask_540@2x.png" << 0.0;
         QTest::newRow("630 at 2") << "x2" << mask630 << QSize(630, 700)
-                                  << "assets/images/mgram_mask_630@2x.png";
+                                  << "assets/images/mgram_mask_630@2x.png" << 0.0;
         QTest::newRow("no @2x variant at 2: the 1x one")
             << "x2"
-            << "fixtures/red-mask.png" << QSize(540, 660) << "fixtures/red-mask.png";
+            << "fixtures/red-mask.png" << QSize(540, 660) << "fixtures/red-mask.png" << 0.0;
+        // Decoded ahead on the thread pool: taken over when it is the mask
+        // and ratio wanted, let go when the guess missed.
+        QTest::newRow("540 at 1, decoded ahead")
+            << "x1" << mask540 << QSize(540, 660) << mask540 << 1.0;
+        QTest::newRow("540 at 2, decoded ahead")
+            << "x2" << mask540 << QSize(540, 660) << "assets/images/mgram_mask_540@2x.png" << 2.0;
+        QTest::newRow("540 at 2, decoded ahead for 1")
+            << "x2" << mask540 << QSize(540, 660) << "assets/images/mgram_mask_540@2x.png" << 1.0;
+        QTest::newRow("630 at 1, the 540 decoded ahead")
+            << "x1" << mask630 << QSize(630, 700) << mask630 << 1.0;
     }
 
     void maskForTheScreen()
@@ -123,6 +134,10 @@ private slots:
         QFETCH(QString, asset);
         QFETCH(QSize, picture);
         QFETCH(QString, decoded);
+        QFETCH(qreal, aheadFor);
+        if (aheadFor > 0)
+            BlendModeWidget::decodeAhead(
+                QStringLiteral("assets/images/mgram_mask_540.png"), aheadFor);
         const auto scene = show(QStringLiteral(R"(
             Rectangle {
                 width: %1; height: %2; color: "white"

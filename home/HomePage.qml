@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Skyfold
 import QtQuick.Controls
@@ -56,7 +57,11 @@ Page {
         anchors.fill: parent
         spacing: 0
 
-        ZoomableViewer {
+        // The legend beside the forecast, in landscape only; its viewer is
+        // made while it is shown, so that a portrait start neither builds it
+        // nor decodes its picture. (A Repeater, since a Loader cannot make a
+        // bound component in Qt 6.4.)
+        Item {
             id: legendPanel
             objectName: "legendPanel"
             visible: page.home.isLandscape
@@ -64,18 +69,27 @@ Page {
             // one share of four in landscape, on a whole device pixel so the
             // forecast beside it is not blended with its neighbour column
             Layout.preferredWidth: Math.round(page.width / 4 * Screen.devicePixelRatio) / Screen.devicePixelRatio
-            maxScale: 2
-            resetSerial: page.home.buildSerial
 
-            Image {
-                anchors.fill: parent
-                Accessible.role: Accessible.Graphic
-                Accessible.name: "Легенда метеограммы"
-                // Read when first shown: a portrait start need not decode it.
-                source: legendPanel.visible ? "qrc:/assets/images/leg_um_ru_cbase_256.png" : ""
-                fillMode: Image.Stretch
-                smooth: true
-                mipmap: true
+            Repeater {
+                model: legendPanel.visible ? 1 : 0
+
+                ZoomableViewer {
+                    objectName: "legendViewer"
+                    width: legendPanel.width
+                    height: legendPanel.height
+                    maxScale: 2
+                    resetSerial: page.home.buildSerial
+
+                    Image {
+                        anchors.fill: parent
+                        Accessible.role: Accessible.Graphic
+                        Accessible.name: "Легенда метеограммы"
+                        source: "qrc:/assets/images/leg_um_ru_cbase_256.png"
+                        fillMode: Image.Stretch
+                        smooth: true
+                        mipmap: true
+                    }
+                }
             }
         }
 

@@ -290,8 +290,9 @@ private slots:
     {
         App app(service);
         QVERIFY(app.load(QSize(800, 600)));
-        QQuickItem *panel = app.item("legendPanel");
-        QTRY_VERIFY(panel->isVisible());
+        QTRY_VERIFY(app.item("legendPanel") && app.item("legendPanel")->isVisible());
+        QQuickItem *panel = app.item("legendViewer");
+        QVERIFY(panel);
         // Every arrival of start-up rebuilds the page and so resets the zoom:
         // the wheel turns once they are all in and the layout has settled.
         QTRY_COMPARE_WITH_TIMEOUT(

@@ -8,6 +8,8 @@
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -55,7 +57,11 @@ int main(int argc, char *argv[])
             ? QStringLiteral("Прогноз погоды — тестовые данные (демонстрация)")
             : QStringLiteral("Прогноз погоды"));
     QGuiApplication::setDesktopFileName(QStringLiteral("info.brisvane.skyfold"));
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icons/skyfold.png")));
+    // Read as the PNG it is: a reader left to guess loads every image
+    // plugin, which would cost the first frame several milliseconds.
+    QImageReader icon(QStringLiteral(":/assets/icons/skyfold.png"), "png");
+    icon.setAutoDetectImageFormat(false);
+    QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
 
     // A plain start while the application runs brings its window forward.
     std::unique_ptr<skyfold::SingleInstance> instance;

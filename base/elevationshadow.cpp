@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace skyfold {
 
@@ -87,17 +88,28 @@ struct Glow
         return t * t * (3 - 2 * t);
     }
 
-    // Coverage at a point in the control's logical coordinates.
-    double at(QPointF p) const
+    // The coverage is a product of a falloff across and one down, so each
+    // is worked out once per column and once per row; negative outside.
+    double across(double x) const
     {
-        if (!rect.contains(p))
+        if (x < rect.left() || x >= rect.right())
+            return -1;
+        const double u = (x - rect.left()) / rect.width();
+        return smoothstep(relativeX, 0.5 - std::abs(0.5 - u));
+    }
+    double down(double y) const
+    {
+        if (y < rect.top() || y >= rect.bottom())
+            return -1;
+        const double v = (y - rect.top()) / rect.height();
+        return smoothstep(relativeY, 0.5 - std::abs(0.5 - v));
+    }
+    double coverage(double across, double down) const
+    {
+        if (across < 0 || down < 0)
             return 0;
-        const double u = (p.x() - rect.left()) / rect.width();
-        const double v = (p.y() - rect.top()) / rect.height();
-        const double a = smoothstep(relativeX, 0.5 - std::abs(0.5 - u))
-            * smoothstep(relativeY, 0.5 - std::abs(0.5 - v));
         const double spread = 0.05 / 2;
-        const double m = std::clamp((a - spread) / (1 - 2 * spread), 0.0, 1.0);
+        const double m = std::clamp((across * down - spread) / (1 - 2 * spread), 0.0, 1.0);
         return alpha * m * m;
     }
 };
@@ -138,14 +150,21 @@ QImage ElevationShadow::picture(QSizeF size, qreal radius, int elevation, qreal 
     image.setDevicePixelRatio(devicePixelRatio);
     image.fill(Qt::transparent);
     const std::array<Glow, 3> layers = glows(size, radius, elevation);
+    std::array<std::vector<double>, 3> columns;
+    std::array<std::vector<double>, 3> rows;
+    for (std::size_t g = 0; g < layers.size(); ++g) {
+        for (int x = 0; x < image.width(); ++x)
+            columns[g].push_back(layers[g].across((left + x + 0.5) / devicePixelRatio));
+        for (int y = 0; y < image.height(); ++y)
+            rows[g].push_back(layers[g].down((top + y + 0.5) / devicePixelRatio));
+    }
     for (int y = 0; y < image.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
-            const QPointF p(
-                (left + x + 0.5) / devicePixelRatio, (top + y + 0.5) / devicePixelRatio);
             double covered = 0;
-            for (const Glow &g : layers) {
-                const double a = quantized(g.at(p));
+            for (std::size_t g = 0; g < layers.size(); ++g) {
+                const double a = quantized(
+                    layers[g].coverage(columns[g][std::size_t(x)], rows[g][std::size_t(y)]));
                 covered = quantized(a + covered * (1 - a));
             }
             line[x] = qRgba(0, 0, 0, int(std::lround(covered * 255)));

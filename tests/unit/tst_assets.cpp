@@ -1,8 +1,15 @@
 // The committed pictures keep the promises the views rely on: masks that
 // line up with the meteogram's panels and hide nothing else, a transparent
 // fallback mask, a QR code a camera can read, and @2x variants that lie
-// exactly over their 1x pictures.
+// exactly over their 1x pictures, and icon fonts that hold every glyph the
+// views ask for.
+#include "base/theme.h"
+
+#include <QFile>
 #include <QImage>
+#include <QMetaProperty>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QTest>
 
 #include "meteogram/layout.h"
@@ -24,6 +31,47 @@ class TestAssets : public QObject
     Q_OBJECT
 
 private slots:
+    // The embedded fonts are cut down to the glyphs in use: a glyph added to
+    // the theme without cutting the fonts again would show as a box.
+    void iconFontsHoldEveryGlyph_data()
+    {
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QString>("family");
+        QTest::newRow("filled") << "fonts/MaterialIcons-Regular.ttf" << skyfold::Theme::iconFont();
+        QTest::newRow("outlined") << "fonts/MaterialIconsOutlined-Regular.ttf"
+                                  << skyfold::Theme::outlinedIconFont();
+    }
+
+    void iconFontsHoldEveryGlyph()
+    {
+        QFETCH(QString, font);
+        QFETCH(QString, family);
+        QFile file(QStringLiteral(":/assets/") + font);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QRawFont raw(file.readAll(), 24);
+        QVERIFY(raw.isValid());
+        QCOMPARE(raw.familyName(), family);
+        const skyfold::Theme theme;
+        const QMetaObject *meta = theme.metaObject();
+        int glyphs = 0;
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+            const QMetaProperty property = meta->property(i);
+            const QString value = property.read(&theme).toString();
+            if (property.metaType().id() != QMetaType::QString || value.size() != 1
+                || value.at(0).unicode() < 0xE000)
+                continue;
+            ++glyphs;
+            // The outlined set has no outlined "info outline": only the filled
+            // font is asked for it.
+            if (value == skyfold::Theme::infoOutline() && font.contains("Outlined"))
+                continue;
+            QVERIFY2(raw.supportsCharacter(value.at(0)), qPrintable(property.name()));
+            QVERIFY2(!raw.pathForGlyph(raw.glyphIndexesForString(value).value(0)).isEmpty(),
+                qPrintable(property.name()));
+        }
+        QCOMPARE(glyphs, 15);
+    }
+
     void masks_data()
     {
         QTest::addColumn<int>("width");

@@ -254,6 +254,7 @@ QSGNode *ElevationShadowItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData 
             QRectF(std::floor(area.left() * ratio) / ratio, std::floor(area.top() * ratio) / ratio,
                 picture.width() / ratio, picture.height() / ratio));
         node->setSourceRect(QRectF(picture.rect()));
+        m_drawnRatio = ratio;
         m_textureStale = false;
     }
     return node;

@@ -36,6 +36,9 @@ public:
     void setElevation(int elevation);
     qreal radius() const { return m_radius; }
     void setRadius(qreal radius);
+    // The device pixel ratio the shown picture was made for; 0 before the
+    // first frame.
+    qreal drawnRatio() const { return m_drawnRatio; }
 
 signals:
     void elevationChanged();
@@ -52,6 +55,7 @@ private:
     int m_elevation = 0;
     qreal m_radius = 0;
     bool m_textureStale = true;
+    qreal m_drawnRatio = 0;
 };
 
 } // namespace skyfold

@@ -2,6 +2,7 @@
 // screens side by side, each with its own factor, and windows put on one or
 // moved between them. The drawn pictures with text come in @2x variants;
 // here the mask overlay and Qt's Image are seen to pick them.
+#include "base/elevationshadow.h"
 #include "forecast/blended.h"
 
 #include <QGuiApplication>
@@ -229,6 +230,26 @@ private slots:
         QTRY_COMPARE(widget->mask().width(), 540);
         QVERIFY(child->isVisible());
         QCOMPARE(readiness.size(), 0);
+    }
+
+    // The floating buttons' shadow is drawn anew for the scale of the
+    // screen the window moves to.
+    void shadowFollowsTheScreen()
+    {
+        const auto scene = show(QStringLiteral(R"(
+            Rectangle {
+                width: 200; height: 200; color: "white"
+                ElevationShadow { x: 72; y: 72; width: 56; height: 56; elevation: 6; radius: 28 }
+            })"),
+            "x1");
+        QVERIFY(scene);
+        auto *shadow = scene->item()->findChild<ElevationShadowItem *>();
+        QVERIFY(shadow);
+        QTRY_COMPARE(shadow->drawnRatio(), 1.0);
+        scene->moveTo(screenNamed("x2"));
+        QTRY_COMPARE(shadow->drawnRatio(), 2.0);
+        scene->moveTo(screenNamed("x1.5"));
+        QTRY_COMPARE(shadow->drawnRatio(), 1.5);
     }
 
     // Qt's Image picks the @2x variant of a picture in the resources by

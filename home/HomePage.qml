@@ -15,11 +15,13 @@ Page {
 
     required property MyHomePageState home
 
-    // The update notice and other short messages at the bottom of the page.
+    // The update notice and other short messages at the bottom of the page;
+    // the snack bar is made when the first one comes.
     function showSnackBar(text: string, durationMs: int) {
-        snackBar.text = text
-        snackBar.durationMs = durationMs
-        snackBar.open()
+        if (!snackLoader.item)
+            snackLoader.setSource("SnackBar.qml", { page: page })
+        const bar = snackLoader.item as SnackBar
+        bar.show(text, durationMs)
     }
 
     background: Rectangle { color: Theme.blue }
@@ -232,39 +234,5 @@ Page {
         onActivated: page.home.catalogue.toggleFavoriteCity()
     }
 
-    Popup {
-        id: snackBar
-        objectName: "snackBar"
-
-        property string text
-        property int durationMs: 4000
-
-        x: (page.width - width) / 2
-        y: page.height - height - 16
-        width: Math.min(page.width - 32, 560)
-        modal: false
-        closePolicy: Popup.CloseOnEscape
-        padding: 14
-        leftPadding: 16
-        rightPadding: 16
-        onOpened: snackTimer.restart()
-
-        // Material's snack bar: dark surface, light text.
-        background: Rectangle {
-            color: Theme.snackBarBackground
-            radius: 4
-        }
-        contentItem: Label {
-            objectName: "snackText"
-            text: snackBar.text
-            wrapMode: Text.Wrap
-            color: "white"
-        }
-
-        Timer {
-            id: snackTimer
-            interval: snackBar.durationMs
-            onTriggered: snackBar.close()
-        }
-    }
+    Loader { id: snackLoader }
 }

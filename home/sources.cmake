@@ -21,6 +21,7 @@ qt_target_qml_sources(skyfold_ui QML_FILES
     home/AboutDialog.qml
     home/GestureHelpDialog.qml
     home/LegendDialog.qml
+    home/SnackBar.qml
     home/DialogFrame.qml
     home/Gap.qml
     home/CityList.qml

@@ -97,7 +97,8 @@ private slots:
         QTRY_VERIFY(!key->showSnackBar(QStringLiteral("after"), 4000));
     }
 
-    // The dialogs' QML is read when a dialog is first wanted, not at start.
+    // The dialogs' QML (and the snack bar's) is read when first wanted, not
+    // at start.
     void dialogsReadOnFirstUse()
     {
         ReadFiles read; // outlives the engine
@@ -109,7 +110,7 @@ private slots:
         QVERIFY(read.files.contains(QStringLiteral("HomePage.qml")));
         const QStringList dialogs { "MainMenuDialog.qml", "CityChooser.qml", "AboutDialog.qml",
             "GestureHelpDialog.qml", "LegendDialog.qml", "DialogFrame.qml", "Gap.qml",
-            "CityList.qml" };
+            "CityList.qml", "SnackBar.qml" };
         for (const QString &dialog : dialogs)
             QVERIFY2(!read.files.contains(dialog), qPrintable(dialog));
         emit app.shell->home().menu()->aboutRequested();

@@ -74,7 +74,8 @@ void BlendModeWidget::showChild()
 void BlendModeWidget::componentComplete()
 {
     QQuickItem::componentComplete();
-    loadMask();
+    if (!m_maskAsset.isEmpty())
+        loadMask();
 }
 
 int BlendModeWidget::wantedRatio() const
@@ -95,15 +96,24 @@ QString atTwice(const QString &path)
     return path.left(dot) + QStringLiteral("@2x") + path.mid(dot);
 }
 
+// Read as the PNG every mask is: a reader left to guess loads and asks
+// every image plugin first.
+QImage readPng(const QString &asset)
+{
+    QImageReader reader(QStringLiteral(":/") + asset, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 // The mask in premultiplied pixels: its @2x variant for a ratio above 1
 // when there is one, else the 1x picture; null when neither decodes.
 QImage decodeMask(const QString &path, int ratio)
 {
     QImage decoded;
     if (ratio > 1)
-        decoded = QImageReader(QStringLiteral(":/") + atTwice(path)).read();
+        decoded = readPng(atTwice(path));
     if (decoded.isNull())
-        decoded = QImageReader(QStringLiteral(":/") + path).read();
+        decoded = readPng(path);
     // In place: the decoded pixels are the only copy of the mask.
     decoded.convertTo(QImage::Format_ARGB32_Premultiplied);
     return decoded;
@@ -124,12 +134,14 @@ QString aheadKey(const QString &path, int ratio)
 
 } // namespace
 
-void BlendModeWidget::decodeAhead(const QString &path, qreal devicePixelRatio)
+QFuture<QImage> BlendModeWidget::decodeAhead(const QString &path, qreal devicePixelRatio)
 {
     const int ratio = devicePixelRatio > 1 ? 2 : 1;
     const QString key = aheadKey(path, ratio);
-    if (!aheadOfTime().contains(key))
-        aheadOfTime().insert(key, QtConcurrent::run(decodeMask, path, ratio));
+    auto found = aheadOfTime().constFind(key);
+    if (found != aheadOfTime().constEnd())
+        return *found;
+    return aheadOfTime().insert(key, QtConcurrent::run(decodeMask, path, ratio)).value();
 }
 
 void BlendModeWidget::loadMask()
@@ -147,6 +159,8 @@ void BlendModeWidget::loadMask()
         update();
     }
     const int serial = ++m_loadSerial;
+    if (m_maskAsset.isEmpty())
+        return; // no mask, and nothing decoded ahead is let go for it
     const QString path = m_maskAsset;
     // Off the first frame's path, and by then the item knows its window.
     QTimer::singleShot(0, this, [this, serial, path] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
@@ -62,8 +63,8 @@ public:
 
     // Starts decoding a mask on the thread pool, so that it is ready when a
     // picture that needs it arrives; the widget that next loads that mask
-    // at that ratio takes it over.
-    static void decodeAhead(const QString &path, qreal devicePixelRatio);
+    // at that ratio takes it over, as the very same pixels.
+    static QFuture<QImage> decodeAhead(const QString &path, qreal devicePixelRatio);
 
 signals:
     void maskAssetChanged();

@@ -136,9 +136,10 @@ private slots:
         QFETCH(QSize, picture);
         QFETCH(QString, decoded);
         QFETCH(qreal, aheadFor);
+        const QString guess = QStringLiteral("assets/images/mgram_mask_540.png");
+        QFuture<QImage> ahead;
         if (aheadFor > 0)
-            BlendModeWidget::decodeAhead(
-                QStringLiteral("assets/images/mgram_mask_540.png"), aheadFor);
+            ahead = BlendModeWidget::decodeAhead(guess, aheadFor);
         const auto scene = show(QStringLiteral(R"(
             Rectangle {
                 width: %1; height: %2; color: "white"
@@ -162,6 +163,11 @@ private slots:
         QCOMPARE(widget->maskAsset(), asset); // the path stays the 1x one
 
         const qreal ratio = scene->window.effectiveDevicePixelRatio();
+        if (aheadFor > 0) {
+            // A hit is the very pixels decoded ahead; a miss is decoded anew.
+            const bool hit = asset == guess && (aheadFor > 1) == (ratio > 1);
+            QCOMPARE(widget->mask().cacheKey() == ahead.result().cacheKey(), hit);
+        }
         QCOMPARE(ratio, screenNamed(screen)->devicePixelRatio());
         const QImage shot
             = scene->window.grabWindow().convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -196,6 +202,33 @@ private slots:
         // Nothing of the mask above the band's foot.
         for (int x = 0; x < shot.width(); x += 7)
             QCOMPARE(shot.pixel(x, int(target.top()) - 2), qRgb(255, 255, 255));
+    }
+
+    // The application's order: the overlay is made with no mask while the
+    // mask is decoded ahead; the picture's mask, set later, is taken over.
+    void maskDecodedAheadOfTheOverlay()
+    {
+        const QString mask540 = QStringLiteral("assets/images/mgram_mask_540.png");
+        const QFuture<QImage> ahead = BlendModeWidget::decodeAhead(mask540, 1);
+        const auto scene = show(QStringLiteral(R"(
+            Rectangle {
+                width: 540; height: 660; color: "white"
+                BlendModeWidget { anchors.fill: parent; Item {} }
+            })"),
+            "x1");
+        QVERIFY(scene);
+        auto *widget = scene->item()->findChild<BlendModeWidget *>();
+        QVERIFY(widget);
+        QSignalSpy frames(&scene->window, &QQuickWindow::frameSwapped);
+        scene->window.update();
+        QVERIFY(frames.wait());
+        QVERIFY(!widget->maskReady());
+        widget->setMaskAsset(mask540);
+        QTRY_VERIFY(widget->maskReady());
+        QCOMPARE(widget->mask().cacheKey(), ahead.result().cacheKey());
+        // Left without a mask, it shows none.
+        widget->setMaskAsset(QString());
+        QVERIFY(!widget->maskReady());
     }
 
     // Moved to a screen of another scale, the overlay decodes the other

@@ -411,8 +411,15 @@ std::optional<Picture> ImageEx::decodePicture(const QByteArray &bytes)
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
+    // The service's pictures are PNG. Named as such, they go straight to
+    // Qt's own decoder; a reader left to tell by the content would load and
+    // ask every image plugin first.
+    const bool png = bytes.startsWith("\x89PNG\r\n\x1a\n");
+    QImageReader reader(&buffer, png ? QByteArrayLiteral("png") : QByteArray());
+    if (png)
+        reader.setAutoDetectImageFormat(false);
+    else
+        reader.setDecideFormatFromContent(true);
     if (!reader.canRead() || !isRasterFormat(reader.format())
         || !isComplete(reader.format(), bytes))
         return std::nullopt;

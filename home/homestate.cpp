@@ -13,6 +13,8 @@
 #include <QGuiApplication>
 #include <QPointer>
 
+#include <utility>
+
 namespace skyfold {
 
 namespace {
@@ -55,6 +57,7 @@ void MyHomePageState::startOfLife()
     _initPackageInfo();
     m_preferences._loadPreferences();
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        m_beenActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
         connect(app, &QGuiApplication::applicationStateChanged, this,
             &MyHomePageState::onApplicationStateChanged);
     }
@@ -138,7 +141,10 @@ void MyHomePageState::onApplicationStateChanged(Qt::ApplicationState state)
 {
     const qint64 now = m_clock();
     m_sinceLastLoadMillis = now - m_lastLoadMillis;
-    if (state == Qt::ApplicationActive && m_sinceLastLoadMillis > reloadAfterMillis)
+    if (state != Qt::ApplicationActive)
+        return;
+    const bool returning = std::exchange(m_beenActive, true);
+    if (returning && m_sinceLastLoadMillis > reloadAfterMillis)
         reload();
 }
 

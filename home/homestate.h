@@ -94,7 +94,9 @@ public:
     // fetches nothing.
     Q_INVOKABLE void setScreenSize(qreal width, qreal height);
 
-    // Application lifecycle change (Qt::ApplicationState).
+    // Application lifecycle change (Qt::ApplicationState). The window's
+    // first activation is the start itself, whose load is already under
+    // way: only later ones are returns to the foreground.
     void onApplicationStateChanged(Qt::ApplicationState state);
 
     bool isLandscape() const { return m_isLandscape; }
@@ -164,6 +166,7 @@ private:
     int m_buildSerial = 0;
     int m_retrievalsStarted = 0;
     bool m_started = false;
+    bool m_beenActive = false;
     ImageEx m_forecastImage;
     ForecastView m_forecastView;
     std::shared_ptr<CancelToken> m_retrieval;

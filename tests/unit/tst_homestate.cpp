@@ -113,33 +113,47 @@ private slots:
         QCOMPARE(state.cacheBuster(), QStringLiteral("1715926354"));
     }
 
-    // Back in the foreground after more than a minute: fetch anew.
+    // Back in the foreground after more than a minute: fetch anew. The
+    // window's first activation is the start, which is loading already.
     void lifecycle_data()
     {
         QTest::addColumn<qint64>("lastLoad");
         QTest::addColumn<qint64>("elapsed");
+        QTest::addColumn<bool>("activeBefore");
         QTest::addColumn<int>("appState");
         QTest::addColumn<bool>("reloads");
         const qint64 t = 1'790'000'000'000;
-        QTest::newRow("60000 ms") << t << qint64(60000) << int(Qt::ApplicationActive) << false;
-        QTest::newRow("60001 ms") << t << qint64(60001) << int(Qt::ApplicationActive) << true;
-        QTest::newRow("inactive") << t << qint64(600000) << int(Qt::ApplicationInactive) << false;
-        QTest::newRow("hidden") << t << qint64(600000) << int(Qt::ApplicationHidden) << false;
-        QTest::newRow("suspended") << t << qint64(600000) << int(Qt::ApplicationSuspended) << false;
-        QTest::newRow("never loaded")
-            << qint64(0) << qint64(0) << int(Qt::ApplicationActive) << true;
+        const int active = Qt::ApplicationActive;
+        QTest::newRow("60000 ms") << t << qint64(60000) << true << active << false;
+        QTest::newRow("60001 ms") << t << qint64(60001) << true << active << true;
+        QTest::newRow("inactive") << t << qint64(600000) << true << int(Qt::ApplicationInactive)
+                                  << false;
+        QTest::newRow("hidden") << t << qint64(600000) << true << int(Qt::ApplicationHidden)
+                                << false;
+        QTest::newRow("suspended")
+            << t << qint64(600000) << true << int(Qt::ApplicationSuspended) << false;
+        QTest::newRow("never loaded") << qint64(0) << qint64(0) << true << active << true;
+        QTest::newRow("the start's activation, never loaded")
+            << qint64(0) << qint64(0) << false << active << false;
+        QTest::newRow("the start's activation, 10 min")
+            << t << qint64(600000) << false << active << false;
     }
 
     void lifecycle()
     {
         QFETCH(qint64, lastLoad);
         QFETCH(qint64, elapsed);
+        QFETCH(bool, activeBefore);
         QFETCH(int, appState);
         QFETCH(bool, reloads);
         qint64 now = (lastLoad ? lastLoad : 1'790'000'000'000) + elapsed;
         test::HomeFixture fixture(defaultEndpoints(), [&] { return now; });
         MyHomePageState &home = fixture.home;
         home.setLastLoadMillis(lastLoad);
+        if (activeBefore) {
+            home.onApplicationStateChanged(Qt::ApplicationActive);
+            home.onApplicationStateChanged(Qt::ApplicationInactive);
+        }
         QSignalSpy rebuilds(&home, &MyHomePageState::rebuilt);
         home.onApplicationStateChanged(Qt::ApplicationState(appState));
         QCOMPARE(rebuilds.count(), reloads ? 1 : 0);

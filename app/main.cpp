@@ -4,15 +4,16 @@
 #include "app/windowplacement.h"
 #include "base/endpoints.h"
 #include "base/log.h"
+#include "base/pngasset.h"
 #include "fakeservice.h"
 
 #include <QGuiApplication>
 #include <QIcon>
-#include <QImageReader>
 #include <QPixmap>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
@@ -57,11 +58,12 @@ int main(int argc, char *argv[])
             ? QStringLiteral("Прогноз погоды — тестовые данные (демонстрация)")
             : QStringLiteral("Прогноз погоды"));
     QGuiApplication::setDesktopFileName(QStringLiteral("info.brisvane.skyfold"));
-    // Read as the PNG it is: a reader left to guess loads every image
-    // plugin, which would cost the first frame several milliseconds.
-    QImageReader icon(QStringLiteral(":/assets/icons/skyfold.png"), "png");
-    icon.setAutoDetectImageFormat(false);
-    QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
+    // Decoded on another core while the window is made, which takes the
+    // icon when it is ready.
+    QtConcurrent::run(skyfold::readPngAsset, QStringLiteral(":/assets/icons/skyfold.png"))
+        .then(&app, [](const QImage &icon) {
+            QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+        });
 
     // A plain start while the application runs brings its window forward.
     std::unique_ptr<skyfold::SingleInstance> instance;

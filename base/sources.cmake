@@ -12,6 +12,7 @@ target_sources(skyfold_core PRIVATE
     base/iconlook.h
     base/linklauncher.cpp base/linklauncher.h
     base/log.cpp base/log.h
+    base/pngasset.cpp base/pngasset.h
     base/remotesettings.cpp base/remotesettings.h
     base/result.h
     base/scaffoldkey.cpp base/scaffoldkey.h

@@ -1,8 +1,9 @@
 #include "forecast/blended.h"
 
+#include "base/pngasset.h"
+
 #include <QGuiApplication>
 #include <QHash>
-#include <QImageReader>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QTimer>
@@ -96,24 +97,15 @@ QString atTwice(const QString &path)
     return path.left(dot) + QStringLiteral("@2x") + path.mid(dot);
 }
 
-// Read as the PNG every mask is: a reader left to guess loads and asks
-// every image plugin first.
-QImage readPng(const QString &asset)
-{
-    QImageReader reader(QStringLiteral(":/") + asset, "png");
-    reader.setAutoDetectImageFormat(false);
-    return reader.read();
-}
-
 // The mask in premultiplied pixels: its @2x variant for a ratio above 1
 // when there is one, else the 1x picture; null when neither decodes.
 QImage decodeMask(const QString &path, int ratio)
 {
     QImage decoded;
     if (ratio > 1)
-        decoded = readPng(atTwice(path));
+        decoded = readPngAsset(QStringLiteral(":/") + atTwice(path));
     if (decoded.isNull())
-        decoded = readPng(path);
+        decoded = readPngAsset(QStringLiteral(":/") + path);
     // In place: the decoded pixels are the only copy of the mask.
     decoded.convertTo(QImage::Format_ARGB32_Premultiplied);
     return decoded;

@@ -438,6 +438,15 @@ private slots:
         QVERIFY(near(shot.pixelColor(redButton() + QPoint(0, -20)), QColor("#F44336"),
             40)); // the red button
         QVERIFY(near(shot.pixelColor(4, windowHeight - 4), QColor("#2196F3"), 10)); // the blue page
+        // The icon, decoded beside the window, reaches it.
+        QTRY_VERIFY([&] {
+            QByteArray icon;
+            run("xprop",
+                { "-id", app.windowId(), "-f", "_NET_WM_ICON", "32c", " = $0, $1\n",
+                    "_NET_WM_ICON" },
+                &icon);
+            return icon.trimmed().endsWith("= 256, 256");
+        }());
 
         app.resize(QSize(900, 600));
         QVERIFY(app.waitFor("-> Screen size: Size(900.0, 600.0)"));

@@ -4,7 +4,6 @@ import Skyfold
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Templates as T
-import QtQuick.Layouts
 import QtQuick.Window
 import Skyfold.Core
 
@@ -55,85 +54,88 @@ Page {
         }
     }
 
-    RowLayout {
-        anchors.fill: parent
-        spacing: 0
+    // The legend panel and the main column side by side, placed by anchors:
+    // the page needs no layout engine of its own.
+    //
+    // The legend beside the forecast, in landscape only; its viewer is made
+    // while it is shown, so that a portrait start neither builds it nor
+    // decodes its picture. (A Repeater, since a Loader cannot make a bound
+    // component in Qt 6.4.)
+    Item {
+        id: legendPanel
+        objectName: "legendPanel"
+        visible: page.home.isLandscape
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        // one share of four in landscape, on a whole device pixel so the
+        // forecast beside it is not blended with its neighbour column
+        width: visible ? Math.round(page.width / 4 * Screen.devicePixelRatio) / Screen.devicePixelRatio : 0
 
-        // The legend beside the forecast, in landscape only; its viewer is
-        // made while it is shown, so that a portrait start neither builds it
-        // nor decodes its picture. (A Repeater, since a Loader cannot make a
-        // bound component in Qt 6.4.)
-        Item {
-            id: legendPanel
-            objectName: "legendPanel"
-            visible: page.home.isLandscape
-            Layout.fillHeight: true
-            // one share of four in landscape, on a whole device pixel so the
-            // forecast beside it is not blended with its neighbour column
-            Layout.preferredWidth: Math.round(page.width / 4 * Screen.devicePixelRatio) / Screen.devicePixelRatio
+        Repeater {
+            model: legendPanel.visible ? 1 : 0
 
-            Repeater {
-                model: legendPanel.visible ? 1 : 0
+            ZoomableViewer {
+                objectName: "legendViewer"
+                width: legendPanel.width
+                height: legendPanel.height
+                maxScale: 2
+                resetSerial: page.home.buildSerial
 
-                ZoomableViewer {
-                    objectName: "legendViewer"
-                    width: legendPanel.width
-                    height: legendPanel.height
-                    maxScale: 2
-                    resetSerial: page.home.buildSerial
-
-                    Image {
-                        anchors.fill: parent
-                        Accessible.role: Accessible.Graphic
-                        Accessible.name: "Легенда метеограммы"
-                        source: "qrc:/assets/images/leg_um_ru_cbase_256.png"
-                        fillMode: Image.Stretch
-                        smooth: true
-                        mipmap: true
-                    }
+                Image {
+                    anchors.fill: parent
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: "Легенда метеограммы"
+                    source: "qrc:/assets/images/leg_um_ru_cbase_256.png"
+                    fillMode: Image.Stretch
+                    smooth: true
+                    mipmap: true
                 }
             }
         }
+    }
 
-        ColumnLayout {
-            id: mainColumn
-            objectName: "mainColumn"
-            Layout.fillHeight: true
-            Layout.fillWidth: true
-            spacing: 0
+    Item {
+        id: mainColumn
+        objectName: "mainColumn"
+        anchors.left: legendPanel.right
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
 
-            Rectangle {
-                id: titleLine
-                objectName: "titleLine"
-                Layout.fillWidth: true
-                color: Theme.titleBackground
-                // Whole device pixels, so that the forecast below starts on a
-                // pixel row and is not blended with its neighbour.
-                implicitHeight: Math.ceil((titleText.implicitHeight + 12) * Screen.devicePixelRatio)
-                                / Screen.devicePixelRatio
+        Rectangle {
+            id: titleLine
+            objectName: "titleLine"
+            width: parent.width
+            color: Theme.titleBackground
+            // Whole device pixels, so that the forecast below starts on a
+            // pixel row and is not blended with its neighbour.
+            height: Math.ceil((titleText.implicitHeight + 12) * Screen.devicePixelRatio)
+                    / Screen.devicePixelRatio
 
-                Label {
-                    id: titleText
-                    objectName: "titleText"
-                    anchors.centerIn: parent
-                    width: parent.width - 16
-                    horizontalAlignment: Text.AlignHCenter
-                    elide: Text.ElideRight
-                    color: Theme.blue
-                    // A stored name is data, never markup.
-                    textFormat: Text.PlainText
-                    text: "Прогноз на 48 часов для г. " + AppState.cityName
-                }
+            Label {
+                id: titleText
+                objectName: "titleText"
+                anchors.centerIn: parent
+                width: parent.width - 16
+                horizontalAlignment: Text.AlignHCenter
+                elide: Text.ElideRight
+                color: Theme.blue
+                // A stored name is data, never markup.
+                textFormat: Text.PlainText
+                text: "Прогноз на 48 часов для г. " + AppState.cityName
             }
+        }
 
-            ForecastArea {
-                id: forecastArea
-                objectName: "forecastArea"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                visible: page.home.forecastShown
-                view: page.home.forecast
-            }
+        ForecastArea {
+            id: forecastArea
+            objectName: "forecastArea"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: titleLine.bottom
+            anchors.bottom: parent.bottom
+            visible: page.home.forecastShown
+            view: page.home.forecast
         }
     }
 

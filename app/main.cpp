@@ -58,12 +58,6 @@ int main(int argc, char *argv[])
             ? QStringLiteral("Прогноз погоды — тестовые данные (демонстрация)")
             : QStringLiteral("Прогноз погоды"));
     QGuiApplication::setDesktopFileName(QStringLiteral("info.brisvane.skyfold"));
-    // Decoded on another core while the window is made, which takes the
-    // icon when it is ready.
-    QtConcurrent::run(skyfold::readPngAsset, QStringLiteral(":/assets/icons/skyfold.png"))
-        .then(&app, [](const QImage &icon) {
-            QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
-        });
 
     // A plain start while the application runs brings its window forward.
     std::unique_ptr<skyfold::SingleInstance> instance;
@@ -91,6 +85,16 @@ int main(int argc, char *argv[])
         endpoints.remoteSettingsUrl = demoService->settingsUrl();
         endpoints.pointsBase = demoService->baseUrl().toString();
     }
+
+    // The icon fonts and the window icon are made on other cores while the
+    // shell is built; the window takes the icon when it is ready. Every path
+    // from here goes through the shell's load, which waits for the fonts, so
+    // their registration never outlives the application object.
+    skyfold::Shell::registerFonts();
+    QtConcurrent::run(skyfold::readPngAsset, QStringLiteral(":/assets/icons/skyfold.png"))
+        .then(&app, [](const QImage &icon) {
+            QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+        });
 
     skyfold::WindowKeeper keeper;
     skyfold::ShellOptions options;

@@ -23,6 +23,7 @@
 #include <QNetworkAccessManager>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace skyfold {
 
@@ -103,14 +104,17 @@ Shell::~Shell()
     m_parts->http.shutdown();
 }
 
-void Shell::registerFonts()
+QFuture<void> Shell::registerFonts()
 {
-    for (const char *font : { ":/assets/fonts/MaterialIcons-Regular.ttf",
-             ":/assets/fonts/MaterialIconsOutlined-Regular.ttf" }) {
-        if (QFontDatabase::addApplicationFont(QLatin1String(font)) < 0)
-            debugPrintEx(
-                QStringLiteral("-> WARNING: cannot load the icon font ") + QLatin1String(font));
-    }
+    static const QFuture<void> registered = QtConcurrent::run([] {
+        for (const char *font : { ":/assets/fonts/MaterialIcons-Regular.ttf",
+                 ":/assets/fonts/MaterialIconsOutlined-Regular.ttf" }) {
+            if (QFontDatabase::addApplicationFont(QLatin1String(font)) < 0)
+                debugPrintEx(
+                    QStringLiteral("-> WARNING: cannot load the icon font ") + QLatin1String(font));
+        }
+    });
+    return registered;
 }
 
 void Shell::afterNextFrame(std::function<void()> step)
@@ -125,7 +129,7 @@ void Shell::afterNextFrame(std::function<void()> step)
 
 bool Shell::load(QQmlApplicationEngine &engine)
 {
-    registerFonts();
+    registerFonts().waitForFinished();
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     AppState::provide(engine, *m_parts->state);
     Links::provide(engine, *m_parts->links);

@@ -4,6 +4,7 @@
 #include "base/endpoints.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QObject>
 #include <QString>
 
@@ -50,7 +51,10 @@ public:
     // Loads the window into the engine; false when QML failed to load.
     bool load(QQmlApplicationEngine &engine);
 
-    static void registerFonts();
+    // Registers the icon fonts once per process, on the thread pool:
+    // fontconfig's own start, most of the cost, runs beside whatever the
+    // caller does next. load() waits for it before any text is laid out.
+    static QFuture<void> registerFonts();
     // Shows the window (once the launch screen is released), restores it
     // from minimised and asks for it to be raised and focused, with the
     // launcher's tokens of the start that asked (either may be empty).

@@ -13,12 +13,14 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
 #include <malloc.h>
 #include <memory>
+#include <utility>
 
 Q_IMPORT_QML_PLUGIN(Skyfold_CorePlugin)
 Q_IMPORT_QML_PLUGIN(SkyfoldPlugin)
@@ -86,15 +88,10 @@ int main(int argc, char *argv[])
         endpoints.pointsBase = demoService->baseUrl().toString();
     }
 
-    // The icon fonts and the window icon are made on other cores while the
-    // shell is built; the window takes the icon when it is ready. Every path
-    // from here goes through the shell's load, which waits for the fonts, so
-    // their registration never outlives the application object.
+    // The icon fonts are registered on another core while the shell is
+    // built. Every path from here goes through the shell's load, which waits
+    // for them, so their registration never outlives the application object.
     skyfold::Shell::registerFonts();
-    QtConcurrent::run(skyfold::readPngAsset, QStringLiteral(":/assets/icons/skyfold.png"))
-        .then(&app, [](const QImage &icon) {
-            QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
-        });
 
     skyfold::WindowKeeper keeper;
     skyfold::ShellOptions options;
@@ -109,6 +106,19 @@ int main(int argc, char *argv[])
     if (!shell.load(engine))
         return 1;
     keeper.attach(shell.window());
+    // The window icon is no part of the first frame: it is decoded on
+    // another core once that frame is drawn, or after half a second for a
+    // window that is not drawn (on another desktop), and taken when ready.
+    const auto decodeIcon = [&app, started = std::make_shared<bool>(false)] {
+        if (std::exchange(*started, true))
+            return;
+        QtConcurrent::run(skyfold::readPngAsset, QStringLiteral(":/assets/icons/skyfold.png"))
+            .then(&app, [](const QImage &icon) {
+                QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+            });
+    };
+    shell.afterNextFrame(decodeIcon);
+    QTimer::singleShot(500, &app, decodeIcon);
     if (instance)
         QObject::connect(instance.get(), &skyfold::SingleInstance::activationRequested, &shell,
             &skyfold::Shell::bringToFront);

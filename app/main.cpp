@@ -117,7 +117,8 @@ int main(int argc, char *argv[])
                 QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
             });
     };
-    shell.afterNextFrame(decodeIcon);
+    QObject::connect(
+        shell.window(), &QQuickWindow::frameSwapped, &app, decodeIcon, Qt::SingleShotConnection);
     QTimer::singleShot(500, &app, decodeIcon);
     if (instance)
         QObject::connect(instance.get(), &skyfold::SingleInstance::activationRequested, &shell,

@@ -388,8 +388,11 @@ int main(int argc, char *argv[])
             wakeups[a].add(f.wakeupsPerS);
             growth[a].add(f.reloadGrowthMb);
         }
-        for (size_t a = 0; a < n; ++a)
-            first[a].add(firstFrameOffscreen(apps[a]));
+        // The shortest figure spreads most: three interleaved starts a run.
+        for (int k = 0; k < 3; ++k) {
+            for (size_t a = 0; a < n; ++a)
+                first[a].add(firstFrameOffscreen(apps[a]));
+        }
         if (canDrop) {
             for (size_t a = 0; a < n; ++a)
                 coldPicture[a].add(runOnDisplay(apps[a], true, 0).pictureMs);
@@ -415,9 +418,9 @@ int main(int argc, char *argv[])
         { "idle wake-ups after the forecast", &wakeups, 1, 1, "/s", "keep 0" },
     };
     std::printf(
-        "Skyfold beside the floor: %d interleaved runs each under Xvfb, fresh home each run;\n"
-        "medians (min–max). Load average before %s, after %s.\n\n",
-        runs, qPrintable(loadBefore), qPrintable(loadAverage()));
+        "Skyfold beside the floor: %d interleaved runs each under Xvfb (%d starts offscreen),\n"
+        "fresh home each run; medians (min–max). Load average before %s, after %s.\n\n",
+        runs, runs * 3, qPrintable(loadBefore), qPrintable(loadAverage()));
     QString header = QStringLiteral("| Figure |");
     QString rule = QStringLiteral("|---|");
     for (size_t a = 0; a + 1 < n; ++a) {

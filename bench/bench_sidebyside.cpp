@@ -8,6 +8,7 @@
 // "Picture on screen" is seen on the screen itself: a band across the middle
 // of the window is grabbed every few milliseconds, and the picture counts as
 // shown from the first grab after which the band no longer changes.
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,10 +21,12 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 #include <vector>
 
@@ -105,12 +108,23 @@ bool dropCaches()
     return f.open(QIODevice::WriteOnly) && f.write("3\n") == 2;
 }
 
-void spin(int ms)
+// Handles events until `done` or `ms` pass, asleep in between: a loop of
+// processEvents() would keep a core busy, which the measured start would
+// then lack.
+void waitUntil(const std::function<bool()> &done, int ms)
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, ms - int(t.elapsed()));
+    QTimer tick; // wakes the wait to look at the clock
+    tick.start(20);
+    QAbstractEventDispatcher *dispatcher = QThread::currentThread()->eventDispatcher();
+    while (!done() && t.elapsed() < ms)
+        dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void spin(int ms)
+{
+    waitUntil([] { return false; }, ms);
 }
 
 size_t grabBand(QScreen *screen)
@@ -214,11 +228,8 @@ Figures runOnDisplay(const App &app, bool cold, int reloads)
         for (; done < reloads; ++done) {
             const int seen = pictures;
             run("xdotool", { "key", "F5" });
-            QElapsedTimer wait;
-            wait.start();
-            while (
-                pictures == seen && wait.elapsed() < 10000 && process.state() == QProcess::Running)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            waitUntil(
+                [&] { return pictures != seen || process.state() != QProcess::Running; }, 10000);
             if (pictures == seen)
                 break;
         }
@@ -255,8 +266,7 @@ double firstFrameOffscreen(const App &app)
     });
     clock.start();
     process.start(app.program, app.arguments);
-    while (std::isnan(first) && clock.elapsed() < 20000 && process.state() != QProcess::NotRunning)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    waitUntil([&] { return !std::isnan(first) || process.state() == QProcess::NotRunning; }, 20000);
     process.terminate();
     if (!process.waitForFinished(5000))
         process.kill();

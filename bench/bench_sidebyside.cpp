@@ -8,7 +8,8 @@
 // "Picture on screen" is seen on the screen itself: a band across the middle
 // of the window is grabbed every few milliseconds, and the picture counts as
 // shown from the first grab after which the band no longer changes.
-#include <QAbstractEventDispatcher>
+#include "benchwait.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,12 +22,10 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <unistd.h>
 #include <vector>
 
@@ -106,25 +105,6 @@ bool dropCaches()
     sync();
     QFile f(QStringLiteral("/proc/sys/vm/drop_caches"));
     return f.open(QIODevice::WriteOnly) && f.write("3\n") == 2;
-}
-
-// Handles events until `done` or `ms` pass, asleep in between: a loop of
-// processEvents() would keep a core busy, which the measured start would
-// then lack.
-void waitUntil(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    QTimer tick; // wakes the wait to look at the clock
-    tick.start(20);
-    QAbstractEventDispatcher *dispatcher = QThread::currentThread()->eventDispatcher();
-    while (!done() && t.elapsed() < ms)
-        dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-}
-
-void spin(int ms)
-{
-    waitUntil([] { return false; }, ms);
 }
 
 size_t grabBand(QScreen *screen)
@@ -208,7 +188,7 @@ Figures runOnDisplay(const App &app, bool cold, int reloads)
     }
     figures.peakMb = statusValue(readProc(pid, "status"), "VmHWM:") / 1024.0;
     const double switchesBefore = contextSwitches(pid);
-    spin(idleMs);
+    skyfold::bench::sleepInEvents(idleMs);
     figures.wakeupsPerS = (contextSwitches(pid) - switchesBefore) / (idleMs / 1000.0);
 
     const size_t settled = grabBand(screen);
@@ -228,12 +208,12 @@ Figures runOnDisplay(const App &app, bool cold, int reloads)
         for (; done < reloads; ++done) {
             const int seen = pictures;
             run("xdotool", { "key", "F5" });
-            waitUntil(
+            skyfold::bench::waitUntil(
                 [&] { return pictures != seen || process.state() != QProcess::Running; }, 10000);
             if (pictures == seen)
                 break;
         }
-        spin(1000);
+        skyfold::bench::sleepInEvents(1000);
         if (done == reloads)
             figures.reloadGrowthMb
                 = (statusValue(readProc(pid, "status"), "VmRSS:") - before) / 1024.0;
@@ -266,7 +246,8 @@ double firstFrameOffscreen(const App &app)
     });
     clock.start();
     process.start(app.program, app.arguments);
-    waitUntil([&] { return !std::isnan(first) || process.state() == QProcess::NotRunning; }, 20000);
+    skyfold::bench::waitUntil(
+        [&] { return !std::isnan(first) || process.state() == QProcess::NotRunning; }, 20000);
     process.terminate();
     if (!process.waitForFinished(5000))
         process.kill();

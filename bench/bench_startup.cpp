@@ -6,6 +6,7 @@
 // The first frame is seen through Qt's own render-loop timing lines, so the
 // binary runs exactly as a user starts it.
 #include "bench/benchstats.h"
+#include "bench/benchwait.h"
 #include "tools/fakeservice/fakeservice.h"
 
 #include <QCoreApplication>
@@ -83,20 +84,14 @@ Run runOnce(const QString &binary, const QUrl &base, int idleSeconds)
     app.start(binary,
         { "--service-url", base.toString(), "--settings-url",
             base.toString() + "/info.brisvane.skyfold.json" });
-    while (run.forecastMs < 0 && clock.elapsed() < 20000 && app.state() != QProcess::NotRunning)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    skyfold::bench::waitUntil(
+        [&] { return run.forecastMs >= 0 || app.state() == QProcess::NotRunning; }, 20000);
     const qint64 pid = app.processId();
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 1500)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    skyfold::bench::sleepInEvents(1500);
     run.steadyKb = statusKb(pid, "VmRSS:");
     if (idleSeconds > 0) {
         const double before = cpuMs(pid);
-        QElapsedTimer idle;
-        idle.start();
-        while (idle.elapsed() < idleSeconds * 1000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 200);
+        skyfold::bench::sleepInEvents(idleSeconds * 1000);
         run.idleCpuMs = cpuMs(pid) - before;
     }
     run.peakKb = statusKb(pid, "VmHWM:");

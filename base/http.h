@@ -25,13 +25,10 @@ public:
 };
 
 // The request was given up because a newer one replaced it, or because the
-// application is closing.
-class HttpCancelled : public HttpError
+// application is closing. Not an error: no handler of failures may take it
+// for one, so it shares no base with them.
+class HttpCancelled
 {
-public:
-    HttpCancelled()
-        : HttpError("Operation canceled")
-    { }
 };
 
 struct HttpResponse

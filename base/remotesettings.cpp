@@ -41,9 +41,10 @@ QCoro::Task<QString> RemoteSettings::loadJSONData()
     try {
         const HttpResponse response = co_await m_http.get(m_documentUrl, nullptr, maxDocumentBytes);
         co_return settingsDocumentText(response.status, response.body);
-    } catch (const HttpCancelled &) {
-        throw; // the application is closing: nothing arrives
-    } catch (const std::exception &) { }
+    } catch (const std::exception &) {
+        // every failure is the empty document; a cancellation (the
+        // application closing) passes on, and nothing arrives
+    }
     co_return QStringLiteral("{}");
 }
 

@@ -62,8 +62,6 @@ QCoro::Task<Result<ForecastPicture>> PageRetrieval::run(CancelToken *token)
     try {
         response
             = co_await m_context.http.get(QUrl(page, QUrl::StrictMode), token, maxServicePageBytes);
-    } catch (const HttpCancelled &) {
-        throw;
     } catch (const HttpError &error) {
         co_return failure(loggedRequestFailure(error));
     }
@@ -84,8 +82,6 @@ QCoro::Task<Result<ForecastPicture>> PageRetrieval::run(CancelToken *token)
     bool downloaded = false;
     try {
         downloaded = co_await m_context.image.loadNetworkImage(address, token);
-    } catch (const HttpCancelled &) {
-        throw;
     } catch (const HttpError &error) {
         co_return failure(QString::fromUtf8(error.what()));
     }

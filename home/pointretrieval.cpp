@@ -49,8 +49,6 @@ QCoro::Task<Result<QByteArray>> PointRetrieval::fetch(
             response = co_await m_context.http.postJson(url, *body, token);
         else
             response = co_await m_context.http.get(url, token);
-    } catch (const HttpCancelled &) {
-        throw;
     } catch (const HttpError &error) {
         co_return failure(loggedRequestFailure(error));
     }

@@ -9,6 +9,7 @@ target_sources(skyfold_core PRIVATE
     forecast/meteogramdrawing.cpp forecast/meteogramdrawing.h
     forecast/placetime.cpp forecast/placetime.h
     forecast/pointforecast.cpp forecast/pointforecast.h
+    forecast/pointmemory.cpp forecast/pointmemory.h
 )
 # The picture holder writes PNG through libpng and checksums the chunks of
 # animated PNGs with zlib.

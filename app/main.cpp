@@ -5,7 +5,7 @@
 #include "base/endpoints.h"
 #include "base/log.h"
 #include "base/pngasset.h"
-#include "fakeservice.h"
+#include "tools/fakeservice/fakeservice.h"
 
 #include <QGuiApplication>
 #include <QIcon>

@@ -18,6 +18,7 @@
 #include "home/links.h"
 #include "home/mainmenu.h"
 #include "home/preferences.h"
+#include "markup/markuplinks.h"
 
 #include <QFontDatabase>
 #include <QNetworkAccessManager>
@@ -38,6 +39,7 @@ struct Shell::Parts
     DesktopLinkLauncher desktopLauncher;
     std::unique_ptr<AppState> state;
     std::unique_ptr<Links> links;
+    std::unique_ptr<MarkupLinks> markupLinks;
     std::unique_ptr<Preferences> preferences;
     std::unique_ptr<Catalogue> catalogue;
     std::unique_ptr<CityChooserModel> chooser;
@@ -59,8 +61,9 @@ Shell::Shell(const Options &options, QObject *parent)
     p.appInfo = options.appInfoSource ? options.appInfoSource : &p.buildInfo;
     p.state = std::make_unique<AppState>(endpoints);
     AppState &state = *p.state;
-    p.links = std::make_unique<Links>(
-        endpoints, options.linkLauncher ? *options.linkLauncher : p.desktopLauncher);
+    LinkLauncher &launcher = options.linkLauncher ? *options.linkLauncher : p.desktopLauncher;
+    p.links = std::make_unique<Links>(endpoints, launcher);
+    p.markupLinks = std::make_unique<MarkupLinks>(launcher);
     p.preferences = options.preferencesFile.isEmpty()
         ? std::make_unique<Preferences>(state)
         : std::make_unique<Preferences>(state, options.preferencesFile);
@@ -133,6 +136,7 @@ bool Shell::load(QQmlApplicationEngine &engine)
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     AppState::provide(engine, *m_parts->state);
     Links::provide(engine, *m_parts->links);
+    MarkupLinks::provide(engine, *m_parts->markupLinks);
     engine.addImageProvider(
         QStringLiteral("forecast"), new ForecastImageProvider(m_parts->home->forecastView()));
     QVariantMap properties {

@@ -5,7 +5,7 @@
 
 #include "bench/benchstats.h"
 #include "forecast/pointforecast.h"
-#include "pointapi.h"
+#include "tools/fakeservice/pointapi.h"
 
 #include <QCoreApplication>
 #include <QTimeZone>

@@ -8,7 +8,7 @@
 // "Picture on screen" is seen on the screen itself: a band across the middle
 // of the window is grabbed every few milliseconds, and the picture counts as
 // shown from the first grab after which the band no longer changes.
-#include "benchwait.h"
+#include "bench/benchwait.h"
 
 #include <QCoreApplication>
 #include <QDir>

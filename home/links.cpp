@@ -49,11 +49,4 @@ void Links::openUri(const QUrl &address)
     runUnawaited(skyfold::openUri(launcher(), address));
 }
 
-void Links::launchMarkupLink(const QString &target)
-{
-    const Parser parser(&launcher());
-    auto task = parser._launchUrl(target);
-    Q_UNUSED(task); // never fails; nobody waits for it
-}
-
 } // namespace skyfold

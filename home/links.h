@@ -47,8 +47,6 @@ public:
     Q_INVOKABLE void launchUrl(const QString &text);
     // openUri without waiting; failures end as unhandled errors.
     Q_INVOKABLE void openUri(const QUrl &address);
-    // The markup's own opener: failures become two console lines.
-    Q_INVOKABLE void launchMarkupLink(const QString &target);
 
 private:
     Endpoints m_endpoints;

@@ -32,6 +32,6 @@ Item {
             baseFont: label.font
             baseColor: label.color
         }
-        onLinkTapped: target => Links.launchMarkupLink(target)
+        onLinkTapped: target => MarkupLinks.launch(target)
     }
 }

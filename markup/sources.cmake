@@ -1,6 +1,7 @@
 # The service's rich-text markup: colour table, parser, paragraphs and their views.
 target_sources(skyfold_core PRIVATE
     markup/constants.cpp markup/constants.h
+    markup/markuplinks.cpp markup/markuplinks.h
     markup/parser.cpp markup/parser.h
     markup/paragraph.cpp markup/paragraph.h
 )

@@ -1,9 +1,10 @@
-#include "../fakelauncher.h"
 #include "base/appstate.h"
 #include "base/endpoints.h"
 #include "base/log.h"
 #include "home/links.h"
+#include "markup/markuplinks.h"
 #include "markup/paragraph.h"
+#include "tests/fakelauncher.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -96,6 +97,7 @@ class TestDialogs : public QObject
     FakeLauncher m_launcher;
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<Links> m_links;
+    std::unique_ptr<MarkupLinks> m_markupLinks;
     QQmlApplicationEngine *m_engine = nullptr;
     QQuickWindow *m_window = nullptr;
 
@@ -155,10 +157,12 @@ private slots:
         m_launcher = FakeLauncher();
         m_state = std::make_unique<AppState>(m_endpoints);
         m_links = std::make_unique<Links>(m_endpoints, m_launcher);
+        m_markupLinks = std::make_unique<MarkupLinks>(m_launcher);
         m_engine = new QQmlApplicationEngine;
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         AppState::provide(*m_engine, *m_state);
         Links::provide(*m_engine, *m_links);
+        MarkupLinks::provide(*m_engine, *m_markupLinks);
         m_engine->loadData(harnessQml);
         QVERIFY(!m_engine->rootObjects().isEmpty());
         m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
@@ -171,6 +175,7 @@ private slots:
         delete m_engine;
         m_engine = nullptr;
         m_links.reset();
+        m_markupLinks.reset();
         m_state.reset();
     }
 

@@ -12,7 +12,7 @@
 #include <QRawFont>
 #include <QTest>
 
-#include "meteogram/layout.h"
+#include "tools/meteogram/layout.h"
 
 using skyfold::meteogram::Layout;
 

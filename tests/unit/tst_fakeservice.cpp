@@ -17,11 +17,11 @@
 
 #include <memory>
 
-#include "fakeservice.h"
 #include "forecast/grid.h"
 #include "forecast/pointforecast.h"
-#include "meteogram/layout.h"
-#include "weather.h"
+#include "tools/fakeservice/fakeservice.h"
+#include "tools/fakeservice/weather.h"
+#include "tools/meteogram/layout.h"
 
 using namespace skyfold::fake;
 

@@ -1,4 +1,3 @@
-#include "../fakelauncher.h"
 #include "base/appstate.h"
 #include "base/endpoints.h"
 #include "base/log.h"
@@ -6,8 +5,10 @@
 #include "home/links.h"
 #include "home/mainmenu.h"
 #include "markup/constants.h"
+#include "markup/markuplinks.h"
 #include "markup/paragraph.h"
 #include "markup/parser.h"
+#include "tests/fakelauncher.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -607,7 +608,7 @@ private slots:
             LogTap tap([&](const QString &line) { logged << line; });
             links.launchUrl(QStringLiteral("mailto:x@y"));
             links.openUri(QUrl(QStringLiteral("http://skyfold.example")));
-            links.launchMarkupLink(QStringLiteral("mailto:abc")); // refused: nothing to say
+            MarkupLinks(launcher).launch(QStringLiteral("mailto:abc")); // refused: nothing to say
             launcher.answer = FakeLauncher::Answer::Opened;
             links.launchUrl(QStringLiteral("mailto:x@y"));
         }

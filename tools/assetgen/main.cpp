@@ -21,7 +21,7 @@
 
 #include "base/endpoints.h"
 #include "forecast/meteogramstyle.h"
-#include "meteogram/layout.h"
+#include "tools/meteogram/layout.h"
 
 using namespace skyfold::meteogram;
 

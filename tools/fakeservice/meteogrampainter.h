@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "meteogram/layout.h"
+#include "tools/meteogram/layout.h"
 #include "weather.h"
 
 namespace skyfold::fake {

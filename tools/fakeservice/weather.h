@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "meteogram/layout.h"
+#include "tools/meteogram/layout.h"
 
 // Made-up but plausible weather for one grid cell and model run. Every value
 // is a smooth function of the cell and of absolute time, so neighbouring

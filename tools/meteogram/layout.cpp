@@ -1,4 +1,4 @@
-#include "meteogram/layout.h"
+#include "tools/meteogram/layout.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "app/cmdline.h"
 #include "app/shell.h"
 #include "app/singleinstance.h"
-#include "app/windowplacement.h"
+#include "app/windowkeeper.h"
 #include "base/endpoints.h"
 #include "base/log.h"
 #include "base/pngasset.h"

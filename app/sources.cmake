@@ -3,6 +3,7 @@
 target_sources(skyfold_core PRIVATE
     app/cmdline.cpp app/cmdline.h
     app/singleinstance.cpp app/singleinstance.h
+    app/windowkeeper.cpp app/windowkeeper.h
     app/windowplacement.cpp app/windowplacement.h
 )
 target_sources(skyfold_ui PRIVATE

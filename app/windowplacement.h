@@ -1,14 +1,10 @@
 #pragma once
 
 #include <QList>
-#include <QObject>
 #include <QRect>
 #include <QString>
-#include <QTimer>
 
 #include <optional>
-
-class QWindow;
 
 namespace skyfold {
 
@@ -40,35 +36,5 @@ WindowPlace placeWindow(const std::optional<WindowPlace> &stored, const QList<Sc
 std::optional<WindowPlace> readWindowPlace(const QString &file);
 bool writeWindowPlace(const QString &file, const WindowPlace &place);
 QString defaultWindowPlaceFile();
-
-// Places the window as it was before it is first shown, and stores its
-// place again shortly after every move, resize or (un)maximising.
-class WindowKeeper : public QObject
-{
-    Q_OBJECT
-public:
-    explicit WindowKeeper(QString file = defaultWindowPlaceFile(), QObject *parent = nullptr);
-    ~WindowKeeper() override;
-
-    // Where the window opens, from the store and the screens there are now.
-    WindowPlace initialPlace(QSize defaultSize, QSize minimumSize);
-    // Maximises the window if it was, and follows it from now on.
-    void attach(QWindow *window);
-    // Writes the window's place now; the entry point calls it before the
-    // window goes.
-    void flush();
-
-signals:
-    void saved();
-
-private:
-    void changed();
-    void save();
-
-    QWindow *m_window = nullptr;
-    QString m_file;
-    WindowPlace m_place;
-    QTimer m_timer;
-};
 
 } // namespace skyfold

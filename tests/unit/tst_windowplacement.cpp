@@ -1,6 +1,6 @@
 // The window opens where it was: on its screen, within it, or back to the
 // default size centred when that cannot be; the store is its own file.
-#include "app/windowplacement.h"
+#include "app/windowkeeper.h"
 
 #include <QFile>
 #include <QSettings>

@@ -1,0 +1,92 @@
+#include "app/windowkeeper.h"
+
+#include "base/log.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+namespace skyfold {
+
+namespace {
+// Stores once a move or resize has settled.
+constexpr int saveDelayMs = 500;
+} // namespace
+
+WindowKeeper::WindowKeeper(QString file, QObject *parent)
+    : QObject(parent)
+    , m_file(std::move(file))
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(saveDelayMs);
+    connect(&m_timer, &QTimer::timeout, this, &WindowKeeper::save);
+}
+
+WindowKeeper::~WindowKeeper()
+{
+    flush();
+}
+
+WindowPlace WindowKeeper::initialPlace(QSize defaultSize, QSize minimumSize)
+{
+    QList<ScreenArea> screens;
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    if (primary)
+        screens << ScreenArea { primary->name(), primary->availableGeometry() };
+    for (const QScreen *screen : QGuiApplication::screens())
+        if (screen != primary)
+            screens << ScreenArea { screen->name(), screen->availableGeometry() };
+    m_place = placeWindow(readWindowPlace(m_file), screens, defaultSize, minimumSize);
+    return m_place;
+}
+
+void WindowKeeper::attach(QWindow *window)
+{
+    m_window = window;
+    if (m_place.maximized)
+        m_window->setWindowStates(Qt::WindowMaximized);
+    connect(m_window, &QWindow::xChanged, this, &WindowKeeper::changed);
+    connect(m_window, &QWindow::yChanged, this, &WindowKeeper::changed);
+    connect(m_window, &QWindow::widthChanged, this, &WindowKeeper::changed);
+    connect(m_window, &QWindow::heightChanged, this, &WindowKeeper::changed);
+    connect(m_window, &QWindow::windowStateChanged, this, &WindowKeeper::changed);
+    connect(m_window, &QObject::destroyed, this, [this] {
+        m_timer.stop();
+        m_window = nullptr;
+    });
+}
+
+void WindowKeeper::changed()
+{
+    // Judged when the changes have settled: a window manager that maximises
+    // may report the new size before the new state.
+    if (m_window && m_window->isVisible())
+        m_timer.start();
+}
+
+void WindowKeeper::flush()
+{
+    m_timer.stop();
+    save();
+}
+
+void WindowKeeper::save()
+{
+    if (!m_window)
+        return;
+    const Qt::WindowStates states = m_window->windowStates();
+    // A minimised or full-screen window keeps the place it will return to;
+    // a maximised one the normal geometry it will return to.
+    if (states & (Qt::WindowMinimized | Qt::WindowFullScreen))
+        return;
+    m_place.maximized = states.testFlag(Qt::WindowMaximized);
+    if (!m_place.maximized)
+        m_place.geometry = m_window->geometry();
+    if (const QScreen *screen = m_window->screen())
+        m_place.screen = screen->name();
+    if (!writeWindowPlace(m_file, m_place))
+        debugPrintEx(QStringLiteral("-> WARNING: cannot store the window's place in ") + m_file);
+    emit saved();
+}
+
+} // namespace skyfold

@@ -4,7 +4,7 @@
 #include "base/dialogshape.h"
 #include "base/enginesingleton.h"
 #include "base/iconlook.h"
-#include "base/scaffoldkey.h"
+#include "base/snackbarhandle.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -54,7 +54,7 @@ class AppState : public QObject, public EngineSingleton<AppState>
     Q_PROPERTY(skyfold::IconLook favIconFales READ favIconFales CONSTANT)
     Q_PROPERTY(qreal menuHeight READ menuHeight CONSTANT)
     Q_PROPERTY(skyfold::DialogShape dlgShape READ dlgShape CONSTANT)
-    Q_PROPERTY(skyfold::ScaffoldKey *_scaffoldKey READ scaffoldKey CONSTANT)
+    Q_PROPERTY(skyfold::SnackBarHandle *_scaffoldKey READ scaffoldKey CONSTANT)
     Q_PROPERTY(QSizeF _sceenSize READ sceenSizeForViews WRITE setSceenSize NOTIFY sceenSizeChanged)
 
 public:
@@ -104,7 +104,7 @@ public:
     qreal menuHeight() const { return 30.0; }
     DialogShape dlgShape() const;
 
-    ScaffoldKey *scaffoldKey() { return &m_scaffoldKey; }
+    SnackBarHandle *scaffoldKey() { return &m_scaffoldKey; }
 
     // Reading the screen size before the first measurement is a programming
     // error; hasSceenSize() tells whether it has been measured.
@@ -166,7 +166,7 @@ private:
     std::optional<QJsonObject> m_remoteSettings;
     bool m_prefsLoaded = false;
     bool m_packageInfoLoaded = false;
-    ScaffoldKey m_scaffoldKey { this };
+    SnackBarHandle m_scaffoldKey { this };
     std::optional<QSizeF> m_sceenSize;
     bool m_cityIsFavorite = false;
     bool m_favoritesWalkable = false;

@@ -15,7 +15,7 @@ target_sources(skyfold_core PRIVATE
     base/pngasset.cpp base/pngasset.h
     base/remotesettings.cpp base/remotesettings.h
     base/result.h
-    base/scaffoldkey.cpp base/scaffoldkey.h
+    base/snackbarhandle.cpp base/snackbarhandle.h
     base/settingsdocument.cpp base/settingsdocument.h
     base/sourcechoice.cpp base/sourcechoice.h
     base/startup.cpp base/startup.h

@@ -84,7 +84,7 @@ private slots:
     void snackBarThroughTheScaffoldKey()
     {
         App app(service);
-        ScaffoldKey *key = app.state().scaffoldKey();
+        SnackBarHandle *key = app.state().scaffoldKey();
         QVERIFY(!key->showSnackBar(QStringLiteral("before"), 4000));
         QVERIFY(app.load());
         QVERIFY(key->showSnackBar(QStringLiteral("Вышло"), 1500));

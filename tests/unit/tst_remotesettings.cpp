@@ -27,9 +27,9 @@ class Page : public QObject
     Q_OBJECT
 public:
     QStringList notices;
-    void listen(ScaffoldKey *key)
+    void listen(SnackBarHandle *key)
     {
-        connect(key, &ScaffoldKey::snackBarRequested, this, [this](const QString &text, int ms) {
+        connect(key, &SnackBarHandle::snackBarRequested, this, [this](const QString &text, int ms) {
             notices << QStringLiteral("%1|%2").arg(text).arg(ms);
         });
     }

@@ -9,7 +9,7 @@ namespace skyfold {
 // The home page's handle for short messages at its bottom. The page listens
 // to snackBarRequested while it exists; before it is built, and after it is
 // gone, nobody does and the caller must say so in another way.
-class ScaffoldKey : public QObject
+class SnackBarHandle : public QObject
 {
     Q_OBJECT
     QML_ELEMENT

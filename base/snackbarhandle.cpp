@@ -1,8 +1,8 @@
-#include "base/scaffoldkey.h"
+#include "base/snackbarhandle.h"
 
 namespace skyfold {
 
-bool ScaffoldKey::showSnackBar(const QString &text, int durationMs)
+bool SnackBarHandle::showSnackBar(const QString &text, int durationMs)
 {
     // Counted, not isSignalConnected(): a QML handler's mark stays after the
     // handler is gone.

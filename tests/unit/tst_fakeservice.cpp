@@ -2,6 +2,7 @@
 // page, the pictures, the point API and the settings document, and every
 // fault mode.
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -203,6 +204,28 @@ private slots:
     }
 
     void cleanup() { service.reset(); }
+
+    // A latency holds back every answer, whole and in order, on the port
+    // the service was asked to listen on; its base address is that port.
+    void latency()
+    {
+        const QByteArray near = get(url(Target::Picture)).body;
+        service = std::make_unique<FakeWeatherService>();
+        service->setModelRun(run);
+        service->setLatency(150);
+        QVERIFY(service->listen() != 0);
+        QElapsedTimer took;
+        took.start();
+        const Result far = get(url(Target::Picture));
+        QVERIFY(took.elapsed() >= 150);
+        QCOMPARE(far.status, 200);
+        QCOMPARE(far.body, near);
+        QCOMPARE(service->requests(Target::Picture).size(), 1);
+        // Keep-alive: the second request on the same connection waits too.
+        took.restart();
+        QCOMPARE(get(url(Target::Page)).status, 200);
+        QVERIFY(took.elapsed() >= 150);
+    }
 
     void page_data()
     {

@@ -17,6 +17,7 @@
 
 #include <zlib.h>
 
+#include "latencyproxy.h"
 #include "meteogrampainter.h"
 #include "pointapi.h"
 #include "weather.h"
@@ -408,7 +409,14 @@ FakeWeatherService::~FakeWeatherService() = default;
 
 quint16 FakeWeatherService::listen(quint16 port)
 {
-    m_port = m_server->listen(QHostAddress::LocalHost, port);
+    if (m_latencyMs > 0) {
+        // Clients reach the server only through the proxy, on the port asked for.
+        const quint16 inner = m_server->listen(QHostAddress::LocalHost, 0);
+        m_proxy = inner ? std::make_unique<LatencyProxy>(inner, m_latencyMs) : nullptr;
+        m_port = m_proxy ? m_proxy->listen(port) : 0;
+    } else {
+        m_port = m_server->listen(QHostAddress::LocalHost, port);
+    }
     m_initialConfig = m_config;
     return m_port;
 }

@@ -24,6 +24,8 @@ class QHttpServerResponder;
 // on demand.
 namespace skyfold::fake {
 
+class LatencyProxy;
+
 enum class Target { Page, Picture, Settings, Points };
 
 // The two routes of the point API; some faults concern only one of them.
@@ -103,6 +105,9 @@ public:
     // or 0 when it cannot listen. What is configured at this moment is what
     // reset() returns to.
     quint16 listen(quint16 port = 0);
+    // Every answer reaches the client this much later, as from a service far
+    // away; set before listen().
+    void setLatency(int ms) { m_latencyMs = qMax(0, ms); }
     quint16 port() const { return m_port; }
     QUrl baseUrl() const; // http://127.0.0.1:PORT
     QUrl settingsUrl() const; // baseUrl + /info.brisvane.skyfold.json
@@ -183,6 +188,8 @@ private:
     static QByteArray contentType(Target target);
 
     std::unique_ptr<QHttpServer> m_server;
+    std::unique_ptr<LatencyProxy> m_proxy;
+    int m_latencyMs = 0;
     quint16 m_port = 0;
     Config m_config;
     Config m_initialConfig;

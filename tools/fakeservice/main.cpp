@@ -62,10 +62,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption source(QStringLiteral("source"),
         QStringLiteral("\"source\" of the settings document (left out when not given)."),
         QStringLiteral("TEXT"));
+    const QCommandLineOption latency(QStringLiteral("latency"),
+        QStringLiteral("Milliseconds added to every answer, as from a service far away."),
+        QStringLiteral("MS"), QStringLiteral("0"));
     const QCommandLineOption quiet(
         QStringLiteral("quiet"), QStringLiteral("Do not print a line per request."));
     parser.addOptions({ port, page, picture, settings, points, width, run, build, updateUrl, url,
-        source, slow, quiet });
+        source, slow, latency, quiet });
     parser.process(app);
 
     FakeWeatherService service;
@@ -92,6 +95,14 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "skyfold-fake-service: %s\n", qPrintable(error));
         return 2;
     }
+    bool latencyOk = false;
+    const int latencyMs = parser.value(latency).toInt(&latencyOk);
+    if (!latencyOk || latencyMs < 0 || latencyMs > 60000) {
+        std::fprintf(
+            stderr, "skyfold-fake-service: bad latency '%s'\n", qPrintable(parser.value(latency)));
+        return 2;
+    }
+    service.setLatency(latencyMs);
     bool portOk = false;
     const uint wanted = parser.value(port).toUInt(&portOk);
     if (!portOk || wanted > 65535) {

@@ -89,11 +89,17 @@ Shell::Shell(const Options &options, QObject *parent)
     connect(p.catalogue.get(), &Catalogue::reloadRequested, home, &MyHomePageState::reload);
     connect(p.menu.get(), &MainMenu::saveRequested, home, &MyHomePageState::_savePreferences);
     connect(p.menu.get(), &MainMenu::reloadRequested, home, &MyHomePageState::reload);
+    connect(p.menu.get(), &MainMenu::refreshRequested, home, &MyHomePageState::refresh);
     connect(p.chooser.get(), &CityChooserModel::saveRequested, home,
         &MyHomePageState::_savePreferences);
     connect(p.chooser.get(), &CityChooserModel::reloadRequested, home, &MyHomePageState::reload);
-    connect(
-        p.remoteSettings.get(), &RemoteSettings::templateReplaced, home, &MyHomePageState::reload);
+    // Only the service's picture has an address template: a drawn source
+    // would give up a retrieval under way for nothing.
+    connect(p.remoteSettings.get(), &RemoteSettings::templateReplaced, home,
+        [home, source = p.source.get()] {
+            if (source->current() == ForecastSource::Picture)
+                home->reload();
+        });
     connect(p.source.get(), &SourceChoice::changed, home, [home] {
         home->forecastView()->clearResult();
         home->reload();

@@ -213,7 +213,7 @@ Page {
     Shortcut {
         sequences: ["F5", "Ctrl+R"]
         enabled: !page.dialogOpen
-        onActivated: page.home.reload()
+        onActivated: page.home.refresh()
     }
     Shortcut {
         sequences: ["F10", "Menu"]

@@ -41,7 +41,7 @@ MyHomePageState::MyHomePageState(const HomeCollaborators &parts, Clock clock, QO
     , m_forecastImage(parts.http)
     , m_forecastView(parts.state)
 {
-    connect(&m_forecastView, &ForecastView::reloadRequested, this, &MyHomePageState::reload);
+    connect(&m_forecastView, &ForecastView::reloadRequested, this, &MyHomePageState::refresh);
     // The load's values are shown by a rebuild, as every arrival is.
     connect(&m_preferences, &Preferences::loaded, this, &MyHomePageState::reload);
     auto gates = [this] { emit forecastShownChanged(); };
@@ -106,6 +106,12 @@ void MyHomePageState::reload()
     emit rebuilt();
     if (forecastShown())
         _forecast();
+}
+
+void MyHomePageState::refresh()
+{
+    m_userAsked = true;
+    reload();
 }
 
 void MyHomePageState::setScreenSize(qreal width, qreal height)
@@ -177,7 +183,8 @@ QCoro::Task<Result<ForecastPicture>> MyHomePageState::_getPage(CancelToken *toke
 
 QCoro::Task<Result<ForecastPicture>> MyHomePageState::_getPoint(CancelToken *token)
 {
-    PointRetrieval retrieval(retrievalContext(), { m_devicePixelRatio, m_testData });
+    PointRetrieval retrieval(retrievalContext(), m_pointMemory, { m_devicePixelRatio, m_testData },
+        std::exchange(m_userAsked, false));
     connect(&retrieval, &PointRetrieval::loaded, this, &MyHomePageState::setLastLoadMillis);
     co_return co_await retrieval.run(token);
 }

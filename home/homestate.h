@@ -7,6 +7,7 @@
 #include "base/result.h"
 #include "forecast/forecastview.h"
 #include "forecast/imageex.h"
+#include "forecast/pointmemory.h"
 #include "home/retrievalcontext.h"
 
 #include <QObject>
@@ -89,6 +90,9 @@ public:
     // The rebuild request: a new retrieval (when the forecast area is shown)
     // and a fresh zoom state.
     Q_INVOKABLE void reload();
+    // The user asked for the forecast anew (F5, the menu, the reload
+    // gesture): a rebuild that also asks whether a newer run is out.
+    Q_INVOKABLE void refresh();
 
     // The page's size in logical pixels; logs it and re-lays the page, but
     // fetches nothing.
@@ -169,6 +173,8 @@ private:
     bool m_beenActive = false;
     ImageEx m_forecastImage;
     ForecastView m_forecastView;
+    PointMemory m_pointMemory;
+    bool m_userAsked = false; // taken by the next retrieval
     std::shared_ptr<CancelToken> m_retrieval;
 };
 

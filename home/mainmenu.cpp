@@ -95,7 +95,7 @@ void MainMenu::run(int command)
         emit legendRequested();
         break;
     case Reload:
-        emit reloadRequested();
+        emit refreshRequested();
         break;
     case ShowInfo:
         emit infoRequested();

@@ -73,6 +73,8 @@ signals:
     // The preferences are to be saved (before the rebuild that follows).
     void saveRequested();
     void reloadRequested();
+    // The user asked for the forecast anew.
+    void refreshRequested();
 
 private:
     AppState &m_state;

@@ -9,6 +9,7 @@
 #include "forecast/meteogramdrawing.h"
 #include "forecast/placetime.h"
 #include "forecast/pointforecast.h"
+#include "forecast/pointmemory.h"
 #include "home/pageretrieval.h"
 
 #include <QDateTime>
@@ -31,9 +32,12 @@ QByteArray requestBody(const QString &lat, const QString &lon, qint64 run)
 
 } // namespace
 
-PointRetrieval::PointRetrieval(RetrievalContext context, Look look)
+PointRetrieval::PointRetrieval(
+    RetrievalContext context, PointMemory &memory, Look look, bool userAsked)
     : m_context(std::move(context))
+    , m_memory(memory)
     , m_look(look)
+    , m_userAsked(userAsked)
 { }
 
 // Every step's request: a failed request or an answer other than 200 is
@@ -90,19 +94,9 @@ QCoro::Task<Result<void>> PointRetrieval::draw(CancelToken *token)
         co_return failure(QStringLiteral("no grid cell"));
     }
 
-    const QString runsAddress = base + QStringLiteral("/meteorograms/available");
-    debugPrintEx(QStringLiteral("-> getRuns(points):  ") + runsAddress);
-    const Result<QByteArray> runsBody = co_await fetch(runsAddress, std::nullopt, token);
-    m_context.ensureOwner();
-    if (!runsBody)
-        co_return failure(runsBody.error());
-    const Result<QList<qint64>> runs = point::parseRuns(*runsBody, QLatin1String(pointModel));
-    if (!runs || runs->isEmpty()) {
-        debugPrintEx(QStringLiteral("-> WARNING: No %1 run in the point API's list%2")
-                         .arg(QLatin1String(pointModel),
-                             runs ? QString() : QStringLiteral(": ") + runs.error()));
-        co_return failure(QStringLiteral("no run"));
-    }
+    const Result<QList<qint64>> runs = co_await this->runs(token);
+    if (!runs)
+        co_return failure(runs.error());
 
     const GeoPoint centre = centreOf(cell);
     const QString lat = coordinateText(centre.lat);
@@ -114,6 +108,15 @@ QCoro::Task<Result<void>> PointRetrieval::draw(CancelToken *token)
     // before it, once.
     for (qsizetype i = runs->size() - 1; i >= 0 && i >= runs->size() - 2 && !forecast; --i) {
         run = runs->at(i);
+        const PointAnswerKey key { QLatin1String(pointModel), run, cell };
+        if (const point::PointForecast *kept = m_memory.answer(key)) {
+            debugPrintEx(QStringLiteral("-> Point forecast kept: %1, run %2, row %3, col %4")
+                             .arg(QLatin1String(pointModel), QString::number(run))
+                             .arg(cell.row)
+                             .arg(cell.col));
+            forecast = *kept;
+            break;
+        }
         debugPrintEx(QStringLiteral("-> getPoint(%1):  %2, %3, %4, %5")
                          .arg(QLatin1String(pointModel), address, lat, lon, QString::number(run)));
         const Result<QByteArray> body = co_await fetch(address, requestBody(lat, lon, run), token);
@@ -128,6 +131,7 @@ QCoro::Task<Result<void>> PointRetrieval::draw(CancelToken *token)
             debugPrintEx(QStringLiteral("-> WARNING: No data in the point API answer for run ")
                 + QString::number(run));
         } else {
+            m_memory.keepAnswer(key, *parsed);
             forecast = std::move(*parsed);
         }
     }
@@ -136,10 +140,17 @@ QCoro::Task<Result<void>> PointRetrieval::draw(CancelToken *token)
 
     const QString shownName
         = m_look.testData ? cityName + QStringLiteral(" — тестовые данные") : cityName;
-    const meteogram::Place place { shownName, cell, centre, zoneForPlace(cityName, centre) };
-    const meteogram::DrawnMeteogram drawn
-        = meteogram::drawMeteogram(*forecast, place, m_look.devicePixelRatio);
-    m_context.image.setDrawnPicture(drawn.image);
+    // The run's answer never changes: a drawing of it for this place, size
+    // and scale is drawn once.
+    const DrawnKey drawnKey { { QLatin1String(pointModel), run, cell }, shownName,
+        meteogram::drawnSize, m_look.devicePixelRatio };
+    std::optional<QImage> image = m_memory.drawing(drawnKey);
+    if (!image) {
+        const meteogram::Place place { shownName, cell, centre, zoneForPlace(cityName, centre) };
+        image = meteogram::drawMeteogram(*forecast, place, m_look.devicePixelRatio).image;
+        m_memory.keepDrawing(drawnKey, *image);
+    }
+    m_context.image.setDrawnPicture(*image);
     // Logical pixels, so that the log, the sizes and the mask do not depend
     // on the screen's scale.
     const QSize size = m_context.image.sourceSize();
@@ -150,6 +161,39 @@ QCoro::Task<Result<void>> PointRetrieval::draw(CancelToken *token)
     m_context.state.setImageHeight(size.height());
     emit loaded(m_context.clock());
     co_return Result<void>();
+}
+
+// The model's runs, oldest first: asked of the service when a newer run can
+// have been listed since the last ask (or the user asked), otherwise the
+// list kept from then.
+QCoro::Task<Result<QList<qint64>>> PointRetrieval::runs(CancelToken *token)
+{
+    const qint64 now = m_context.clock();
+    if (!m_memory.runListDue(now, m_userAsked)) {
+        const KeptRuns &kept = *m_memory.runs();
+        debugPrintEx(QStringLiteral("-> Runs of %1 kept from %2, newest %3")
+                         .arg(QLatin1String(pointModel),
+                             QDateTime::fromMSecsSinceEpoch(kept.askedAtMillis)
+                                 .toString(QStringLiteral("HH:mm:ss")),
+                             QString::number(kept.runs.last())));
+        co_return kept.runs;
+    }
+    const QString address
+        = m_context.endpoints.pointsBase + QStringLiteral("/meteorograms/available");
+    debugPrintEx(QStringLiteral("-> getRuns(points):  ") + address);
+    const Result<QByteArray> body = co_await fetch(address, std::nullopt, token);
+    m_context.ensureOwner();
+    if (!body)
+        co_return failure(body.error());
+    Result<QList<qint64>> runs = point::parseRuns(*body, QLatin1String(pointModel));
+    if (!runs || runs->isEmpty()) {
+        debugPrintEx(QStringLiteral("-> WARNING: No %1 run in the point API's list%2")
+                         .arg(QLatin1String(pointModel),
+                             runs ? QString() : QStringLiteral(": ") + runs.error()));
+        co_return failure(QStringLiteral("no run"));
+    }
+    m_memory.keepRuns(*runs, now);
+    co_return runs;
 }
 
 } // namespace skyfold

@@ -16,11 +16,14 @@ class AppState;
 class CancelToken;
 class HttpClient;
 class ImageEx;
+class PointMemory;
 
 // One retrieval from the service's point API: the newest run (the one before
 // it when that has no data), the series for the current city's cell, our
 // drawing of them in the holder. It works on the parts of its owner, and
-// stops once the owner is gone.
+// stops once the owner is gone. What cannot have changed since it was last
+// fetched or drawn (a run's answer for a cell, its drawing, a run list with
+// no newer run due) comes from the memory without a request.
 class PointRetrieval : public QObject
 {
     Q_OBJECT
@@ -32,7 +35,9 @@ public:
         bool testData = false; // a demonstration on made-up data: the drawing says so
     };
 
-    PointRetrieval(RetrievalContext context, Look look);
+    // userAsked: the user asked for the forecast anew (F5), so the run list
+    // is asked again whatever the memory says.
+    PointRetrieval(RetrievalContext context, PointMemory &memory, Look look, bool userAsked);
 
     // The drawn picture; after a failure the earlier one we drew, or why
     // there is none (every step's failure is logged). Throws HttpCancelled
@@ -48,8 +53,12 @@ private:
     QCoro::Task<Result<QByteArray>> fetch(
         QString address, std::optional<QByteArray> body, CancelToken *token);
 
+    QCoro::Task<Result<QList<qint64>>> runs(CancelToken *token);
+
     RetrievalContext m_context;
+    PointMemory &m_memory;
     Look m_look;
+    bool m_userAsked = false;
 };
 
 } // namespace skyfold

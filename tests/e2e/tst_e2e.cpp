@@ -697,6 +697,48 @@ private slots:
         QVERIFY(!showsErrorMark(after));
     }
 
+    // Stepping through the favourites and back asks each place's meteogram
+    // once and the run list once: a run's answer never changes.
+    void returnsAskNothingAgain()
+    {
+        QTemporaryDir config;
+        QDir(config.path()).mkpath("skyfold");
+        {
+            QFile prefs(config.filePath("skyfold/skyfold.conf"));
+            QVERIFY(prefs.open(QIODevice::WriteOnly));
+            prefs.write("[General]\nid=48\ncity=Гданьск (Польша)\nrow=346\ncol=210\nadv=false\n"
+                        "favorites=\"[48,47]\"\n");
+        }
+        const QString base = service.baseUrl().toString();
+        Skyfold app(service, config.path(),
+            { "--service-url", base, "--settings-url", service.settingsUrl().toString(), "--source",
+                "point", "--points-url", base });
+        QVERIFY2(app.waitFor("-> Image size: 560x820"), qPrintable(app.lines.join('\n')));
+        for (int round = 0; round < 3; ++round) {
+            for (const char *place : { "Краков (Польша)", "Гданьск (Польша)" }) {
+                const int from = app.lines.size();
+                app.keys({ "Right" });
+                QVERIFY(app.waitFor(
+                    QStringLiteral("-> Next favorite city: ") + QString::fromUtf8(place), from));
+                QVERIFY2(app.waitFor("-> Image size: 560x820", from),
+                    qPrintable(app.lines.mid(from).join('\n')));
+            }
+        }
+        int runLists = 0;
+        QHash<QByteArray, int> meteograms;
+        for (const RequestRecord &r : service.requests(Target::Points)) {
+            if (r.method == "GET")
+                ++runLists;
+            else
+                ++meteograms[r.body];
+        }
+        QCOMPARE(runLists, 1);
+        QCOMPARE(meteograms.size(), 2);
+        for (const int asked : std::as_const(meteograms))
+            QCOMPARE(asked, 1);
+        QCOMPARE(app.linesFrom(0, "-> Point forecast kept: um4_60").size(), 5);
+    }
+
     // The first retrieval fails as abroad: the error mark.
     void pointSourceAbroad()
     {

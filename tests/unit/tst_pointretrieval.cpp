@@ -238,6 +238,7 @@ private slots:
         now += 3600'000;
         lines.clear();
         QVERIFY(service.setMode(Target::Points, Mode(mode)));
+        home->refresh(); // F5: the kept answer alone would ask nothing
         const Outcome after = retrieve(*home);
         QVERIFY(!after.failed);
         QVERIFY2(hasLine(), qPrintable(lines.join('\n')));
@@ -246,6 +247,61 @@ private slots:
         QCOMPARE(home->lastLoadMillis(), loaded);
         QCOMPARE(state().imageWidth(), 560);
         QVERIFY(!lines.join('\n').contains("-> Image size"));
+    }
+
+    // What cannot have changed is not asked again: a return to a place costs
+    // no request and no drawing, F5 asks only the run list while the run is
+    // unchanged, and a newer run is fetched once it can be out.
+    void keptBetweenRebuilds()
+    {
+        now = (newestSecs + 4 * 3600) * 1000; // listed; the next run is not due
+        const auto goTo = [this](const char *name, const char *row, const char *col) {
+            state().setCityName(QString::fromUtf8(name));
+            state().setCityRow(QString::fromLatin1(row));
+            state().setCityCol(QString::fromLatin1(col));
+            lines.clear();
+        };
+        const Outcome warsaw = retrieve(*home);
+        QVERIFY(!warsaw.failed);
+        goTo("Гданьск (Польша)", "346", "210");
+        QVERIFY(!retrieve(*home).failed);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines.at(0).startsWith("-> Runs of um4_60 kept from "));
+        QVERIFY(lines.at(1).startsWith("-> getPoint(um4_60):  "));
+        QCOMPARE(service.requests(Target::Points).size(), 3);
+
+        goTo("Варшава (Польша)", "406", "250");
+        const Outcome back = retrieve(*home);
+        QVERIFY(!back.failed);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines.at(0).endsWith(", newest " + QString::number(newestSecs)));
+        QCOMPARE(lines.at(1),
+            QStringLiteral("-> Point forecast kept: um4_60, run %1, row 406, col 250")
+                .arg(newestSecs));
+        QCOMPARE(lines.at(2), QStringLiteral("-> Image size: 560x820"));
+        QCOMPARE(service.requests(Target::Points).size(), 3);
+        QCOMPARE(back.picture.image.cacheKey(), warsaw.picture.image.cacheKey());
+        QCOMPARE(state().forecastRunStamp(), QStringLiteral("2026103112"));
+
+        // F5 with the run unchanged: one round trip, the kept drawing.
+        home->refresh();
+        lines.clear();
+        const Outcome refreshed = retrieve(*home);
+        QCOMPARE(lines.value(0), "-> getRuns(points):  " + base() + "/meteorograms/available");
+        QCOMPARE(service.requests(Target::Points).size(), 4);
+        QCOMPARE(refreshed.picture.image.cacheKey(), warsaw.picture.image.cacheKey());
+
+        // The next run can be out: asked, and its answer fetched and drawn.
+        const QDateTime next = newestRun.addSecs(6 * 3600);
+        service.setModelRun(next);
+        now = (next.toSecsSinceEpoch() + 3 * 3600) * 1000;
+        lines.clear();
+        const Outcome newer = retrieve(*home);
+        QVERIFY(!newer.failed);
+        QCOMPARE(lines.value(1), pointLine(next.toSecsSinceEpoch()));
+        QCOMPARE(postedBodies().last(), postBody(next.toSecsSinceEpoch()));
+        QCOMPARE(state().forecastRunStamp(), QStringLiteral("2026103118"));
+        QVERIFY(newer.picture.image.cacheKey() != warsaw.picture.image.cacheKey());
     }
 
     // After a switch from the picture flow, a failure does not bring the

@@ -53,9 +53,8 @@ double timeToPicture(Shell &shell, Qt::Key key)
         shown = true;
         window->update();
     });
-    const auto frame = QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
-        drawn = shown;
-    });
+    const auto frame
+        = QObject::connect(window, &QQuickWindow::frameSwapped, [&] { drawn = shown; });
     QElapsedTimer took;
     took.start();
     QTest::keyClick(window, key);

@@ -719,7 +719,7 @@ private slots:
                 const int from = app.lines.size();
                 app.keys({ "Right" });
                 QVERIFY(app.waitFor(
-                    QStringLiteral("-> Next favorite city: ") + QString::fromUtf8(place), from));
+                    QStringLiteral("_savePreferences(): ") + QString::fromUtf8(place), from));
                 QVERIFY2(app.waitFor("-> Image size: 560x820", from),
                     qPrintable(app.lines.mid(from).join('\n')));
             }

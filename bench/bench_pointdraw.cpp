@@ -1,11 +1,14 @@
 // The point forecast from the answer to the picture on screen: parse the
 // recorded 60-hour answer and draw our meteogram from it at 1x (and, for
-// information, at 2x). Target: parse + draw median under 15 ms at 1x.
+// information, at 2x). Target: parse + draw median under 15 ms at 1x. Then
+// the hostile answers of the drawing's tests: no number may make the drawing
+// slow.
 
 #include "bench/benchstats.h"
 #include "forecast/meteogramdrawing.h"
 #include "forecast/placetime.h"
 #include "forecast/pointforecast.h"
+#include "tests/hostileanswers.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -22,6 +25,9 @@ namespace {
 constexpr double targetMs = 15.0;
 constexpr int warmUp = 3;
 constexpr int runs = 51;
+// Two drawings, one of them at 2x: about three times the normal case.
+constexpr double hostileTargetMs = 50.0;
+constexpr int hostileRuns = 11;
 
 } // namespace
 
@@ -74,8 +80,33 @@ int main(int argc, char **argv)
                 "parse + draw %.2f ms (draw at 2x %.2f ms)\n",
         static_cast<long long>(body.size()), runs, median(parse), median(draw), median(both),
         median(draw2x));
-    const bool met = median(both) < targetMs;
+    bool met = median(both) < targetMs;
     std::printf(
         "target: parse + draw median under %.0f ms: %s\n", targetMs, met ? "met" : "MISSED");
-    return met ? 0 : 1;
+
+    // The hostile answers of the drawing's table test: parsed and drawn, and
+    // their numbers drawn unchecked at 2x. The worst median is what counts.
+    double worst = 0;
+    QString worstName;
+    for (const test::HostileAnswer &answer : test::hostileAnswers(body)) {
+        std::vector<double> times;
+        for (int i = 0; i < warmUp + hostileRuns; ++i) {
+            const auto t0 = clock::now();
+            if (const auto parsed = point::parsePointForecast(answer.body))
+                meteogram::drawMeteogram(*parsed, place);
+            if (answer.unchecked)
+                meteogram::drawMeteogram(*answer.unchecked, place, 2.0);
+            if (i >= warmUp)
+                times.push_back(ms(t0, clock::now()));
+        }
+        if (median(times) > worst) {
+            worst = median(times);
+            worstName = QString::fromUtf8(answer.name);
+        }
+    }
+    const bool hostileMet = worst < hostileTargetMs;
+    std::printf("hostile answers, worst median of %d (parse + draw at 1x, unchecked draw at 2x): "
+                "%.2f ms (%s); target under %.0f ms: %s\n",
+        hostileRuns, worst, qPrintable(worstName), hostileTargetMs, hostileMet ? "met" : "MISSED");
+    return met && hostileMet ? 0 : 1;
 }

@@ -124,17 +124,29 @@ QList<XRange> merged(QList<XRange> ranges)
 // 1 top), linear between knots.
 struct Axis
 {
+    // More ticks than a panel has pixel rows for would only cost time.
+    static constexpr int maxTicks = 64;
+
     QList<double> knots; // ascending values at equal distances
     QList<double> ticks;
     int decimals = 0;
 
+    // Ticks by index, not by adding the step: far from zero an added step
+    // can vanish in the rounding, and a loop on it would never end.
     static Axis linear(double lo, double hi, double step, int decimals = 0)
     {
         Axis a;
         a.knots = { lo, hi };
-        for (double v = lo; v <= hi + step * 1e-6; v += step)
-            a.ticks.append(std::abs(v) < step * 1e-6 ? 0.0 : v);
         a.decimals = decimals;
+        const double intervals = std::floor((hi - lo) / step + 1e-6);
+        if (!(intervals >= 0 && intervals < maxTicks)) {
+            a.ticks = { lo, hi };
+            return a;
+        }
+        for (int i = 0; i <= int(intervals); ++i) {
+            const double v = lo + i * step;
+            a.ticks.append(std::abs(v) < step * 1e-6 ? 0.0 : v);
+        }
         return a;
     }
 
@@ -156,21 +168,39 @@ struct Axis
 
 // Rounds the range outwards to a step that gives at most `intervals`
 // intervals, after widening it to minSpan about its middle.
-Axis niceAxis(
-    double lo, double hi, double minSpan, int intervals, std::initializer_list<double> steps)
+// Beyond the given steps, 1, 2 or 5 times a power of ten. A range too wide
+// or too far from zero for a double to resolve gives the fallback axis.
+Axis niceAxis(double lo, double hi, double minSpan, int intervals,
+    std::initializer_list<double> steps, const Axis &fallback)
 {
     if (hi - lo < minSpan) {
-        const double mid = (lo + hi) / 2;
+        const double mid = lo / 2 + hi / 2;
         lo = mid - minSpan / 2;
         hi = mid + minSpan / 2;
     }
-    double step = *(steps.end() - 1);
+    const double span = hi - lo;
+    if (!std::isfinite(span) || !(span >= minSpan / 2))
+        return fallback;
+    const auto fits = [&](double s) {
+        return std::ceil(hi / s - 1e-9) - std::floor(lo / s + 1e-9) <= intervals;
+    };
+    double step = 0;
     for (double s : steps) {
-        if ((std::ceil(hi / s - 1e-9) - std::floor(lo / s + 1e-9)) <= intervals) {
+        if (fits(s)) {
             step = s;
             break;
         }
     }
+    if (step == 0) {
+        const double decade = std::pow(10.0, std::floor(std::log10(span / intervals)));
+        for (double m : { 1.0, 2.0, 5.0, 10.0, 20.0 }) {
+            step = m * decade;
+            if (fits(step))
+                break;
+        }
+    }
+    if (!std::isfinite(step) || step <= 0)
+        return fallback;
     return Axis::linear(
         std::floor(lo / step + 1e-9) * step, std::ceil(hi / step - 1e-9) * step, step);
 }
@@ -361,13 +391,13 @@ private:
         DrawnPanel *panel;
         QRectF area; // the plot's pixels
         Axis axis;
-        double y(double v) const
-        {
-            return area.bottom() - 0.5 - axis.share(v) * (area.height() - 1);
-        }
+        double y(double v) const { return y(axis, v); }
+        // Far off the axis a value stays just beyond the clipped plot, so
+        // that paths never carry coordinates the rasteriser chokes on.
         double y(const Axis &a, double v) const
         {
-            return area.bottom() - 0.5 - a.share(v) * (area.height() - 1);
+            const double share = std::clamp(a.share(v), -1.0, 2.0);
+            return area.bottom() - 0.5 - (std::isnan(share) ? 0.0 : share) * (area.height() - 1);
         }
         Trace &trace(Series s)
         {
@@ -430,6 +460,7 @@ private:
     {
         const QRectF &a = pl.area;
         if (horizontal) {
+            pl.panel->ticks = pl.axis.ticks;
             for (double v : pl.axis.ticks)
                 hline(pl.y(v), a.left() + 1, a.right() - 1, rgba(colors::grid));
         }
@@ -655,9 +686,9 @@ private:
         for (const TimeSeries *s : { air, airMin, airMax, dew, feels, groundMin, groundMax })
             mm.add(s);
         const bool any = mm.valid();
-        Plot pl = plot(panel,
-            any ? niceAxis(mm.lo - 1, mm.hi + 1, 10, 8, { 2, 5, 10, 20 })
-                : Axis::linear(-5, 10, 5));
+        const Axis usual = Axis::linear(-5, 10, 5);
+        Plot pl = plot(
+            panel, any ? niceAxis(mm.lo - 1, mm.hi + 1, 10, 8, { 2, 5, 10, 20 }, usual) : usual);
 
         if (any && pl.axis.lo() < 0) {
             // Frost: multiplied so that night stays visible beneath it.
@@ -808,14 +839,15 @@ private:
         mm.add(slp, 0.01);
         Axis axis = Axis::linear(1005, 1025, 5);
         if (mm.valid()) {
+            // At least 10 hPa, in steps of 5, 10 or 20; values too far from
+            // zero for that precision keep the usual axis.
             double lo = std::floor((mm.lo - 1) / 5) * 5;
-            double hi = std::ceil((mm.hi + 1) / 5) * 5;
-            for (bool up = true; hi - lo < 10; up = !up)
-                (up ? hi : lo) += up ? 5 : -5;
+            double hi = std::max(std::ceil((mm.hi + 1) / 5) * 5, lo + 10);
             const double step = hi - lo <= 20 ? 5 : hi - lo <= 40 ? 10 : 20;
             lo = std::floor(lo / step) * step;
             hi = std::ceil(hi / step) * step;
-            axis = Axis::linear(lo, hi, step);
+            if (std::isfinite(hi - lo) && hi - lo >= 10)
+                axis = Axis::linear(lo, hi, step);
         }
         Plot pl = plot(panel, axis);
         grid(pl);
@@ -825,8 +857,9 @@ private:
         constexpr double mmHg = 0.750062;
         Axis mercury = pl.axis;
         mercury.ticks.clear();
-        for (double v = std::ceil(pl.axis.lo() * mmHg / 5) * 5; v <= pl.axis.hi() * mmHg; v += 5)
-            mercury.ticks.append(v / mmHg);
+        const double firstMark = std::ceil(pl.axis.lo() * mmHg / 5) * 5;
+        for (int i = 0; i < Axis::maxTicks && firstMark + i * 5 <= pl.axis.hi() * mmHg; ++i)
+            mercury.ticks.append((firstMark + i * 5) / mmHg);
         labels(pl, mercury, true, [](double hPa) { return number(std::round(hPa * mmHg)); });
     }
 

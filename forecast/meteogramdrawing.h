@@ -54,6 +54,7 @@ struct DrawnPanel
     QRect captionRect;
     QString caption;
     QList<Trace> traces;
+    QList<double> ticks; // the values of the grid lines across the plot
 
     const Trace *trace(Series s) const;
 };

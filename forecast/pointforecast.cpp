@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +54,45 @@ constexpr const char *keys[seriesCount] = {
 // The service's Fortran-style fill value is -327276480; anything this far
 // below zero is no measurement.
 constexpr double missingBelow = -1e6;
+
+// By the extremes ever observed, with room to spare; the dimensionless
+// storm and lightning indices only by their sign and an absurd size.
+constexpr PossibleRange ranges[seriesCount] = {
+    { -100, 70, "°C" }, // airtmp_point
+    { -100, 70, "°C" }, // airtmp_max
+    { -100, 70, "°C" }, // airtmp_min
+    { -100, 100, "°C" }, // grdtmp_max: bare ground in the sun
+    { -100, 100, "°C" }, // grdtmp_min
+    { -100, 70, "°C" }, // dwptmp_point
+    { -150, 90, "°C" }, // wchill_point: wind chill and heat index
+    { -150, 90, "°C" }, // wchill_max
+    { -150, 90, "°C" }, // wchill_min
+    { 0, 500, "mm" }, // pcpttl_aver, in an hour
+    { 0, 100, "%" }, // pcpttlprob_point
+    { 0, 500, "mm" }, // pcpttl_max
+    { 0, 3, "" }, // pcpttl_type_max
+    { 0, 10000, "" }, // storm_max
+    { 0, 10000, "" }, // flash_max
+    { 0, 105, "%" }, // realhum_aver: models overshoot saturation a little
+    { 30000, 110000, "Pa" }, // trpres_point: up to the highest summits
+    { 85000, 109000, "Pa" }, // slpres_point
+    { 0, 360, "°" }, // wind10_dr_deg_true_prev_point
+    { 0, 120, "m/s" }, // wind10_sd_true_prev_point
+    { 0, 150, "m/s" }, // wind_gust_max
+    { 0, 500000, "m" }, // visibl_min
+    { 0, 25, "km" }, // cldbse01
+    { 0, 25, "km" }, // cldbse25
+    { 0, 25, "km" }, // cldbse45
+    { 0, 25, "km" }, // cldbse65
+    { 0, 25, "km" }, // cldbse79
+    { 0, 25, "km" }, // cldtop
+    { 0, 1, "" }, // cldvlow_aver, a share of the sky
+    { 0, 1, "" }, // cldlow_aver
+    { 0, 1, "" }, // cldmed_aver
+    { 0, 1, "" }, // cldhigh_aver
+    { 0, 1, "" }, // cldtot_aver
+    { 0, 1, "" }, // fog_max
+};
 
 bool isWordChar(char c)
 {
@@ -150,7 +190,13 @@ AnswerPoint answerPoint(const QJsonObject &o)
     return p;
 }
 
-Result<TimeSeries> parseSeries(const QJsonObject &o, const QString &key)
+bool withinReason(qint64 secs)
+{
+    return secs >= earliestTime && secs < latestTime;
+}
+
+Result<TimeSeries> parseSeries(
+    const QJsonObject &o, const QString &key, const PossibleRange &range, int &dropped)
 {
     const QJsonValue data = o.value(QLatin1String("data"));
     if (!data.isArray())
@@ -158,19 +204,31 @@ Result<TimeSeries> parseSeries(const QJsonObject &o, const QString &key)
     const QJsonArray values = data.toArray();
     TimeSeries s;
     s.values.reserve(values.size());
+    constexpr double missing = std::numeric_limits<double>::quiet_NaN();
     for (const QJsonValue &v : values) {
         if (v.isDouble()) {
             const double d = v.toDouble();
-            s.values.append(d < missingBelow ? std::numeric_limits<double>::quiet_NaN() : d);
+            if (d < missingBelow) {
+                s.values.append(missing);
+            } else if (!range.contains(d)) {
+                s.values.append(missing);
+                ++dropped;
+            } else {
+                s.values.append(d);
+            }
         } else if (v.isNull()) {
-            s.values.append(std::numeric_limits<double>::quiet_NaN());
+            s.values.append(missing);
         } else {
             return failure(QStringLiteral("%1: a value is not a number").arg(key));
         }
     }
-    const auto first = digits(o.value(QLatin1String("first_timestamp")).toString());
+    const QString firstText = o.value(QLatin1String("first_timestamp")).toString();
+    const auto first = digits(firstText);
     if (!first)
         return failure(QStringLiteral("%1: first_timestamp is not a time").arg(key));
+    if (!withinReason(*first))
+        return failure(QStringLiteral("%1: first_timestamp %2 is not between 2000 and 2100")
+                           .arg(key, firstText));
     s.firstTimestamp = *first;
     const QJsonValue interval = o.value(QLatin1String("interval"));
     if (!isInteger(interval) || interval.toDouble() < 1 || interval.toDouble() > 1e7)
@@ -186,6 +244,11 @@ QString seriesKey(Series series)
 {
     const int i = int(series);
     return i >= 0 && i < seriesCount ? QLatin1String(keys[i]) : QString();
+}
+
+PossibleRange possibleRange(Series series)
+{
+    return ranges[std::clamp(int(series), 0, seriesCount - 1)];
 }
 
 bool PointForecast::hasData() const
@@ -250,7 +313,7 @@ Result<PointForecast> parsePointForecast(QByteArrayView body)
         if (!v.isObject())
             return failure(QStringLiteral("%1 is not a series").arg(key));
         const QJsonObject o = v.toObject();
-        auto series = parseSeries(o, key);
+        auto series = parseSeries(o, key, ranges[i], f.dropped[size_t(i)]);
         if (!series)
             return failure(series.error());
         f.series[size_t(i)] = std::move(*series);
@@ -264,7 +327,51 @@ Result<PointForecast> parsePointForecast(QByteArrayView body)
     }
     if (!anyKey)
         return failure(QStringLiteral("no known series"));
+    if (f.fstart.isValid() && !withinReason(f.fstart.toSecsSinceEpoch()))
+        return failure(QStringLiteral("fstart %1 is not between 2000 and 2100")
+                           .arg(f.fstart.toString(Qt::ISODate)));
     return f;
+}
+
+QStringList answerWarnings(const PointForecast &forecast, qint64 run, qint64 nowSecs)
+{
+    QStringList warnings;
+    const auto utcText = [](qint64 secs) {
+        return QDateTime::fromSecsSinceEpoch(secs, QTimeZone::utc())
+                   .toString(QStringLiteral("yyyy-MM-dd HH:mm"))
+            + QStringLiteral(" UTC");
+    };
+    std::optional<qint64> furthest;
+    for (int i = 0; i < seriesCount; ++i) {
+        const auto &s = forecast.series[size_t(i)];
+        if (forecast.dropped[size_t(i)] > 0) {
+            const PossibleRange r = ranges[i];
+            warnings << QStringLiteral("%1: %2 of %3 values outside the possible range %4..%5%6 "
+                                       "are left out")
+                            .arg(QLatin1String(keys[i]))
+                            .arg(forecast.dropped[size_t(i)])
+                            .arg(s ? s->values.size() : 0)
+                            .arg(r.lo)
+                            .arg(r.hi)
+                            .arg(
+                                *r.unit ? QLatin1Char(' ') + QString::fromUtf8(r.unit) : QString());
+        }
+        if (s
+            && (!furthest || std::abs(s->firstTimestamp - nowSecs) > std::abs(*furthest - nowSecs)))
+            furthest = s->firstTimestamp;
+    }
+    constexpr qint64 tenDays = 10 * 24 * 3600;
+    if (furthest && std::abs(*furthest - nowSecs) > tenDays) {
+        warnings << QStringLiteral("The answer for run %1 starts at %2, more than 10 days from now")
+                        .arg(run)
+                        .arg(utcText(*furthest));
+    }
+    if (forecast.fstart.isValid() && forecast.fstart.toSecsSinceEpoch() != run) {
+        warnings << QStringLiteral("The answer for run %1 is for the run of %2")
+                        .arg(run)
+                        .arg(utcText(forecast.fstart.toSecsSinceEpoch()));
+    }
+    return warnings;
 }
 
 } // namespace skyfold::point

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -55,6 +56,23 @@ inline constexpr int seriesCount = 34;
 // The key of the series in the answer ("airtmp_point").
 QString seriesKey(Series series);
 
+// The values a series' quantity can physically take, in the answer's unit.
+// A value outside is no measurement (a fill value, an overflow, an attack)
+// and is made missing, so that no panel scales to it.
+struct PossibleRange
+{
+    double lo;
+    double hi;
+    const char *unit;
+
+    bool contains(double v) const { return v >= lo && v <= hi; }
+};
+PossibleRange possibleRange(Series series);
+
+// Time stamps outside these years are no forecast at all.
+inline constexpr qint64 earliestTime = 946684800; // 2000-01-01 UTC
+inline constexpr qint64 latestTime = 4102444800; // 2100-01-01 UTC
+
 // One series: value i holds for firstTimestamp + i * interval (unix seconds).
 // A missing value (the service's fill value below -1e6, or a bare nan) is NaN.
 struct TimeSeries
@@ -82,6 +100,8 @@ struct PointForecast
 {
     // Absent where the answer has no such key or holds null for it.
     std::array<std::optional<TimeSeries>, seriesCount> series;
+    // How many values of each series were outside its possible range.
+    std::array<int, seriesCount> dropped {};
     QDateTime fstart; // the run's start, UTC
     std::optional<AnswerPoint> point;
 
@@ -100,7 +120,13 @@ Result<QList<qint64>> parseRuns(
     QByteArrayView body, const QString &model = QStringLiteral("um4_60"));
 
 // POST /meteorograms/um4_60: the series. Bare nan tokens stand for missing
-// values; anything else that is not the expected JSON is a failure.
+// values, and so do values outside their possible range; anything else that
+// is not the expected JSON, or a time stamp outside 2000..2100, is a failure.
 Result<PointForecast> parsePointForecast(QByteArrayView body);
+
+// What a usable answer is still warned about, one text per finding: the
+// values of a series left out as impossible, a start more than ten days
+// from now, a run other than the one asked for (unix seconds).
+QStringList answerWarnings(const PointForecast &forecast, qint64 run, qint64 nowSecs);
 
 } // namespace skyfold::point

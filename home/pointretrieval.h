@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/http.h"
 #include "base/result.h"
 #include "forecast/forecastpicture.h"
 #include "home/retrievalcontext.h"
@@ -19,11 +20,12 @@ class ImageEx;
 class PointMemory;
 
 // One retrieval from the service's point API: the newest run (the one before
-// it when that has no data), the series for the current city's cell, our
-// drawing of them in the holder. It works on the parts of its owner, and
-// stops once the owner is gone. What cannot have changed since it was last
-// fetched or drawn (a run's answer for a cell, its drawing, a run list with
-// no newer run due) comes from the memory without a request.
+// it when that answered without data), the series for the current city's
+// cell, our drawing of them in the holder, all within one deadline. It works
+// on the parts of its owner, and stops once the owner is gone. What cannot
+// have changed since it was last fetched or drawn (a run's answer for a
+// cell, its drawing, a run list with no newer run due) comes from the memory
+// without a request.
 class PointRetrieval : public QObject
 {
     Q_OBJECT
@@ -59,6 +61,8 @@ private:
     PointMemory &m_memory;
     Look m_look;
     bool m_userAsked = false;
+    // The whole retrieval's time, the fall-back to the run before included.
+    SharedDeadline m_deadline;
 };
 
 } // namespace skyfold

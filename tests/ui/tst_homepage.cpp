@@ -181,19 +181,29 @@ private slots:
         QTRY_COMPARE(app.shell->home().forecastView()->look(), ForecastView::Look::Finished);
     }
 
-    // Names from the preference file and the catalogue are shown as typed,
-    // never read as markup (which could fetch an address of its choosing).
+    // A settings host that never answers holds nothing back: the picture
+    // is shown as soon as it is had.
+    void forecastDoesNotWaitForTheSettings()
+    {
+        service.setMode(fake::Target::Settings, fake::Mode::Hang);
+        App app(service);
+        QVERIFY(app.load());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            app.shell->home().forecastView()->look(), ForecastView::Look::Finished, 10000);
+        QVERIFY(!app.state().remoteSettings().has_value());
+    }
+
+    // City names (of a catalogue, and so of the preferences) are shown as
+    // typed, never read as markup (which could fetch an address of its
+    // choosing).
     void dataLabelsArePlainText()
     {
         const QString name = "<b>Злой</b><img src='" + service.baseUrl().toString() + "/evil.png'>";
         service.setMode(fake::Target::Picture, fake::Mode::Hang);
         App app(service);
-        {
-            QSettings stored(app.dir.filePath("skyfold.conf"), QSettings::IniFormat);
-            stored.setValue("city", name);
-        }
         QVERIFY(app.load());
-        QTRY_COMPARE(app.state().cityName(), name);
+        QTRY_VERIFY(app.state().prefsLoaded());
+        app.state().setCityName(name);
         // Shown as markup, the name would be one bold word and a picture.
         const auto shownWhole = [](QQuickItem *label) {
             return label && label->property("contentWidth").toReal() > 150;
@@ -298,7 +308,7 @@ private slots:
         // the wheel turns once they are all in and the layout has settled.
         QTRY_COMPARE_WITH_TIMEOUT(
             app.shell->home().forecastView()->look(), ForecastView::Look::Finished, 10000);
-        QVERIFY(app.state().remoteSettings().has_value());
+        QTRY_VERIFY(app.state().remoteSettings().has_value());
         QVERIFY(QQuickTest::qWaitForPolish(app.window()));
         QCOMPARE(panel->width(), 200.0);
         const QPoint p = centreOf(panel);

@@ -10,6 +10,7 @@
 
 #include "forecast/meteogramdrawing.h"
 #include "forecast/placetime.h"
+#include "tests/hostileanswers.h"
 
 using namespace skyfold;
 using namespace skyfold::meteogram;
@@ -171,15 +172,37 @@ bool covers(const Trace *t, double x)
         [x](const XRange &r) { return r.from - 0.01 <= x && x <= r.to + 0.01; });
 }
 
-point::PointForecast recorded(const char *name)
+QByteArray recordedBody(const char *name)
 {
     QFile file(QFINDTESTDATA(QStringLiteral("../fixtures/") + QLatin1String(name)));
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing fixture %s", name);
-    const auto parsed = point::parsePointForecast(file.readAll());
+    return file.readAll();
+}
+
+point::PointForecast recorded(const char *name)
+{
+    const auto parsed = point::parsePointForecast(recordedBody(name));
     if (!parsed)
         qFatal("fixture %s does not parse", name);
     return *parsed;
+}
+
+// Nothing a series drew lies beyond its plot, and every axis has a few
+// finite ticks.
+void verifyBounded(const DrawnMeteogram &d)
+{
+    for (const DrawnPanel &p : d.panels) {
+        QVERIFY2(p.ticks.size() <= 64, qPrintable(p.caption));
+        for (const double tick : p.ticks)
+            QVERIFY2(std::isfinite(tick), qPrintable(p.caption));
+        for (const Trace &t : p.traces) {
+            for (const XRange &r : t.ranges) {
+                QVERIFY2(r.from >= p.plotRect.left() - 4 && r.to <= p.plotRect.right() + 4,
+                    qPrintable(QStringLiteral("%1: %2..%3").arg(p.caption).arg(r.from).arg(r.to)));
+            }
+        }
+    }
 }
 
 } // namespace
@@ -547,14 +570,42 @@ private slots:
     {
         const DrawnMeteogram d = drawMeteogram(synthetic(1000), warsaw());
         QCOMPARE(d.hourWidth, 480.0 / 384);
-        for (const DrawnPanel &p : d.panels) {
-            for (const Trace &t : p.traces) {
-                for (const XRange &r : t.ranges) {
-                    QVERIFY2(r.from >= p.plotRect.left() - 4 && r.to <= p.plotRect.right() + 4,
-                        qPrintable(
-                            QStringLiteral("%1: %2..%3").arg(p.caption).arg(r.from).arg(r.to)));
-                }
+        verifyBounded(d);
+    }
+
+    // Answers that parse but carry numbers no weather has: the parser leaves
+    // out what is physically impossible, and the drawing survives even the
+    // numbers it is handed unchecked, with few ticks and nothing off its plots.
+    void hostileNumbers_data()
+    {
+        QTest::addColumn<int>("row");
+        const auto rows = test::hostileAnswers(recordedBody("um4_60_warszawa_2026-10-31.json"));
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            QTest::newRow(rows[i].name) << int(i);
+    }
+
+    void hostileNumbers()
+    {
+        QFETCH(int, row);
+        const test::HostileAnswer answer
+            = test::hostileAnswers(recordedBody("um4_60_warszawa_2026-10-31.json")).at(row);
+        const auto parsed = point::parsePointForecast(answer.body);
+        QVERIFY2(bool(parsed) == answer.parses, parsed ? "parses" : qPrintable(parsed.error()));
+        if (parsed) {
+            QCOMPARE(parsed->dropped[size_t(answer.series)], answer.dropped);
+            for (int s = 0; s < point::seriesCount; ++s) {
+                for (const double v : parsed->series[size_t(s)]->values)
+                    QVERIFY(std::isnan(v) || point::possibleRange(point::Series(s)).contains(v));
             }
+            const DrawnMeteogram d = drawMeteogram(*parsed, warsaw());
+            QCOMPARE(d.image.size(), drawnSize);
+            verifyBounded(d);
+            QCOMPARE(d.hourLabels.size(), 10);
+        }
+        if (answer.unchecked) {
+            const DrawnMeteogram d = drawMeteogram(*answer.unchecked, warsaw(), 2.0);
+            QCOMPARE(d.image.size(), drawnSize * 2);
+            verifyBounded(d);
         }
     }
 

@@ -159,6 +159,10 @@ private slots:
         QTest::newRow("NAN") << answer("1,2,NAN") << true << 2 << c;
         QTest::newRow("null") << answer("1,null,3") << true << 1 << c;
         QTest::newRow("fill value") << answer("1,-327276480.0,3") << true << 1 << c;
+        // Beyond what weather can be: left out, not drawn.
+        QTest::newRow("1e308") << answer("1,1e308,3") << true << 1 << c;
+        QTest::newRow("NetCDF's fill value") << answer("1,2,9.96921e36") << true << 2 << c;
+        QTest::newRow("-150 °C") << answer("-150,2,3") << true << 0 << c;
         QTest::newRow("nan in a string stays") << answer("1,nan,3", "\"1793451600\"", "3600",
             "\"nan, -NaN\"") << true << 1 << QStringLiteral("nan, -NaN");
         QTest::newRow("escaped quote before nan in a string") << answer("nan,2,3", "\"1793451600\"",
@@ -194,6 +198,16 @@ private slots:
         QTest::newRow("first_timestamp not digits")
             << answer("1", "\"2026-10-31T13:00:00Z\"") << false << -1 << c;
         QTest::newRow("first_timestamp empty") << answer("1", "\"\"") << false << -1 << c;
+        QTest::newRow("first_timestamp 0") << answer("1", "\"0\"") << false << -1 << c;
+        QTest::newRow("first_timestamp in 1999")
+            << answer("1", "\"946684799\"") << false << -1 << c;
+        QTest::newRow("first_timestamp in 2100")
+            << answer("1", "\"4102444800\"") << false << -1 << c;
+        QTest::newRow("first_timestamp 999999999999999")
+            << answer("1", "\"999999999999999\"") << false << -1 << c;
+        QTest::newRow("run in 1970")
+            << QByteArray(answer("1")).replace("2026-10-31T12:00:00Z", "1970-01-01T00:00:00Z")
+            << false << -1 << c;
         QTest::newRow("first_timestamp missing")
             << QByteArray(answer("1")).replace("\"first_timestamp\"", "\"first\"") << false << -1
             << c;
@@ -228,6 +242,56 @@ private slots:
         QCOMPARE(s->firstTimestamp, qint64(1793451600));
         QCOMPARE(parsed->fstart, QDateTime(QDate(2026, 10, 31), QTime(12, 0), QTimeZone::utc()));
         QCOMPARE(parsed->point->row, 212);
+    }
+
+    // What a usable answer is still warned about: each series' impossible
+    // values, a start far from now, another run than the one asked for.
+    void answerWarnings_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<qint64>("run");
+        QTest::addColumn<qint64>("now");
+        QTest::addColumn<QStringList>("warnings");
+        const qint64 start = 1793451600; // the first hour, 2026-10-31 13Z
+        const qint64 day = 24 * 3600;
+        QTest::newRow("in reason") << answer("1,2,3") << recordedRun << start << QStringList();
+        QTest::newRow("ten days ahead")
+            << answer("1,2,3") << recordedRun << start - 10 * day << QStringList();
+        QTest::newRow("eleven days ahead")
+            << answer("1,2,3") << recordedRun << start - 11 * day
+            << QStringList { "The answer for run 1793448000 starts at 2026-10-31 13:00 UTC, "
+                             "more than 10 days from now" };
+        QTest::newRow("a month old")
+            << answer("1,2,3") << recordedRun << start + 30 * day
+            << QStringList { "The answer for run 1793448000 starts at 2026-10-31 13:00 UTC, "
+                             "more than 10 days from now" };
+        QTest::newRow("another run")
+            << answer("1,2,3") << recordedRun - 6 * 3600 << start
+            << QStringList { "The answer for run 1793426400 is for the run of 2026-10-31 12:00 "
+                             "UTC" };
+        QTest::newRow("values left out")
+            << QByteArray(answer("1,1e308,3"))
+                   .replace("{\"data\":{",
+                       "{\"data\":{\"slpres_point\":{\"data\":[9.96921e36,9.96921e36,101300],"
+                       "\"first_timestamp\":\"1793451600\",\"interval\":3600},")
+            << recordedRun << start
+            << QStringList {
+                   "airtmp_point: 1 of 3 values outside the possible range -100..70 °C are left "
+                   "out",
+                   "slpres_point: 2 of 3 values outside the possible range 85000..109000 Pa are "
+                   "left out",
+               };
+    }
+
+    void answerWarnings()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(qint64, run);
+        QFETCH(qint64, now);
+        QFETCH(QStringList, warnings);
+        const auto parsed = parsePointForecast(body);
+        QVERIFY(parsed);
+        QCOMPARE(skyfold::point::answerWarnings(*parsed, run, now), warnings);
     }
 
     void allMissingHasNoData()

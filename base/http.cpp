@@ -1,5 +1,8 @@
 #include "base/http.h"
 
+#include "base/log.h"
+
+#include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -60,7 +63,49 @@ QNetworkReply::NetworkError statusError(int status)
     }
 }
 
+// What went wrong, in words. Qt leaves some faults unnamed ("Decompression
+// failed: ", "Unknown error") or misnamed (a redirect without a Location
+// reads "Unknown protocol specified").
+QString transportFault(const QNetworkReply &reply, int maxRedirects)
+{
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QString text = reply.errorString();
+    switch (reply.error()) {
+    case QNetworkReply::TooManyRedirectsError:
+        return QStringLiteral("Too many redirects (more than %1)").arg(maxRedirects);
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("Connection closed before the answer was complete");
+    default:
+        break;
+    }
+    if (status >= 300 && status < 400 && !reply.hasRawHeader("Location"))
+        return QStringLiteral("HTTP %1 redirect without a Location header").arg(status);
+    if (const QByteArray encoding = reply.rawHeader("Content-Encoding");
+        !encoding.isEmpty() && text.startsWith(QLatin1String("Decompression failed"))) {
+        return QStringLiteral("The %1-encoded body does not decompress (damaged, or it inflates "
+                              "beyond the limit)")
+            .arg(QString::fromLatin1(encoding));
+    }
+    if (text.isEmpty() || text == QLatin1String("Unknown error")) {
+        return QStringLiteral("Network error %1")
+            .arg(QLatin1String(
+                QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply.error())));
+    }
+    return text;
+}
+
 } // namespace
+
+QString loggedRequestFailure(const QString &reason)
+{
+    debugPrintEx(QStringLiteral("<!> Error during HTTP request: ") + reason);
+    return reason;
+}
+
+QString statusFailure(const QString &address, int status)
+{
+    return QStringLiteral("%1 answered HTTP %2").arg(address).arg(status);
+}
 
 void CancelToken::cancel()
 {
@@ -81,19 +126,20 @@ void HttpClient::shutdown()
     }
 }
 
-QCoro::Task<HttpResponse> HttpClient::get(QUrl url, CancelToken *token, qint64 maxBytes)
+QCoro::Task<HttpResponse> HttpClient::get(
+    QUrl url, CancelToken *token, qint64 maxBytes, const SharedDeadline *shared)
 {
-    return send(std::move(url), std::nullopt, token, maxBytes);
+    return send(std::move(url), std::nullopt, token, maxBytes, shared);
 }
 
 QCoro::Task<HttpResponse> HttpClient::postJson(
-    QUrl url, QByteArray body, CancelToken *token, qint64 maxBytes)
+    QUrl url, QByteArray body, CancelToken *token, qint64 maxBytes, const SharedDeadline *shared)
 {
-    return send(std::move(url), std::move(body), token, maxBytes);
+    return send(std::move(url), std::move(body), token, maxBytes, shared);
 }
 
-QCoro::Task<HttpResponse> HttpClient::send(
-    QUrl url, std::optional<QByteArray> body, CancelToken *token, qint64 maxBytes)
+QCoro::Task<HttpResponse> HttpClient::send(QUrl url, std::optional<QByteArray> body,
+    CancelToken *token, qint64 maxBytes, const SharedDeadline *shared)
 {
     if (!url.isValid() || url.isRelative())
         throw HttpError(("Invalid URL: " + url.toString()).toStdString());
@@ -137,7 +183,8 @@ QCoro::Task<HttpResponse> HttpClient::send(
         pastDeadline = true;
         reply->abort();
     });
-    deadline.start(m_deadlineMs);
+    const bool sharedFirst = shared && shared->remainingMs() < m_deadlineMs;
+    deadline.start(sharedFirst ? int(std::max<qint64>(0, shared->remainingMs())) : m_deadlineMs);
 
     co_await reply;
 
@@ -149,6 +196,8 @@ QCoro::Task<HttpResponse> HttpClient::send(
     if (tooLarge)
         throw HttpError(
             ("Response body exceeds the size limit of " + sizeText(maxBytes)).toStdString());
+    if (pastDeadline && sharedFirst)
+        throw HttpError(("Retrieval timed out after " + seconds(shared->totalMs())).toStdString());
     if (pastDeadline)
         throw HttpError(("Request timed out after " + seconds(m_deadlineMs)).toStdString());
 
@@ -165,7 +214,7 @@ QCoro::Task<HttpResponse> HttpClient::send(
     // does not decompress (whose raw bytes Qt would hand over as the body).
     if (!status.isValid()
         || (error != QNetworkReply::NoError && error != statusError(status.toInt())))
-        throw HttpError(reply->errorString().toStdString());
+        throw HttpError(transportFault(*reply, maxRedirects).toStdString());
 
     HttpResponse response;
     response.status = status.toInt();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -55,6 +56,28 @@ private:
     QPointer<QNetworkReply> m_reply;
 };
 
+// Logs a request that failed, as every request of the application does,
+// and returns its reason.
+QString loggedRequestFailure(const QString &reason);
+// The reason of an answer with another status than the one asked for.
+QString statusFailure(const QString &address, int status);
+
+// One time limit for the requests of one retrieval, however many it makes.
+class SharedDeadline
+{
+public:
+    explicit SharedDeadline(int ms)
+        : m_totalMs(ms)
+        , m_timer(ms)
+    { }
+    int totalMs() const { return m_totalMs; }
+    qint64 remainingMs() const { return m_timer.remainingTime(); }
+
+private:
+    int m_totalMs;
+    QDeadlineTimer m_timer;
+};
+
 // Every request of the application is built and judged here: a timeout when
 // no data comes, an overall deadline, redirects only to addresses no less
 // safe, a cap on the body size.
@@ -75,12 +98,13 @@ public:
 
     // GET without extra headers. Any answer with an HTTP status is returned,
     // whatever the status; everything else throws HttpError. A body larger
-    // than maxBytes is a failed request.
-    QCoro::Task<HttpResponse> get(
-        QUrl url, CancelToken *token = nullptr, qint64 maxBytes = maxBodyBytes);
+    // than maxBytes is a failed request. A shared deadline ends it earlier
+    // than its own when it runs out first.
+    QCoro::Task<HttpResponse> get(QUrl url, CancelToken *token = nullptr,
+        qint64 maxBytes = maxBodyBytes, const SharedDeadline *shared = nullptr);
     // POST of a JSON body, with the limits and judging of GET.
-    QCoro::Task<HttpResponse> postJson(
-        QUrl url, QByteArray body, CancelToken *token = nullptr, qint64 maxBytes = maxBodyBytes);
+    QCoro::Task<HttpResponse> postJson(QUrl url, QByteArray body, CancelToken *token = nullptr,
+        qint64 maxBytes = maxBodyBytes, const SharedDeadline *shared = nullptr);
 
     // Gives up every request under way, each of whose coroutines then ends
     // with HttpCancelled, and refuses new ones. Called while the objects
@@ -90,12 +114,13 @@ public:
     // Tests shorten them to see a hanging or trickling answer end.
     void setTransferTimeout(int ms) { m_transferTimeoutMs = ms; }
     void setDeadline(int ms) { m_deadlineMs = ms; }
+    int deadline() const { return m_deadlineMs; }
 
 private:
     // The one path of every request: limits, redirects, the deadline and the
     // judging of the reply. A body makes it a POST.
-    QCoro::Task<HttpResponse> send(
-        QUrl url, std::optional<QByteArray> body, CancelToken *token, qint64 maxBytes);
+    QCoro::Task<HttpResponse> send(QUrl url, std::optional<QByteArray> body, CancelToken *token,
+        qint64 maxBytes, const SharedDeadline *shared);
 
     QNetworkAccessManager &m_nam;
     int m_transferTimeoutMs = transferTimeoutMs;

@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "base/sourcechoice.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 
@@ -36,15 +37,29 @@ RemoteSettings::RemoteSettings(AppState &state, const Endpoints &endpoints, Http
     , m_afterNextFrame(std::move(afterNextFrame))
 { }
 
+// Every failure is the empty document; its reason is logged here, since
+// the update check's warning later cannot tell it.
 QCoro::Task<QString> RemoteSettings::loadJSONData()
 {
+    const QString address = m_documentUrl.toString();
+    const QString empty = QStringLiteral("{}");
+    HttpResponse response;
     try {
-        const HttpResponse response = co_await m_http.get(m_documentUrl, nullptr, maxDocumentBytes);
-        co_return settingsDocumentText(response.status, response.body);
+        response = co_await m_http.get(m_documentUrl, nullptr, maxDocumentBytes);
     } catch (const HttpCancelled &) {
         throw; // the application is closing: nothing arrives
-    } catch (const std::exception &) { }
-    co_return QStringLiteral("{}");
+    } catch (const std::exception &error) {
+        loggedRequestFailure(address + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+        co_return empty;
+    }
+    if (response.status != 200) {
+        loggedRequestFailure(statusFailure(address, response.status));
+        co_return empty;
+    }
+    const Result<QString> text = utf8Text(response.body);
+    if (!text)
+        loggedRequestFailure(address + QStringLiteral(": ") + text.error());
+    co_return text.value_or(empty);
 }
 
 void RemoteSettings::start()
@@ -63,9 +78,11 @@ void RemoteSettings::start()
 
 QCoro::Task<> RemoteSettings::arrive(QString text)
 {
-    // A 200 answer that is not a JSON object counts as the empty document, so
-    // that the forecast, which waits for the settings, is still shown.
+    // A 200 answer that is not a JSON object counts as the empty document.
     const SettingsDocument document = parseSettingsDocument(text);
+    if (document.object.isEmpty() && !QJsonDocument::fromJson(text.toUtf8()).isObject())
+        debugPrintEx(QStringLiteral("-> WARNING: The settings document is not a JSON object; "
+                                    "it counts as empty"));
     // A change of source rebuilds before the document lets the forecast
     // show, so that a picture of the old source is never shown.
     if (m_sourceChoice)

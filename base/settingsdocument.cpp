@@ -10,9 +10,16 @@ QString settingsDocumentText(int status, const QByteArray &body)
 {
     if (status != 200)
         return QStringLiteral("{}");
+    return utf8Text(body).value_or(QStringLiteral("{}"));
+}
+
+Result<QString> utf8Text(const QByteArray &body)
+{
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8(body);
-    return utf8.hasError() ? QStringLiteral("{}") : text;
+    if (utf8.hasError())
+        return failure(QStringLiteral("the answer is not valid UTF-8 text"));
+    return text;
 }
 
 QJsonObject settingsFromText(const QString &text)

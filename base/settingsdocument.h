@@ -32,6 +32,8 @@ struct SettingsDocument
 // The document's text from an answer: the body of a 200 answer when it is
 // valid UTF-8, "{}" for anything else.
 QString settingsDocumentText(int status, const QByteArray &body);
+// The body as UTF-8 text, or why it is not.
+Result<QString> utf8Text(const QByteArray &body);
 // The settings the text holds: the empty object when it is not a JSON object.
 QJsonObject settingsFromText(const QString &text);
 

@@ -380,6 +380,7 @@ QCoro::Task<bool> ImageEx::_loadNetworkImage(const QString &address, CancelToken
     if (!url.isValid())
         throw HttpError(("Invalid URL: " + url.errorString()).toStdString());
     const HttpResponse response = co_await m_http.get(url, token);
+    m_lastStatus = response.status;
     if (response.status != 200)
         co_return false;
     m_networkBytes = response.body;

@@ -57,6 +57,9 @@ public:
     QCoro::Task<bool> loadNetworkImage(const QString &address, CancelToken *token = nullptr);
     // The download alone: stores the body of a 200 answer in networkBytes.
     QCoro::Task<bool> _loadNetworkImage(const QString &address, CancelToken *token = nullptr);
+    // The HTTP status of the last download that was answered (0 before any),
+    // so that a refusal can be told.
+    int lastStatus() const { return m_lastStatus; }
 
     // Decodes networkBytes into image (absent when no format is recognised).
     // Only raster formats count; a JPEG or GIF cut short, or a picture any
@@ -105,6 +108,7 @@ private:
     QSize m_sourceSize;
     bool m_cropped = false;
     bool m_drawn = false;
+    int m_lastStatus = 0;
 };
 
 // Writes frames as an animated PNG (acTL / fcTL / fdAT around frames that Qt

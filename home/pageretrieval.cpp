@@ -69,14 +69,13 @@ QCoro::Task<Result<ForecastPicture>> PageRetrieval::run(CancelToken *token)
     }
     m_context.ensureOwner();
 
-    if (response.status != 200) {
-        co_return heldPicture(m_context.image,
-            QStringLiteral("The service page answered HTTP %1 and no earlier picture is held")
-                .arg(response.status));
-    }
+    // The earlier picture stays on screen, but the refusal is still told.
+    if (response.status != 200)
+        co_return heldPicture(
+            m_context.image, loggedRequestFailure(statusFailure(page, response.status)));
     const Result<ServicePage> servicePage = parseServicePage(response.body, response.contentType);
     if (!servicePage)
-        co_return failure(servicePage.error());
+        co_return failure(loggedRequestFailure(servicePage.error()));
     m_context.state.setForecastRunStamp(servicePage->runStamp);
     const QString address = forecastPictureAddress(m_context.state, m_context.clock());
     debugPrintEx(QStringLiteral("-> getImage(forecast):  ") + address);
@@ -87,22 +86,24 @@ QCoro::Task<Result<ForecastPicture>> PageRetrieval::run(CancelToken *token)
     } catch (const HttpCancelled &) {
         throw;
     } catch (const HttpError &error) {
-        co_return failure(QString::fromUtf8(error.what()));
+        co_return failure(loggedRequestFailure(error));
     }
     m_context.ensureOwner();
     // A picture that did not download leaves the earlier one as it was: its
     // sizes, load time and crop are those of its own retrieval.
-    if (downloaded) {
-        const int width = m_context.image.width();
-        const int height = m_context.image.height();
-        debugPrintEx(QStringLiteral("-> Image size: %1x%2").arg(width).arg(height));
-        m_context.state.setImageWidth(width);
-        m_context.state.setImageHeight(height);
-        emit loaded(m_context.clock());
-        if (m_context.state.adsRemoved() && m_context.image.hasImage()) {
-            if (const Result<void> cropped = m_context.image.imageCrop(width, height); !cropped)
-                co_return failure(cropped.error());
-        }
+    if (!downloaded) {
+        co_return heldPicture(m_context.image,
+            loggedRequestFailure(statusFailure(address, m_context.image.lastStatus())));
+    }
+    const int width = m_context.image.width();
+    const int height = m_context.image.height();
+    debugPrintEx(QStringLiteral("-> Image size: %1x%2").arg(width).arg(height));
+    m_context.state.setImageWidth(width);
+    m_context.state.setImageHeight(height);
+    emit loaded(m_context.clock());
+    if (m_context.state.adsRemoved() && m_context.image.hasImage()) {
+        if (const Result<void> cropped = m_context.image.imageCrop(width, height); !cropped)
+            co_return failure(cropped.error());
     }
     co_return heldPicture(m_context.image, QStringLiteral("The forecast picture could not be had"));
 }

@@ -54,12 +54,8 @@ QCoro::Task<Result<QByteArray>> PointRetrieval::fetch(
     } catch (const HttpError &error) {
         co_return failure(loggedRequestFailure(error));
     }
-    if (response.status != 200) {
-        const QString message
-            = QStringLiteral("%1 answered HTTP %2").arg(address).arg(response.status);
-        debugPrintEx(QStringLiteral("<!> Error during HTTP request: ") + message);
-        co_return failure(message);
-    }
+    if (response.status != 200)
+        co_return failure(loggedRequestFailure(statusFailure(address, response.status)));
     co_return response.body;
 }
 

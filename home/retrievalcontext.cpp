@@ -1,7 +1,6 @@
 #include "home/retrievalcontext.h"
 
 #include "base/http.h"
-#include "base/log.h"
 
 namespace skyfold {
 
@@ -13,9 +12,7 @@ void RetrievalContext::ensureOwner() const
 
 QString loggedRequestFailure(const HttpError &error)
 {
-    QString reason = QString::fromUtf8(error.what());
-    debugPrintEx(QStringLiteral("<!> Error during HTTP request: ") + reason);
-    return reason;
+    return loggedRequestFailure(QString::fromUtf8(error.what()));
 }
 
 } // namespace skyfold

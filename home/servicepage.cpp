@@ -63,7 +63,8 @@ Result<ServicePage> parseServicePage(const QByteArray &body, const QString &cont
 {
     const std::optional<QString> text = decodeServicePage(body, contentType);
     if (!text)
-        return failure(QStringLiteral("The service page is not valid text in its character set"));
+        return failure(QStringLiteral("The service page is not valid text in its character set %1")
+                           .arg(QString::fromLatin1(declaredCharset(contentType))));
     return ServicePage { meteoJSVar(*text, QStringLiteral("UM_SYYYY"))
         + meteoJSVar(*text, QStringLiteral("UM_SMM")) + meteoJSVar(*text, QStringLiteral("UM_SDD"))
         + meteoJSVar(*text, QStringLiteral("UM_SST")) };

@@ -195,32 +195,56 @@ private slots:
     }
 
     // Every failure of the fetch is the empty document: the forecast is not
-    // held up, the template stays, and the check warns once.
+    // held up, the template stays, and the check warns once, after the one
+    // line that told why.
     void failedFetch_data()
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("down");
-        QTest::newRow("404") << int(Mode::NotFound) << false;
-        QTest::newRow("503") << int(Mode::Unavailable) << false;
-        QTest::newRow("no network") << int(Mode::Ok) << true;
-        QTest::newRow("not json") << int(Mode::NotJson) << false;
-        QTest::newRow("json array") << int(Mode::JsonArray) << false;
-        QTest::newRow("invalid utf-8") << int(Mode::BadCharset) << false;
-        QTest::newRow("cut short") << int(Mode::Truncated) << false;
-        QTest::newRow("never answers") << int(Mode::Hang) << false;
-        QTest::newRow("trickles past the deadline") << int(Mode::Slow) << false;
-        QTest::newRow("gzip bomb") << int(Mode::GzipBomb) << false;
-        QTest::newRow("10 MB") << int(Mode::Big) << false;
+        QTest::addColumn<QString>("why"); // %URL% the document's address
+        const QString request = "<!> Error during HTTP request: ";
+        const QString fault = request + "%URL%: ";
+        QTest::newRow("404") << int(Mode::NotFound) << false << request + "%URL% answered HTTP 404";
+        QTest::newRow("503") << int(Mode::Unavailable) << false
+                             << request + "%URL% answered HTTP 503";
+        QTest::newRow("no network") << int(Mode::Ok) << true << fault + "Connection refused";
+        QTest::newRow("not json")
+            << int(Mode::NotJson) << false
+            << "-> WARNING: The settings document is not a JSON object; it counts as empty";
+        QTest::newRow("json array")
+            << int(Mode::JsonArray) << false
+            << "-> WARNING: The settings document is not a JSON object; it counts as empty";
+        QTest::newRow("invalid utf-8")
+            << int(Mode::BadCharset) << false << fault + "the answer is not valid UTF-8 text";
+        QTest::newRow("cut short") << int(Mode::Truncated) << false
+                                   << fault + "Connection closed before the answer was complete";
+        QTest::newRow("never answers")
+            << int(Mode::Hang) << false << fault + "Transfer timed out after 4 s without data";
+        QTest::newRow("trickles past the deadline")
+            << int(Mode::Slow) << false << fault + "Request timed out after 8 s";
+        QTest::newRow("gzip bomb") << int(Mode::GzipBomb) << false
+                                   << fault
+                + "The gzip-encoded body does not decompress (damaged, or it inflates beyond "
+                  "the limit)";
+        QTest::newRow("10 MB") << int(Mode::Big) << false
+                               << fault + "Response body exceeds the size limit of 1 MiB";
+        QTest::newRow("redirect loop")
+            << int(Mode::RedirectLoop) << false << fault + "Too many redirects (more than 5)";
+        QTest::newRow("302 without Location")
+            << int(Mode::RedirectWithoutLocation) << false
+            << fault + "HTTP 302 redirect without a Location header";
     }
 
     void failedFetch()
     {
         QFETCH(int, mode);
         QFETCH(bool, down);
+        QFETCH(QString, why);
         QVERIFY(service.setMode(Target::Settings, Mode(mode)));
         Endpoints run = endpoints;
         if (down)
             run.remoteSettingsUrl = QUrl("http://127.0.0.1:1/info.brisvane.skyfold.json");
+        why.replace("%URL%", run.remoteSettingsUrl.toString());
         RemoteSettings remote(
             *state, run, http, installed, [this](auto step) { frameSteps << step; });
         LogTap tap([this](const QString &l) { lines << l; });
@@ -229,8 +253,9 @@ private slots:
         QVERIFY(state->remoteSettings().has_value());
         QCOMPARE(*state->remoteSettings(), QJsonObject());
         frameSteps.takeFirst()();
-        QCOMPARE(
-            lines.count("-> WARNING: Information about updates is currently unavailable ..."), 1);
+        QCOMPARE(lines,
+            (QStringList {
+                why, "-> WARNING: Information about updates is currently unavailable ..." }));
         QVERIFY(page.notices.isEmpty());
         QCOMPARE(state->forecastUrlTemplate(),
             AppState::defaultForecastUrlTemplate(endpoints.serviceBase));

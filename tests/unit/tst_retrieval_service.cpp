@@ -236,35 +236,67 @@ private slots:
         QVERIFY(!o.picture.cropped);
     }
 
-    // A failed page request says why, and a timeout reads as one, not as a
-    // cancellation.
-    void pageFailureLogLine_data()
+    // Every failed request of a first retrieval (page or picture) ends in the
+    // error mark with one line that says why: the status, or the transport
+    // fault in words, a timeout as a timeout and not as a cancellation.
+    void failureLoggedOnce_data()
     {
+        QTest::addColumn<int>("target");
         QTest::addColumn<int>("mode");
-        QTest::addColumn<QString>("line");
-        const QString prefix = QStringLiteral("<!> Error during HTTP request: ");
-        QTest::newRow("no data") << int(Mode::Hang)
-                                 << prefix + "Transfer timed out after 4 s without data";
-        QTest::newRow("trickle") << int(Mode::Slow) << prefix + "Request timed out after 8 s";
-        QTest::newRow("10 MB") << int(Mode::Big)
-                               << prefix + "Response body exceeds the size limit of 4 MiB";
-        QTest::newRow("gzip bomb") << int(Mode::GzipBomb) << prefix; // Qt's own text follows
+        QTest::addColumn<QString>("reason"); // what follows "<!> Error during HTTP request: "
+        const int page = int(Target::Page);
+        const int picture = int(Target::Picture);
+        const QString pageAddress
+            = "%BASE%/um/php/meteorogram_map_um.php?ntype=0u&row=339&col=241&lang=en";
+        const QString pictureAddress = "%BASE%/um/metco/mgram_pict.php?ntype=0u&fdate=2024051706"
+                                       "&row=339&col=241&lang=en&dummy=%NOW%";
+        for (const auto &[target, address] :
+            { std::pair(page, pageAddress), std::pair(picture, pictureAddress) }) {
+            const char *name = target == page ? "page" : "picture";
+            QTest::addRow("%s 404", name)
+                << target << int(Mode::NotFound) << address + " answered HTTP 404";
+            QTest::addRow("%s 503", name)
+                << target << int(Mode::Unavailable) << address + " answered HTTP 503";
+            QTest::addRow("%s cut short", name)
+                << target << int(Mode::Truncated)
+                << "Connection closed before the answer was complete";
+            QTest::addRow("%s never answers", name)
+                << target << int(Mode::Hang) << "Transfer timed out after 4 s without data";
+            QTest::addRow("%s trickles", name)
+                << target << int(Mode::Slow) << "Request timed out after 8 s";
+            QTest::addRow("%s redirect loop", name)
+                << target << int(Mode::RedirectLoop) << "Too many redirects (more than 5)";
+            QTest::addRow("%s 308 loop", name)
+                << target << int(Mode::PermanentRedirectLoop) << "Too many redirects (more than 5)";
+            QTest::addRow("%s 302 without Location", name)
+                << target << int(Mode::RedirectWithoutLocation)
+                << "HTTP 302 redirect without a Location header";
+            QTest::addRow("%s gzip bomb", name)
+                << target << int(Mode::GzipBomb)
+                << "The gzip-encoded body does not decompress (damaged, or it inflates beyond the "
+                   "limit)";
+        }
+        QTest::newRow("page of 10 MB")
+            << page << int(Mode::Big) << "Response body exceeds the size limit of 4 MiB";
+        QTest::newRow("page invalid in its charset")
+            << page << int(Mode::BadCharset)
+            << "The service page is not valid text in its character set UTF-8";
     }
 
-    void pageFailureLogLine()
+    void failureLoggedOnce()
     {
+        QFETCH(int, target);
         QFETCH(int, mode);
-        QFETCH(QString, line);
-        QVERIFY(service.setMode(Target::Page, Mode(mode)));
-        state().setRemoteSettings({});
+        QFETCH(QString, reason);
+        reason.replace("%BASE%", service.baseUrl().toString())
+            .replace("%NOW%", QString::number(now / 1000));
+        QVERIFY(service.setMode(Target(target), Mode(mode)));
         home->_forecast();
         QTRY_COMPARE_WITH_TIMEOUT(home->forecastView()->look(), ForecastView::Look::Error, 30000);
         const QStringList failures = lines.filter(QRegularExpression("^<!> "));
-        QCOMPARE(failures.size(), 1);
-        QVERIFY2(failures.first().startsWith(line), qPrintable(failures.first()));
-        QVERIFY(failures.first().size() > QStringLiteral("<!> Error during HTTP request: ").size());
-        QVERIFY(!failures.first().contains("Operation canceled"));
-        QVERIFY(service.requests(Target::Picture).isEmpty());
+        QCOMPARE(failures, QStringList { "<!> Error during HTTP request: " + reason });
+        if (Target(target) == Target::Page)
+            QVERIFY(service.requests(Target::Picture).isEmpty());
     }
 
     // At exit every request under way is given up and its coroutine ends,

@@ -67,6 +67,8 @@ constexpr ModeInfo modeTable[] = {
     { Mode::NanTokens, "nan-tokens", false, false, false, true },
     { Mode::GzipBomb, "gzip-bomb", true, true, true, false },
     { Mode::UnknownCharset, "unknowncharset", true, false, false, false },
+    { Mode::PermanentRedirectLoop, "redirect-loop-308", true, true, true, false },
+    { Mode::RedirectWithoutLocation, "redirect-no-location", true, true, true, false },
 };
 
 const ModeInfo &info(Mode mode)
@@ -730,17 +732,23 @@ void FakeWeatherService::serve(
         // gives up or the service ends.
         return;
     case Mode::Redirect:
-    case Mode::RedirectLoop: {
+    case Mode::RedirectLoop:
+    case Mode::PermanentRedirectLoop: {
         QUrl to;
         to.setPath(request.url().path());
         QUrlQuery q = request.query();
         if (mode == Mode::Redirect)
             q.addQueryItem(QLatin1String(redirectedKey), QStringLiteral("1"));
         to.setQuery(q);
-        responder.write(html("302 Found", "Moved."),
-            { { "Content-Type", "text/html" }, { "Location", to.toEncoded() } }, Status::Found);
+        const bool permanent = mode == Mode::PermanentRedirectLoop;
+        responder.write(html(permanent ? "308 Permanent Redirect" : "302 Found", "Moved."),
+            { { "Content-Type", "text/html" }, { "Location", to.toEncoded() } },
+            permanent ? Status::PermanentRedirect : Status::Found);
         return;
     }
+    case Mode::RedirectWithoutLocation:
+        reply(html("302 Found", "Moved."), "text/html", Status::Found);
+        return;
     case Mode::Slow:
         sendSlow(responder.socket(), type, okBody(target, request), m_config.slowIntervalMs);
         return;

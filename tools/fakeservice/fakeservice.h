@@ -57,6 +57,8 @@ enum class Mode {
     NanTokens, // points: bare nan tokens in some arrays, which is not JSON
     GzipBomb, // 200, Content-Encoding gzip, a small body that inflates without end
     UnknownCharset, // page: the normal page under a charset label no decoder knows
+    PermanentRedirectLoop, // 308 to the same address, every time
+    RedirectWithoutLocation, // 302 with no Location header
 };
 
 QString targetName(Target target);

@@ -34,6 +34,7 @@ QByteArray requestBody(const QString &lat, const QString &lon, qint64 run)
 PointRetrieval::PointRetrieval(RetrievalContext context, Look look)
     : m_context(std::move(context))
     , m_look(look)
+    , m_deadline(m_context.http.deadline())
 { }
 
 // Every step's request: a failed request or an answer other than 200 is
@@ -46,9 +47,11 @@ QCoro::Task<Result<QByteArray>> PointRetrieval::fetch(
         const QUrl url(address, QUrl::StrictMode);
         // Each awaited on its own: GCC 12 destroys a task chosen by ?: twice.
         if (body)
-            response = co_await m_context.http.postJson(url, *body, token);
+            response = co_await m_context.http.postJson(
+                url, *body, token, HttpClient::maxBodyBytes, &m_deadline);
         else
-            response = co_await m_context.http.get(url, token);
+            response
+                = co_await m_context.http.get(url, token, HttpClient::maxBodyBytes, &m_deadline);
     } catch (const HttpCancelled &) {
         throw;
     } catch (const HttpError &error) {
@@ -109,7 +112,8 @@ QCoro::Task<Result<void>> PointRetrieval::draw(CancelToken *token)
     std::optional<point::PointForecast> forecast;
     qint64 run = 0;
     // The newest run may be listed before its data are there: then the run
-    // before it, once.
+    // before it, once. Any other failure ends the retrieval: the run before
+    // would only fail the same way, after as long a wait.
     for (qsizetype i = runs->size() - 1; i >= 0 && i >= runs->size() - 2 && !forecast; --i) {
         run = runs->at(i);
         debugPrintEx(QStringLiteral("-> getPoint(%1):  %2, %3, %4, %5")
@@ -117,20 +121,24 @@ QCoro::Task<Result<void>> PointRetrieval::draw(CancelToken *token)
         const Result<QByteArray> body = co_await fetch(address, requestBody(lat, lon, run), token);
         m_context.ensureOwner();
         if (!body)
-            continue;
+            co_return failure(body.error());
         Result<point::PointForecast> parsed = point::parsePointForecast(*body);
         if (!parsed) {
             debugPrintEx(QStringLiteral("-> WARNING: Unusable point API answer for run %1: %2")
                              .arg(QString::number(run), parsed.error()));
-        } else if (!parsed->hasData()) {
+            co_return failure(parsed.error());
+        }
+        if (!parsed->hasData()) {
             debugPrintEx(QStringLiteral("-> WARNING: No data in the point API answer for run ")
                 + QString::number(run));
-        } else {
-            forecast = std::move(*parsed);
+            continue;
         }
+        for (const QString &warning : point::answerWarnings(*parsed, run, m_context.clock() / 1000))
+            debugPrintEx(QStringLiteral("-> WARNING: Point API: ") + warning);
+        forecast = std::move(*parsed);
     }
     if (!forecast)
-        co_return failure(QStringLiteral("no forecast"));
+        co_return failure(QStringLiteral("no data for the newest runs"));
 
     const QString shownName
         = m_look.testData ? cityName + QStringLiteral(" — тестовые данные") : cityName;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/http.h"
 #include "base/result.h"
 #include "forecast/forecastpicture.h"
 #include "home/retrievalcontext.h"
@@ -18,9 +19,9 @@ class HttpClient;
 class ImageEx;
 
 // One retrieval from the service's point API: the newest run (the one before
-// it when that has no data), the series for the current city's cell, our
-// drawing of them in the holder. It works on the parts of its owner, and
-// stops once the owner is gone.
+// it when that answered without data), the series for the current city's
+// cell, our drawing of them in the holder, all within one deadline. It works
+// on the parts of its owner, and stops once the owner is gone.
 class PointRetrieval : public QObject
 {
     Q_OBJECT
@@ -50,6 +51,8 @@ private:
 
     RetrievalContext m_context;
     Look m_look;
+    // The whole retrieval's time, the fall-back to the run before included.
+    SharedDeadline m_deadline;
 };
 
 } // namespace skyfold

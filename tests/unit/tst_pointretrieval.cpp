@@ -44,7 +44,7 @@ class TestPointRetrieval : public QObject
     Q_OBJECT
 
     fake::FakeWeatherService service;
-    qint64 now = 1'790'000'000'000;
+    qint64 now = (newestSecs + 5 * 3600) * 1000; // the newest run is five hours old
     std::unique_ptr<test::HomeFixture> fixture;
     MyHomePageState *home = nullptr;
     QStringList lines;
@@ -260,6 +260,83 @@ private slots:
         QVERIFY(home->forecastImage().hasImage());
         service.setMode(Target::Points, Mode::Abroad);
         QVERIFY(retrieve(*home).failed);
+    }
+
+    // Only a run that answered without data sends the retrieval on to the
+    // run before; any other failure of the newest run ends it.
+    void fallBackOnlyWithoutData_data()
+    {
+        QTest::addColumn<int>("mode"); // of the newest run's answer
+        QTest::addColumn<int>("posts");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("no data") << int(Mode::NewestEmpty) << 2
+                                 << "-> WARNING: No data in the point API answer for run ";
+        QTest::newRow("502") << int(Mode::Abroad) << 1
+                             << "<!> Error during HTTP request: %BASE%/meteorograms/um4_60 "
+                                "answered HTTP 502";
+        QTest::newRow("never answers")
+            << int(Mode::Hang) << 1 << "<!> Error during HTTP request: Transfer timed out";
+        QTest::newRow("cut short")
+            << int(Mode::Truncated) << 1 << "<!> Error during HTTP request: ";
+        QTest::newRow("not JSON") << int(Mode::Garbage) << 1
+                                  << "-> WARNING: Unusable point API answer for run ";
+    }
+
+    void fallBackOnlyWithoutData()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, posts);
+        QFETCH(QString, line);
+        line.replace("%BASE%", base());
+        // The run list answers; then the fault, for one answer only: the run
+        // before would answer well.
+        connect(&service, &fake::FakeWeatherService::requestReceived, this,
+            [this, mode](const fake::RequestRecord &r) {
+                if (r.path.endsWith("/available"))
+                    service.setMode(Target::Points, Mode(mode), 1);
+            });
+        const Outcome o = retrieve(*home);
+        disconnect(&service, nullptr, this, nullptr);
+        QVERIFY(o.finished);
+        QCOMPARE(postedBodies().size(), posts);
+        QCOMPARE(o.failed, posts == 1);
+        QVERIFY2(std::any_of(lines.begin(), lines.end(),
+                     [&line](const QString &l) { return l.startsWith(line); }),
+            qPrintable(lines.join('\n')));
+        QCOMPARE(lines.filter(QRegularExpression("^<!> ")).size(),
+            mode == int(Mode::NewestEmpty) || mode == int(Mode::Garbage) ? 0 : 1);
+    }
+
+    // However slowly the service answers, one deadline bounds the whole
+    // retrieval, the run list included.
+    void oneDeadline()
+    {
+        const int deadline = 3000;
+        fixture->http.setDeadline(deadline);
+        // The run list takes half the deadline; the meteogram would take minutes.
+        service.setSlowInterval(std::max(1, int(deadline / 2 / service.runsBody().size())));
+        service.setMode(Target::Points, Mode::Slow);
+        QElapsedTimer took;
+        took.start();
+        const Outcome o = retrieve(*home);
+        QVERIFY(o.finished);
+        QVERIFY(o.failed);
+        QCOMPARE(postedBodies().size(), 1);
+        QCOMPARE(lines.filter(QRegularExpression("^<!> ")),
+            QStringList { "<!> Error during HTTP request: Retrieval timed out after 3 s" });
+        // Each request on a deadline of its own would take at least 2.5 times it.
+        QVERIFY2(took.elapsed() < 2 * deadline, qPrintable(QString::number(took.elapsed())));
+    }
+
+    // A forecast far from now is drawn, with a warning.
+    void answerFarFromNow()
+    {
+        now += 20 * 24 * 3600 * 1000LL;
+        QVERIFY(!retrieve(*home).failed);
+        QVERIFY2(lines.contains("-> WARNING: Point API: The answer for run "
+                     + QString::number(newestSecs)
+                     + " starts at 2026-10-31 13:00 UTC, more than 10 days from now"),
+            qPrintable(lines.join('\n')));
     }
 
     // A city whose cell is not a number asks nothing of the service.

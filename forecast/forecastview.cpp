@@ -1,19 +1,14 @@
 #include "forecast/forecastview.h"
 
-#include "base/appstate.h"
 #include "base/log.h"
 
 #include <QLocale>
 
 namespace skyfold {
 
-ForecastView::ForecastView(AppState &state, QObject *parent)
+ForecastView::ForecastView(QObject *parent)
     : QObject(parent)
-    , m_state(state)
-{
-    // The picture waits for the remote settings; show it as soon as they come.
-    connect(&m_state, &AppState::remoteSettingsChanged, this, &ForecastView::refreshLook);
-}
+{ }
 
 ForecastView::Look ForecastView::look() const
 {
@@ -60,8 +55,10 @@ void ForecastView::clearResult()
 
 void ForecastView::refreshLook()
 {
+    // A picture is shown as soon as it is had: settings that replace its
+    // template later rebuild the page, which brings the picture anew.
     Look look = Look::Waiting;
-    if (m_result == Result::Picture && m_state.remoteSettings())
+    if (m_result == Result::Picture)
         look = Look::Finished;
     else if (m_result == Result::Error)
         look = Look::Error;

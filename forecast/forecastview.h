@@ -9,8 +9,6 @@
 
 namespace skyfold {
 
-class AppState;
-
 // What the forecast area shows: the waiting look, the error mark or the
 // finished picture under its mask. It keeps showing the last finished result
 // until the next retrieval finishes; only the first retrieval shows waiting.
@@ -30,7 +28,7 @@ public:
     enum class Look { Waiting, Error, Finished };
     Q_ENUM(Look)
 
-    explicit ForecastView(AppState &state, QObject *parent = nullptr);
+    explicit ForecastView(QObject *parent = nullptr);
 
     Look look() const;
 
@@ -75,7 +73,6 @@ private:
     void buildFinishedLook();
     void refreshLook();
 
-    AppState &m_state;
     Result m_result = Result::None;
     ForecastPicture m_picture;
     int m_pictureSerial = 0;

@@ -39,7 +39,6 @@ MyHomePageState::MyHomePageState(const HomeCollaborators &parts, Clock clock, QO
     , m_chooser(parts.chooser)
     , m_sourceChoice(parts.source)
     , m_forecastImage(parts.http)
-    , m_forecastView(parts.state)
 {
     connect(&m_forecastView, &ForecastView::reloadRequested, this, &MyHomePageState::reload);
     // The load's values are shown by a rebuild, as every arrival is.

@@ -740,8 +740,11 @@ private slots:
         if (switches) {
             // The rebuild after the change: the picture on screen is ours.
             QVERIFY(app.indexOf("-> getRuns(points):  ") > app.indexOf("-> New source: point"));
-            // The service's picture, if it came first, was never shown.
-            QCOMPARE(app.indexOf("-> Mask: assets/images/mgram_mask_540.png"), -1);
+            // The service's picture may be shown until the document comes,
+            // never after it.
+            QCOMPARE(app.indexOf("-> Mask: assets/images/mgram_mask_540.png",
+                         app.indexOf("-> New source: point")),
+                -1);
         }
 
         // An unknown value is refused with one warning.

@@ -181,6 +181,18 @@ private slots:
         QTRY_COMPARE(app.shell->home().forecastView()->look(), ForecastView::Look::Finished);
     }
 
+    // A settings host that never answers holds nothing back: the picture
+    // is shown as soon as it is had.
+    void forecastDoesNotWaitForTheSettings()
+    {
+        service.setMode(fake::Target::Settings, fake::Mode::Hang);
+        App app(service);
+        QVERIFY(app.load());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            app.shell->home().forecastView()->look(), ForecastView::Look::Finished, 10000);
+        QVERIFY(!app.state().remoteSettings().has_value());
+    }
+
     // Names from the preference file and the catalogue are shown as typed,
     // never read as markup (which could fetch an address of its choosing).
     void dataLabelsArePlainText()
@@ -298,7 +310,7 @@ private slots:
         // the wheel turns once they are all in and the layout has settled.
         QTRY_COMPARE_WITH_TIMEOUT(
             app.shell->home().forecastView()->look(), ForecastView::Look::Finished, 10000);
-        QVERIFY(app.state().remoteSettings().has_value());
+        QTRY_VERIFY(app.state().remoteSettings().has_value());
         QVERIFY(QQuickTest::qWaitForPolish(app.window()));
         QCOMPARE(panel->width(), 200.0);
         const QPoint p = centreOf(panel);

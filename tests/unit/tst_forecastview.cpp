@@ -1,5 +1,3 @@
-#include "base/appstate.h"
-#include "base/endpoints.h"
 #include "base/log.h"
 #include "forecast/forecastview.h"
 
@@ -55,9 +53,7 @@ private slots:
         QFETCH(qint64, height);
         QFETCH(QString, amendmentLine);
         QFETCH(double, amendment);
-        AppState state(defaultEndpoints());
-        state.setRemoteSettings({});
-        ForecastView view(state);
+        ForecastView view;
         QStringList lines;
         LogTap tap([&](const QString &l) { lines << l; });
         view.showPicture(
@@ -71,17 +67,12 @@ private slots:
         QCOMPARE(lines.size(), 2);
     }
 
-    // The mask and its offset follow the picture on screen, whatever the
-    // crop choice and the sizes of later downloads say meanwhile.
+    // The mask and its offset follow the picture on screen, not the crop
+    // choice or the sizes of later downloads.
     void maskFollowsThePictureOnScreen()
     {
-        AppState state(defaultEndpoints());
-        state.setRemoteSettings({});
-        ForecastView view(state);
+        ForecastView view;
         view.showPicture({ QImage(540, 660, QImage::Format_RGB32), QSize(540, 660), false });
-        state.setAdsRemoved(true);
-        state.setImageWidth(630);
-        state.setImageHeight(700);
         view.rebuild();
         QCOMPARE(view.verticalAmendment(), 5.5);
         QCOMPARE(view.maskAsset(), ForecastView::maskFor(540));
@@ -93,9 +84,7 @@ private slots:
     // transparent mask from the top, since it has no band to skip.
     void drawnPicture()
     {
-        AppState state(defaultEndpoints());
-        state.setRemoteSettings({});
-        ForecastView view(state);
+        ForecastView view;
         QImage image(1120, 1640, QImage::Format_RGB32);
         image.setDevicePixelRatio(2.0);
         view.showPicture({ image, QSize(560, 820), false, true });
@@ -115,12 +104,10 @@ private slots:
     // until the next one arrives.
     void looksFollowResults()
     {
-        AppState state(defaultEndpoints());
-        ForecastView view(state);
+        ForecastView view;
         QCOMPARE(view.look(), ForecastView::Look::Waiting);
+        // Shown at once: the settings document is not waited for.
         view.showPicture({ QImage(4, 4, QImage::Format_RGB32), QSize(4, 4), false });
-        QCOMPARE(view.look(), ForecastView::Look::Waiting); // no remote settings yet
-        state.setRemoteSettings({});
         QCOMPARE(view.look(), ForecastView::Look::Finished);
         const int zoom = view.zoomSerial();
         view.rebuild(); // a reload under way keeps the earlier picture
@@ -164,8 +151,7 @@ private slots:
         QFETCH(double, scaleVelocity);
         QFETCH(QString, line);
         QFETCH(bool, reload);
-        AppState state(defaultEndpoints());
-        ForecastView view(state);
+        ForecastView view;
         QSignalSpy reloads(&view, &ForecastView::reloadRequested);
         QStringList lines;
         LogTap tap([&](const QString &l) { lines << l; });

@@ -22,6 +22,12 @@ struct Endpoints;
 
 inline constexpr char defaultCityName[] = "Калининград (РФ)";
 
+// The city of a first run, until the preferences name another.
+inline City defaultCity()
+{
+    return { 1, QString::fromUtf8(defaultCityName), QStringLiteral("339"), QStringLiteral("241") };
+}
+
 // The application state of one run, shared by C++ and QML: the composition
 // root owns it and provides it to the QML engine. Every value carries a
 // change signal so that views follow it.
@@ -151,10 +157,10 @@ private:
     // Follows the city and the favourites into the two rules above.
     void updateFavoriteRules();
 
-    qint64 m_cityId = 1;
-    QString m_cityName = QString::fromUtf8(defaultCityName);
-    QString m_cityRow = QStringLiteral("339");
-    QString m_cityCol = QStringLiteral("241");
+    qint64 m_cityId = defaultCity().id;
+    QString m_cityName = defaultCity().name;
+    QString m_cityRow = defaultCity().row;
+    QString m_cityCol = defaultCity().col;
     bool m_adsRemoved = false;
     QList<qint64> m_favorites;
     QString m_forecastUrlTemplate;

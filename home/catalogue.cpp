@@ -71,6 +71,61 @@ std::optional<QList<CatalogueEntry>> catalogueList(const AppState &state)
     return state.citiesCatalogue()->entries;
 }
 
+namespace {
+
+QString cityText(const City &city)
+{
+    return QStringLiteral("%1, %2, %3, %4")
+        .arg(QString::number(city.id), city.name, city.row, city.col);
+}
+
+} // namespace
+
+bool repairCurrentCity(AppState &state, const StoredCity &stored)
+{
+    const std::optional<QList<CatalogueEntry>> entries = catalogueList(state);
+    if (!entries)
+        return false;
+    const City current { state.cityId(), state.cityName(), state.cityRow(), state.cityCol() };
+    bool known = false;
+    std::optional<City> byId;
+    std::optional<City> byName;
+    QList<qint64> knownIds;
+    for (const CatalogueEntry &entry : *entries) {
+        const std::optional<City> city = entry.city();
+        if (!city)
+            continue;
+        knownIds.append(city->id);
+        known = known || *city == current;
+        if (!byId && stored.id == city->id)
+            byId = city;
+        if (!byName && stored.name == city->name)
+            byName = city;
+    }
+
+    QList<qint64> favorites = state.favorites();
+    const qsizetype before = favorites.size();
+    favorites.removeIf([&knownIds](qint64 id) { return !knownIds.contains(id); });
+    if (favorites.size() != before) {
+        debugPrintEx(QStringLiteral("-> WARNING: _loadPreferences(): %1 favourites are not cities "
+                                    "of the catalogue; they are dropped")
+                         .arg(before - favorites.size()));
+        state.setFavorites(favorites);
+    }
+
+    if (known)
+        return false;
+    const auto [city, from] = byId ? std::pair(*byId, QStringLiteral("from its id"))
+        : byName                   ? std::pair(*byName, QStringLiteral("from its name"))
+                 : std::pair(defaultCity(), QStringLiteral("by the default city"));
+    debugPrintEx(
+        QStringLiteral("-> WARNING: _loadPreferences(): the stored city %1 is not a city of "
+                       "the catalogue; it is replaced %2: %3")
+            .arg(cityText(current), from, cityText(city)));
+    makeCurrentCity(state, city);
+    return true;
+}
+
 Catalogue::Catalogue(AppState &state, QObject *parent)
     : QObject(parent)
     , m_state(state)
@@ -107,18 +162,20 @@ void Catalogue::catalogueArrived(const QByteArray &text)
         return;
     }
     m_state.setCitiesCatalogue(*catalogue);
-    lookUpMissingId();
+    // After the preferences, a repaired city is a new one to show.
+    if (lookUpMissingId() && m_state.prefsLoaded())
+        emit reloadRequested();
 }
 
-void Catalogue::lookUpMissingId()
+bool Catalogue::lookUpMissingId()
 {
     if (m_state.cityId() != 0)
-        return;
+        return false;
     debugPrintEx(QStringLiteral("-> WARNING: No ID preferences found..."));
     const std::optional<QList<CatalogueEntry>> entries = catalogueList(m_state);
     if (!entries) {
         debugPrintEx(QStringLiteral("-> WARNING: the cities catalogue holds no list of cities"));
-        return;
+        return false;
     }
     for (const CatalogueEntry &entry : *entries) {
         if (entry.row != m_state.cityRow() || entry.col != m_state.cityCol())
@@ -127,11 +184,18 @@ void Catalogue::lookUpMissingId()
             debugPrintEx(QStringLiteral("-> WARNING: the catalogue entry for row %1, col %2 has no "
                                         "integer id; the look-up stops")
                              .arg(m_state.cityRow(), m_state.cityCol()));
-            return;
+            break;
         }
         m_state.setCityId(*entry.id);
         debugPrintEx(QStringLiteral("-> New ID is ") + QString::number(*entry.id));
     }
+    // Without an id, or with one whose entry is another city, the loaded
+    // city is made whole as after any load.
+    if (!m_state.prefsLoaded())
+        return false;
+    const qint64 found = m_state.cityId();
+    return repairCurrentCity(
+        m_state, { found != 0 ? std::optional(found) : std::nullopt, m_state.cityName() });
 }
 
 std::optional<qint64> Catalogue::walk(qint64 id, bool forward) const

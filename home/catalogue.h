@@ -39,6 +39,20 @@ void sortByName(QList<ListedCity> &cities);
 // absent or its "cities" is not a list.
 std::optional<QList<CatalogueEntry>> catalogueList(const AppState &state);
 
+// What the preferences held of the current city; an absent key is empty.
+struct StoredCity
+{
+    std::optional<qint64> id;
+    std::optional<QString> name;
+};
+
+// After a load: makes the current city (id, name, row, column) one city of
+// the catalogue, so that a damaged file never shows or saves a mix. A
+// mismatch is repaired from the stored id, else the stored name, else to
+// the default city, with one warning. Favourites keep only the catalogue's
+// ids. Does nothing without a catalogue; true when the city changed.
+bool repairCurrentCity(AppState &state, const StoredCity &stored);
+
 // The cities catalogue and the favourites: the catalogue's arrival and the
 // commands of the favourite star and the previous/next buttons.
 class Catalogue : public QObject
@@ -83,9 +97,10 @@ signals:
 
 private:
     // Gives a missing current id (0) the id of the entry with the current
-    // row and column; runs when the second of catalogue and preferences
-    // arrives, whichever that is.
-    void lookUpMissingId();
+    // row and column, then repairs a city that is still no catalogue city;
+    // runs when the second of catalogue and preferences arrives, whichever
+    // that is. True when the city changed beyond its id.
+    bool lookUpMissingId();
     std::optional<qint64> walk(qint64 id, bool forward) const;
     bool showFavorite(bool forward);
 

@@ -43,6 +43,7 @@ MyHomePageState::MyHomePageState(const HomeCollaborators &parts, Clock clock, QO
     connect(&m_forecastView, &ForecastView::reloadRequested, this, &MyHomePageState::reload);
     // The load's values are shown by a rebuild, as every arrival is.
     connect(&m_preferences, &Preferences::loaded, this, &MyHomePageState::reload);
+    connect(&m_preferences, &Preferences::cityRepaired, this, &MyHomePageState::reload);
     auto gates = [this] { emit forecastShownChanged(); };
     connect(&m_state, &AppState::prefsLoadedChanged, this, gates);
     connect(&m_state, &AppState::packageInfoLoadedChanged, this, gates);

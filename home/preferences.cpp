@@ -3,8 +3,10 @@
 #include "base/appstate.h"
 #include "base/citycatalogue.h"
 #include "base/log.h"
+#include "home/catalogue.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
@@ -118,12 +120,12 @@ std::optional<QList<qint64>> parseFavorites(const QVariant &value)
 }
 
 template <typename Parse>
-auto readKey(const QSettings &settings, const QString &key, const char *expected, Parse parse)
+auto readKey(const QSettings *settings, const QString &key, const char *expected, Parse parse)
     -> decltype(parse(QVariant()))
 {
-    if (!settings.contains(key))
+    if (!settings || !settings->contains(key))
         return std::nullopt;
-    const QVariant value = settings.value(key);
+    const QVariant value = settings->value(key);
     auto parsed = parse(value);
     if (!parsed) {
         debugPrintEx(
@@ -145,6 +147,22 @@ QString statusText(QSettings::Status status)
         return QStringLiteral("format error");
     }
     return QStringLiteral("unknown error");
+}
+
+// QSettings reads the whole file on the thread that opens it, and waits
+// forever on a named pipe: only a regular file of at most 1 MiB (the six
+// keys take a few hundred bytes) is opened. Why not, or nothing.
+std::optional<QString> refusedFile(const QString &path)
+{
+    constexpr qint64 maxFileBytes = 1024 * 1024;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return std::nullopt;
+    if (!info.isFile())
+        return QStringLiteral("not a regular file");
+    if (info.size() > maxFileBytes)
+        return QStringLiteral("%1 bytes, more than 1 MiB").arg(info.size());
+    return std::nullopt;
 }
 
 QString defaultFilePath()
@@ -207,17 +225,25 @@ void Preferences::_savePreferences()
 // QSettings per operation costs little and gives each its own status.
 void Preferences::load()
 {
-    const QSettings settings(m_filePath, QSettings::NativeFormat);
-    if (settings.status() != QSettings::NoError) {
+    std::optional<QSettings> opened;
+    if (const std::optional<QString> refused = refusedFile(m_filePath)) {
+        debugPrintEx(QStringLiteral("-> WARNING: _loadPreferences(): the preferences file %1 is "
+                                    "not read (%2; damaged?); nothing stored is used")
+                         .arg(m_filePath, *refused));
+    } else {
+        opened.emplace(m_filePath, QSettings::NativeFormat);
+    }
+    const QSettings *settings = opened ? &*opened : nullptr;
+    if (settings && settings->status() != QSettings::NoError) {
         debugPrintEx(
             QStringLiteral("-> WARNING: _loadPreferences(): the preferences file %1 cannot be "
                            "read (%2); the values that could be read are used")
-                .arg(m_filePath, statusText(settings.status())));
+                .arg(m_filePath, statusText(settings->status())));
     }
 
     // QSettings reads random bytes without complaint; text that is not
     // UTF-8 tells a damaged file.
-    if (QFile file(m_filePath); file.open(QIODevice::ReadOnly)) {
+    if (QFile file(m_filePath); settings && file.open(QIODevice::ReadOnly)) {
         QStringDecoder utf8(QStringDecoder::Utf8);
         [[maybe_unused]] const QString text = utf8.decode(file.readAll());
         if (utf8.hasError()) {
@@ -239,7 +265,7 @@ void Preferences::load()
 
     const QStringList known { keyId, keyCity, keyRow, keyCol, keyAdv, keyFavorites };
     qsizetype unknown = 0;
-    for (const QString &key : settings.allKeys())
+    for (const QString &key : settings ? settings->allKeys() : QStringList())
         unknown += known.contains(key) ? 0 : 1;
     if (unknown > 0) {
         debugPrintEx(
@@ -267,6 +293,23 @@ void Preferences::load()
             row.value_or(nullText), col.value_or(nullText), adv ? boolText(*adv) : nullText,
             listText(ids) }
               .join(QStringLiteral(", ")));
+
+    // A stored id of 0 is looked up by its cell once the catalogue is there
+    // (Catalogue), and checked after that.
+    if (id != 0) {
+        const StoredCity stored { id, city };
+        if (m_state.citiesCatalogue()) {
+            repairCurrentCity(m_state, stored);
+        } else {
+            connect(
+                &m_state, &AppState::citiesCatalogueChanged, this,
+                [this, stored] {
+                    if (repairCurrentCity(m_state, stored))
+                        emit cityRepaired();
+                },
+                Qt::SingleShotConnection);
+        }
+    }
 
     m_loadFinished = true;
     m_state.setPrefsLoaded(true);
@@ -301,6 +344,9 @@ void Preferences::save()
     // QSettings instances on different threads share one guarded copy of the
     // file; each gets its own status.
     m_writer.start([this, values, path = m_filePath] {
+        // What the load refused is replaced whole, never read.
+        if (refusedFile(path))
+            QFile::remove(path);
         QSettings settings(path, QSettings::NativeFormat);
         // A new file replaces the old one by rename, so a killed process
         // leaves either the old or the new values, never a torn file.

@@ -48,6 +48,9 @@ signals:
     void loaded();
     // After one save has reached the file (or failed to).
     void saved(bool ok);
+    // The catalogue came after the load and the loaded city was not one of
+    // its cities: another city is now the current one.
+    void cityRepaired();
 
 private:
     void load();

@@ -4,8 +4,11 @@
 #include "home/catalogue.h"
 #include "home/preferences.h"
 
+#include <QFileInfo>
+#include <QPointF>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -69,6 +72,35 @@ int writeChild(const QStringList &args)
     state.setFavorites({ 12, 7 });
     QSignalSpy saved(&prefs, &Preferences::saved);
     prefs._savePreferences();
+    const bool ok = saved.wait(5000) && saved.first().first().toBool();
+    flushLog();
+    return ok ? 0 : 1;
+}
+
+// The catalogue as the application reads it, before the preferences.
+void readCatalogue(Catalogue &catalogue)
+{
+    QFile asset(QString::fromLatin1(Catalogue::assetPath));
+    if (!asset.open(QIODevice::ReadOnly))
+        qFatal("the catalogue asset cannot be read");
+    catalogue.catalogueArrived(asset.readAll());
+}
+
+// The child process of damagedCityIsRepaired: starts as the application
+// does (catalogue, then preferences), then the user presses Ctrl+D, whose
+// save writes the city on screen.
+int repairChild(const QString &path)
+{
+    AppState state(defaultEndpoints());
+    Catalogue catalogue(state);
+    readCatalogue(catalogue);
+    Preferences prefs(state, path);
+    QObject::connect(&catalogue, &Catalogue::saveRequested, &prefs, &Preferences::_savePreferences);
+    prefs._loadPreferences();
+    if (!waitLoaded(prefs))
+        return 2;
+    QSignalSpy saved(&prefs, &Preferences::saved);
+    catalogue.toggleFavoriteCity();
     const bool ok = saved.wait(5000) && saved.first().first().toBool();
     flushLog();
     return ok ? 0 : 1;
@@ -442,6 +474,192 @@ private slots:
         QVERIFY(!QFile::exists(target));
     }
 
+    // A damaged file never shows or saves a city that is not one of the
+    // catalogue: the start repairs it (from the stored id, else the name,
+    // else the default city) with one warning, and the next save writes a
+    // whole city, which a later start loads without complaint.
+    void damagedCityIsRepaired_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // after [General]; %VARIANT% a stored point
+        QTest::addColumn<qint64>("id"); // the catalogue city shown
+        QTest::addColumn<QList<qint64>>("favorites");
+        QTest::addColumn<QStringList>("warned"); // a part of each warning, in order
+
+        const QString replaced = "the stored city %1 is not a city of the catalogue; it is "
+                                 "replaced %2";
+        QTest::newRow("cut to a name and a column")
+            << QByteArray("city=Варшава (Польша)\ncol=2\n") << qint64(46) << QList<qint64> {}
+            << QStringList { replaced.arg("1, Варшава (Польша), 339, 2", "from its name") };
+        QTest::newRow("id of another city")
+            << QByteArray("id=46\ncity=Калининград (РФ)\nrow=339\ncol=241\n") << qint64(46)
+            << QList<qint64> {}
+            << QStringList { replaced.arg("46, Калининград (РФ), 339, 241", "from its id") };
+        QTest::newRow("unknown id, known name")
+            << QByteArray("id=999\ncity=Варшава (Польша)\nrow=1\ncol=2\n") << qint64(46)
+            << QList<qint64> {}
+            << QStringList { replaced.arg("999, Варшава (Польша), 1, 2", "from its name") };
+        QTest::newRow("nothing known")
+            << QByteArray("id=999\ncity=Атлантида\nrow=1\ncol=2\n") << qint64(1) << QList<qint64> {}
+            << QStringList { replaced.arg("999, Атлантида, 1, 2", "by the default city") };
+        QTest::newRow("a point for a name")
+            << QByteArray("id=46\ncity=%VARIANT%\nrow=406\ncol=250\n") << qint64(46)
+            << QList<qint64> {}
+            << QStringList { "the stored \"city\" is not a text",
+                   replaced.arg("46, Калининград (РФ), 406, 250", "from its id") };
+        QTest::newRow("stored id 0 and a cell of no city")
+            << QByteArray("id=0\ncity=Варшава (Польша)\nrow=1\ncol=2\n") << qint64(46)
+            << QList<qint64> {}
+            << QStringList { "No ID preferences found...",
+                   replaced.arg("0, Варшава (Польша), 1, 2", "from its name") };
+        QTest::newRow("favourites the catalogue lacks")
+            << QByteArray("id=46\ncity=Варшава (Польша)\nrow=406\ncol=250\n"
+                          "favorites=\"[46,999,12,0]\"\n")
+            << qint64(46) << QList<qint64> { 46, 12 }
+            << QStringList { "2 favourites are not cities of the catalogue; they are dropped" };
+        QTest::newRow("whole") << QByteArray("id=46\ncity=Варшава (Польша)\nrow=406\ncol=250\n")
+                               << qint64(46) << QList<qint64> {} << QStringList {};
+    }
+
+    void damagedCityIsRepaired()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(qint64, id);
+        QFETCH(QList<qint64>, favorites);
+        QFETCH(QStringList, warned);
+        if (content.contains("%VARIANT%")) {
+            // As QSettings writes a value that is not text.
+            QSettings point(path("point.conf"), QSettings::IniFormat);
+            point.setValue("city", QPointF(2, 3));
+            point.sync();
+            const QHash<QString, QString> written = fileValues(path("point.conf"));
+            content.replace("%VARIANT%", written.value("city").toUtf8());
+        }
+        {
+            QFile file(path());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[General]\n" + content);
+        }
+        // The first start, in a process of its own: its warnings, then its save.
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), { "--repair-prefs", path() });
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitCode(), 0);
+        QStringList childWarnings;
+        for (const QString &line : QString::fromUtf8(child.readAllStandardOutput()).split('\n')) {
+            if (line.contains("] -> WARNING: "))
+                childWarnings << line.mid(line.indexOf("] -> WARNING: ") + 14);
+        }
+        QCOMPARE(childWarnings.size(), warned.size());
+        for (qsizetype i = 0; i < warned.size(); ++i)
+            QVERIFY2(childWarnings[i].contains(warned[i]), qPrintable(childWarnings[i]));
+
+        // The save holds one whole city of the catalogue, the one shown.
+        AppState state(defaultEndpoints());
+        Catalogue catalogue(state);
+        readCatalogue(catalogue);
+        const auto entries = catalogueList(state);
+        const auto entry = std::find_if(
+            entries->begin(), entries->end(), [id](const CatalogueEntry &e) { return e.id == id; });
+        QVERIFY(entry != entries->end());
+        const QHash<QString, QString> saved = fileValues(path());
+        QCOMPARE(saved.value("id"), QString::number(id));
+        QCOMPARE(saved.value("city"), *entry->name);
+        QCOMPARE(saved.value("row"), *entry->row);
+        QCOMPARE(saved.value("col"), *entry->col);
+        QList<qint64> toggled = favorites; // Ctrl+D on the city shown
+        if (!toggled.removeOne(id))
+            toggled.append(id);
+        QCOMPARE(saved.value("favorites"), Preferences::listJson(toggled));
+
+        // The next start finds nothing to repair.
+        lines.clear();
+        Preferences prefs(state, path());
+        prefs._loadPreferences();
+        QVERIFY(waitLoaded(prefs));
+        QCOMPARE(warnings(), QStringList());
+        QCOMPARE(state.cityId(), id);
+        QCOMPARE(state.favorites(), toggled);
+    }
+
+    // The catalogue may also come after the preferences: the city is then
+    // repaired when it arrives, and the page asked to show the new one.
+    void catalogueAfterThePreferences()
+    {
+        {
+            QFile file(path());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[General]\ncity=Варшава (Польша)\ncol=2\n");
+        }
+        AppState state(defaultEndpoints());
+        Catalogue catalogue(state);
+        Preferences prefs(state, path());
+        QSignalSpy repaired(&prefs, &Preferences::cityRepaired);
+        prefs._loadPreferences();
+        QVERIFY(waitLoaded(prefs));
+        QCOMPARE(state.cityCol(), QStringLiteral("2"));
+        readCatalogue(catalogue);
+        QCOMPARE(repaired.size(), 1);
+        QCOMPARE(state.cityId(), 46);
+        QCOMPARE(state.cityCol(), QStringLiteral("250"));
+    }
+
+    // Only a regular file of at most 1 MiB is opened: anything else is
+    // damaged, read as nothing with a warning (a named pipe would block the
+    // start for good, a huge file take seconds), and left as it is until a
+    // change is saved, which replaces it.
+    void refusedFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("named pipe") << "fifo"
+                                    << "not a regular file" << true;
+        QTest::newRow("over 1 MiB") << "big"
+                                    << "1048577 bytes, more than 1 MiB" << true;
+        QTest::newRow("directory") << "dir"
+                                   << "not a regular file" << false;
+    }
+
+    void refusedFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QFETCH(bool, replaced);
+        if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+        } else if (kind == "big") {
+            QFile file(path());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[General]\nid=12\ncity=Омск\n");
+            QVERIFY(file.resize(1024 * 1024 + 1));
+        } else {
+            QVERIFY(QDir().mkpath(path()));
+        }
+        const QFileInfo before(path());
+
+        AppState state(defaultEndpoints());
+        Preferences prefs(state, path());
+        prefs._loadPreferences();
+        QVERIFY(waitLoaded(prefs));
+        QCOMPARE(warnings(),
+            QStringList { QStringLiteral("-> WARNING: _loadPreferences(): the preferences file %1 "
+                                         "is not read (%2; damaged?); nothing stored is used")
+                              .arg(path(), reason) });
+        QCOMPARE(lineStartingWith("-> _loadPreferences(): "),
+            QStringLiteral("-> _loadPreferences(): null, null, null, null, null, []"));
+        QCOMPARE(state.cityId(), 1);
+        QCOMPARE(QFileInfo(path()).size(), before.size()); // nothing saved by the load
+
+        QSignalSpy saved(&prefs, &Preferences::saved);
+        state.setAdsRemoved(true);
+        prefs._savePreferences();
+        QVERIFY(saved.wait());
+        QCOMPARE(saved.first().first().toBool(), replaced);
+        QCOMPARE(QFileInfo(path()).isFile(), replaced);
+        if (replaced)
+            QCOMPARE(fileValues(path()).value("adv"), QStringLiteral("true"));
+    }
+
     // QSettings keeps one copy per file and process: only another process
     // shows what reached the disk.
     void persistsAcrossProcesses()
@@ -477,6 +695,8 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments();
     if (args.size() == 8 && args.at(1) == QLatin1String("--write-prefs"))
         return writeChild(args);
+    if (args.size() == 3 && args.at(1) == QLatin1String("--repair-prefs"))
+        return repairChild(args.at(2));
     TestPreferences test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

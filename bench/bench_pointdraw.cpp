@@ -25,8 +25,6 @@ namespace {
 constexpr double targetMs = 15.0;
 constexpr int warmUp = 3;
 constexpr int runs = 51;
-// Two drawings, one of them at 2x: about three times the normal case.
-constexpr double hostileTargetMs = 50.0;
 constexpr int hostileRuns = 11;
 
 } // namespace
@@ -84,29 +82,46 @@ int main(int argc, char **argv)
     std::printf(
         "target: parse + draw median under %.0f ms: %s\n", targetMs, met ? "met" : "MISSED");
 
-    // The hostile answers of the drawing's table test: parsed and drawn, and
-    // their numbers drawn unchecked at 2x. The worst median is what counts.
-    double worst = 0;
-    QString worstName;
+    // The hostile answers of the drawing's table test: parsed and drawn at
+    // 1x, as the application meets them, and their numbers drawn unchecked
+    // at 2x. The worst median of each is what counts.
+    struct Worst
+    {
+        double ms = 0;
+        QString name;
+        void add(const std::vector<double> &times, const char *answer)
+        {
+            if (!times.empty() && median(times) > ms) {
+                ms = median(times);
+                name = QString::fromUtf8(answer);
+            }
+        }
+    };
+    Worst checked, unchecked;
     for (const test::HostileAnswer &answer : test::hostileAnswers(body)) {
-        std::vector<double> times;
+        std::vector<double> parsedTimes, uncheckedTimes;
         for (int i = 0; i < warmUp + hostileRuns; ++i) {
             const auto t0 = clock::now();
             if (const auto parsed = point::parsePointForecast(answer.body))
                 meteogram::drawMeteogram(*parsed, place);
+            const auto t1 = clock::now();
             if (answer.unchecked)
                 meteogram::drawMeteogram(*answer.unchecked, place, 2.0);
-            if (i >= warmUp)
-                times.push_back(ms(t0, clock::now()));
+            if (i < warmUp)
+                continue;
+            parsedTimes.push_back(ms(t0, t1));
+            if (answer.unchecked)
+                uncheckedTimes.push_back(ms(t1, clock::now()));
         }
-        if (median(times) > worst) {
-            worst = median(times);
-            worstName = QString::fromUtf8(answer.name);
-        }
+        checked.add(parsedTimes, answer.name);
+        unchecked.add(uncheckedTimes, answer.name);
     }
-    const bool hostileMet = worst < hostileTargetMs;
-    std::printf("hostile answers, worst median of %d (parse + draw at 1x, unchecked draw at 2x): "
-                "%.2f ms (%s); target under %.0f ms: %s\n",
-        hostileRuns, worst, qPrintable(worstName), hostileTargetMs, hostileMet ? "met" : "MISSED");
+    const bool hostileMet = checked.ms < targetMs;
+    std::printf("hostile answers, worst median of %d: parse + draw at 1x %.2f ms (%s); their "
+                "numbers drawn unchecked at 2x %.2f ms (%s)\n",
+        hostileRuns, checked.ms, qPrintable(checked.name), unchecked.ms,
+        qPrintable(unchecked.name));
+    std::printf("target: hostile parse + draw under %.0f ms as well: %s\n", targetMs,
+        hostileMet ? "met" : "MISSED");
     return met && hostileMet ? 0 : 1;
 }

@@ -189,8 +189,10 @@ bool Catalogue::lookUpMissingId()
         m_state.setCityId(*entry.id);
         debugPrintEx(QStringLiteral("-> New ID is ") + QString::number(*entry.id));
     }
-    // Without an id, or with one whose entry is another city, the city is
-    // made whole as after any load.
+    // Without an id, or with one whose entry is another city, the loaded
+    // city is made whole as after any load.
+    if (!m_state.prefsLoaded())
+        return false;
     const qint64 found = m_state.cityId();
     return repairCurrentCity(
         m_state, { found != 0 ? std::optional(found) : std::nullopt, m_state.cityName() });

@@ -70,7 +70,8 @@ private slots:
             QCOMPARE(page->runStamp, runStamp);
         else
             QCOMPARE(page.error(),
-                QStringLiteral("The service page is not valid text in its character set"));
+                QStringLiteral("The service page is not valid text in its character set ")
+                    + contentType.section(QLatin1Char('='), 1));
     }
 };
 

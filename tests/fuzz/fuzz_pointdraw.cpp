@@ -1,0 +1,78 @@
+// libFuzzer target: any bytes as the point API's answer, from the parser to
+// the pixels of our meteogram (offscreen, at half the size). Whatever parses
+// holds only values within their possible ranges, and its drawing ends
+// within a second with few finite ticks on every axis; memory is bounded by
+// libFuzzer's own limits (see tests/fuzz/README.md).
+// Build and run: see tests/fuzz/README.md.
+
+#include "forecast/grid.h"
+#include "forecast/meteogramdrawing.h"
+#include "forecast/placetime.h"
+#include "forecast/pointforecast.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+QGuiApplication &guiApplication()
+{
+    static int argc = 1;
+    static char name[] = "skyfold-fuzz";
+    static char *argv[] = { name, nullptr };
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(argc, argv);
+    return app;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    using namespace skyfold;
+    guiApplication();
+    static const GeoPoint warsaw { 52.2298, 21.0117 };
+    static const meteogram::Place place { QStringLiteral("Варшава (Польша)"), cellAt(warsaw),
+        warsaw, zoneForPlace(QStringLiteral("Варшава (Польша)"), warsaw) };
+    // Fonts and zones are loaded by the first drawing: not the input's time.
+    [[maybe_unused]] static const bool warm
+        = !meteogram::drawMeteogram(point::PointForecast {}, place, 0.5).image.isNull();
+
+    QElapsedTimer took;
+    took.start();
+    const auto parsed = point::parsePointForecast(
+        QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
+    if (!parsed)
+        return 0;
+    for (int s = 0; s < point::seriesCount; ++s) {
+        const auto &series = parsed->series[size_t(s)];
+        if (!series)
+            continue;
+        for (const double v : series->values) {
+            if (!std::isnan(v) && !point::possibleRange(point::Series(s)).contains(v))
+                __builtin_trap();
+        }
+        if (series->firstTimestamp < point::earliestTime
+            || series->firstTimestamp >= point::latestTime)
+            __builtin_trap();
+    }
+    const meteogram::DrawnMeteogram drawn = meteogram::drawMeteogram(*parsed, place, 0.5);
+    if (drawn.image.size() != meteogram::drawnSize / 2)
+        __builtin_trap();
+    for (const meteogram::DrawnPanel &panel : drawn.panels) {
+        if (panel.ticks.size() > 64)
+            __builtin_trap();
+        for (const double tick : panel.ticks) {
+            if (!std::isfinite(tick))
+                __builtin_trap();
+        }
+    }
+    // Tens of milliseconds under the sanitizer; a second is a loop.
+    if (took.elapsed() > 1000)
+        __builtin_trap();
+    return 0;
+}

@@ -62,6 +62,15 @@ QNetworkReply::NetworkError statusError(int status)
 
 } // namespace
 
+QByteArray HttpResponse::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
 void CancelToken::cancel()
 {
     m_cancelled = true;
@@ -86,14 +95,20 @@ QCoro::Task<HttpResponse> HttpClient::get(QUrl url, CancelToken *token, qint64 m
     return send(std::move(url), std::nullopt, token, maxBytes);
 }
 
+QCoro::Task<HttpResponse> HttpClient::getWithHeaders(
+    QUrl url, HttpHeaders headers, CancelToken *token, qint64 maxBytes)
+{
+    return send(std::move(url), std::nullopt, token, maxBytes, std::move(headers));
+}
+
 QCoro::Task<HttpResponse> HttpClient::postJson(
     QUrl url, QByteArray body, CancelToken *token, qint64 maxBytes)
 {
     return send(std::move(url), std::move(body), token, maxBytes);
 }
 
-QCoro::Task<HttpResponse> HttpClient::send(
-    QUrl url, std::optional<QByteArray> body, CancelToken *token, qint64 maxBytes)
+QCoro::Task<HttpResponse> HttpClient::send(QUrl url, std::optional<QByteArray> body,
+    CancelToken *token, qint64 maxBytes, HttpHeaders headers)
 {
     if (!url.isValid() || url.isRelative())
         throw HttpError(("Invalid URL: " + url.toString()).toStdString());
@@ -106,6 +121,8 @@ QCoro::Task<HttpResponse> HttpClient::send(
     request.setAttribute(
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(maxRedirects);
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
 
     // The reply stays a child of the manager: a manager that goes away takes
     // its replies with it instead of leaving them to call into it.
@@ -171,6 +188,7 @@ QCoro::Task<HttpResponse> HttpClient::send(
     response.status = status.toInt();
     response.body = reply->readAll();
     response.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    response.headers = reply->rawHeaderPairs();
     co_return response;
 }
 

@@ -34,11 +34,18 @@ public:
     { }
 };
 
+// Header name and value, as sent or received.
+using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
 struct HttpResponse
 {
     int status = 0;
     QByteArray body;
     QString contentType; // the Content-Type header as sent, possibly empty
+    HttpHeaders headers;
+
+    // The value of a header, whatever its case; empty when absent.
+    QByteArray header(const QByteArray &name) const;
 };
 
 // Lets the owner of a request give it up; the awaiting coroutine then ends
@@ -78,6 +85,9 @@ public:
     // than maxBytes is a failed request.
     QCoro::Task<HttpResponse> get(
         QUrl url, CancelToken *token = nullptr, qint64 maxBytes = maxBodyBytes);
+    // GET with the given request headers, else as get().
+    QCoro::Task<HttpResponse> getWithHeaders(QUrl url, HttpHeaders headers,
+        CancelToken *token = nullptr, qint64 maxBytes = maxBodyBytes);
     // POST of a JSON body, with the limits and judging of GET.
     QCoro::Task<HttpResponse> postJson(
         QUrl url, QByteArray body, CancelToken *token = nullptr, qint64 maxBytes = maxBodyBytes);
@@ -94,8 +104,8 @@ public:
 private:
     // The one path of every request: limits, redirects, the deadline and the
     // judging of the reply. A body makes it a POST.
-    QCoro::Task<HttpResponse> send(
-        QUrl url, std::optional<QByteArray> body, CancelToken *token, qint64 maxBytes);
+    QCoro::Task<HttpResponse> send(QUrl url, std::optional<QByteArray> body, CancelToken *token,
+        qint64 maxBytes, HttpHeaders headers = {});
 
     QNetworkAccessManager &m_nam;
     int m_transferTimeoutMs = transferTimeoutMs;

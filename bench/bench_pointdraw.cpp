@@ -70,8 +70,8 @@ std::optional<bool> measure(
     }
     std::printf("%s, %lld B, median of %d: parse %.2f ms, draw %.2f ms, "
                 "parse + draw %.2f ms (draw at 2x %.2f ms)\n",
-        label, static_cast<long long>(body.size()), runs, median(parse), median(draw),
-        median(both), median(draw2x));
+        label, static_cast<long long>(body.size()), runs, median(parse), median(draw), median(both),
+        median(draw2x));
     return median(both) < targetMs;
 }
 
@@ -88,8 +88,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
 
-    const auto pointMet = measure("point forecast", SKYFOLD_POINT_FIXTURE, point::parsePointForecast,
-        placeAt(QStringLiteral("Варшава (Польша)"), { 52.2298, 21.0117 }));
+    const auto pointMet
+        = measure("point forecast", SKYFOLD_POINT_FIXTURE, point::parsePointForecast,
+            placeAt(QStringLiteral("Варшава (Польша)"), { 52.2298, 21.0117 }));
     const auto metnoMet = measure("MET Norway", SKYFOLD_METNO_FIXTURE, metno::parseForecast,
         placeAt(QStringLiteral("Осло (Норвегия)"), { 59.0, 10.0 }));
     if (!pointMet || !metnoMet)

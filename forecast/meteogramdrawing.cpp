@@ -1173,10 +1173,11 @@ private:
             : updated.isValid()                    ? updated
                                                    : m_out.axisStart;
         const QString runText = !run.isValid() ? QString()
-            : credit ? (updated.isValid() ? QStringLiteral("обновлён ")
-                               + updated.toString(QStringLiteral("dd.MM HH:mm"))
-                                          : QString())
-                     : QStringLiteral("прогноз от ") + run.toString(QStringLiteral("dd.MM HH:mm"));
+            : credit
+            ? (updated.isValid()
+                    ? QStringLiteral("обновлён ") + updated.toString(QStringLiteral("dd.MM HH:mm"))
+                    : QString())
+            : QStringLiteral("прогноз от ") + run.toString(QStringLiteral("dd.MM HH:mm"));
         const double runWidth = rm.horizontalAdvance(runText);
         const double titleRoom = r.width() - 16 - runWidth - 12;
         m_out.headerTitle = tm.elidedText(m_place.name, Qt::ElideRight, titleRoom);

@@ -87,8 +87,8 @@ QDateTime utcTime(const QJsonValue &v)
 // Reads the details of one block of a step ("instant", "next_1_hours") into
 // the columns of its members; the block, for its other members.
 template <size_t N>
-Result<QJsonObject> readBlock(const QJsonObject &data, const char *name,
-    const Source (&sources)[N], Column (&columns)[N], qsizetype step)
+Result<QJsonObject> readBlock(const QJsonObject &data, const char *name, const Source (&sources)[N],
+    Column (&columns)[N], qsizetype step)
 {
     const Result<QJsonObject> block = objectAt(data, name, step);
     if (!block)
@@ -190,8 +190,9 @@ Result<point::PointForecast> parseForecast(QByteArrayView body)
         const QString code = symbol.toString();
         kind.seen = storm.seen = kind.seen || !code.isEmpty();
         kind.values.append(code.isEmpty() ? nan : precipitationKind(code));
-        storm.values.append(
-            code.isEmpty() ? nan : code.contains(QLatin1String("thunder")) ? 1.0 : 0.0);
+        storm.values.append(code.isEmpty()                ? nan
+                : code.contains(QLatin1String("thunder")) ? 1.0
+                                                          : 0.0);
     }
 
     point::PointForecast f;
@@ -217,8 +218,8 @@ Result<point::PointForecast> parseForecast(QByteArrayView body)
     f.series[size_t(Series::Storm)] = seriesOf(storm, hourEnd, "");
 
     const QJsonValue meta = properties.value(QLatin1String("meta"));
-    f.attribution = point::Attribution {
-        credit(), licence(), utcTime(meta.toObject().value(QLatin1String("updated_at"))) };
+    f.attribution = point::Attribution { credit(), licence(),
+        utcTime(meta.toObject().value(QLatin1String("updated_at"))) };
     return f;
 }
 

@@ -9,6 +9,7 @@
 #include "forecast/meteogramdrawing.h"
 #include "forecast/placetime.h"
 #include "forecast/pointforecast.h"
+#include "home/drawnretrieval.h"
 #include "home/pageretrieval.h"
 
 #include <QDateTime>
@@ -52,8 +53,11 @@ QCoro::Task<Result<QByteArray>> PointRetrieval::fetch(
     } catch (const HttpCancelled &) {
         throw;
     } catch (const HttpError &error) {
+        m_refused = true;
         co_return failure(loggedRequestFailure(error));
     }
+    if (response.status == 403 || response.status >= 500)
+        m_refused = true;
     if (response.status != 200) {
         const QString message
             = QStringLiteral("%1 answered HTTP %2").arg(address).arg(response.status);
@@ -65,32 +69,20 @@ QCoro::Task<Result<QByteArray>> PointRetrieval::fetch(
 
 QCoro::Task<Result<ForecastPicture>> PointRetrieval::run(CancelToken *token)
 {
+    m_refused = false;
     const Result<void> drawn = co_await draw(token);
     m_context.ensureOwner();
-    // After a failure an earlier picture of ours stays on screen; without
-    // one (or with only a downloaded one, which may be the service's
-    // advertisement) the area shows the error mark.
-    if (!drawn && (!m_context.image.hasImage() || !m_context.image.isDrawn()))
-        co_return failure(drawn.error());
-    co_return m_context.image.picture();
+    m_unavailable = !drawn && m_refused;
+    co_return drawnOutcome(m_context, drawn);
 }
 
 QCoro::Task<Result<void>> PointRetrieval::draw(CancelToken *token)
 {
-    // The city of this retrieval, whatever the state says by the time the
-    // answers come.
-    const QString cityName = m_context.state.cityName();
-    bool rowOk = false;
-    bool colOk = false;
-    const GridCell cell { m_context.state.cityRow().toInt(&rowOk),
-        m_context.state.cityCol().toInt(&colOk) };
-    const QString base = m_context.endpoints.pointsBase;
-
-    if (!rowOk || !colOk) {
-        debugPrintEx(QStringLiteral("-> WARNING: No grid cell for the point API: row ")
-            + m_context.state.cityRow() + QStringLiteral(", col ") + m_context.state.cityCol());
+    const std::optional<DrawnPlace> place
+        = drawnPlace(m_context.state, QStringLiteral("the point API"));
+    if (!place)
         co_return failure(QStringLiteral("no grid cell"));
-    }
+    const QString base = m_context.endpoints.pointsBase;
 
     const QString runsAddress = base + QStringLiteral("/meteorograms/available");
     debugPrintEx(QStringLiteral("-> getRuns(points):  ") + runsAddress);
@@ -100,15 +92,15 @@ QCoro::Task<Result<void>> PointRetrieval::draw(CancelToken *token)
         co_return failure(runsBody.error());
     const Result<QList<qint64>> runs = point::parseRuns(*runsBody, QLatin1String(pointModel));
     if (!runs || runs->isEmpty()) {
+        m_refused = true;
         debugPrintEx(QStringLiteral("-> WARNING: No %1 run in the point API's list%2")
                          .arg(QLatin1String(pointModel),
                              runs ? QString() : QStringLiteral(": ") + runs.error()));
         co_return failure(QStringLiteral("no run"));
     }
 
-    const GeoPoint centre = centreOf(cell);
-    const QString lat = coordinateText(centre.lat);
-    const QString lon = coordinateText(centre.lon);
+    const QString lat = coordinateText(place->centre.lat);
+    const QString lon = coordinateText(place->centre.lon);
     const QString address = base + QStringLiteral("/meteorograms/") + QLatin1String(pointModel);
     std::optional<point::PointForecast> forecast;
     qint64 run = 0;
@@ -127,6 +119,7 @@ QCoro::Task<Result<void>> PointRetrieval::draw(CancelToken *token)
             debugPrintEx(QStringLiteral("-> WARNING: Unusable point API answer for run %1: %2")
                              .arg(QString::number(run), parsed.error()));
         } else if (!parsed->hasData()) {
+            m_refused = true;
             debugPrintEx(QStringLiteral("-> WARNING: No data in the point API answer for run ")
                 + QString::number(run));
         } else {
@@ -136,20 +129,8 @@ QCoro::Task<Result<void>> PointRetrieval::draw(CancelToken *token)
     if (!forecast)
         co_return failure(QStringLiteral("no forecast"));
 
-    const QString shownName
-        = m_look.testData ? cityName + QStringLiteral(" — тестовые данные") : cityName;
-    const meteogram::Place place { shownName, cell, centre, zoneForPlace(cityName, centre) };
-    const meteogram::DrawnMeteogram drawn
-        = meteogram::drawMeteogram(*forecast, place, m_look.devicePixelRatio);
-    m_context.image.setDrawnPicture(drawn.image);
-    // Logical pixels, so that the log, the sizes and the mask do not depend
-    // on the screen's scale.
-    const QSize size = m_context.image.sourceSize();
-    debugPrintEx(QStringLiteral("-> Image size: %1x%2").arg(size.width()).arg(size.height()));
-    m_context.state.setForecastRunStamp(QDateTime::fromSecsSinceEpoch(run, QTimeZone::utc())
-                                            .toString(QStringLiteral("yyyyMMddHH")));
-    m_context.state.setImageWidth(size.width());
-    m_context.state.setImageHeight(size.height());
+    showDrawnMeteogram(m_context, *place, *forecast, m_look.devicePixelRatio, m_look.testData,
+        QDateTime::fromSecsSinceEpoch(run, QTimeZone::utc()));
     emit loaded(m_context.clock());
     co_return Result<void>();
 }

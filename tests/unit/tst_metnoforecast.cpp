@@ -16,8 +16,7 @@ namespace {
 
 QByteArray recorded()
 {
-    QFile file(
-        QFINDTESTDATA(QStringLiteral("../fixtures/metno_complete_2022-05-18_59N10E.json")));
+    QFile file(QFINDTESTDATA(QStringLiteral("../fixtures/metno_complete_2022-05-18_59N10E.json")));
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing fixture");
     return file.readAll();
@@ -60,9 +59,8 @@ private slots:
         const auto parsed = metno::parseForecast(recorded());
         QVERIFY2(parsed, qPrintable(parsed.error()));
         const point::PointForecast &f = *parsed;
-        const auto v = [&f](Series s, int day, int hour) {
-            return valueAt(f.get(s), at(day, hour));
-        };
+        const auto v
+            = [&f](Series s, int day, int hour) { return valueAt(f.get(s), at(day, hour)); };
         QCOMPARE(f.get(Series::AirTemperature)->firstTimestamp, at(18, 21));
         QCOMPARE(f.get(Series::AirTemperature)->values.size(), 52);
         QCOMPARE(v(Series::AirTemperature, 18, 21), 12.5);
@@ -102,8 +100,8 @@ private slots:
         // Drawn through the same code: the cloud-base panel says it has
         // nothing, the others have no such note; the header credits MET
         // Norway and its update in local time (Oslo, CEST).
-        const meteogram::Place oslo { QStringLiteral("Осло (Норвегия)"), { 0, 0 },
-            { 59.0, 10.0 }, QTimeZone("Europe/Oslo") };
+        const meteogram::Place oslo { QStringLiteral("Осло (Норвегия)"), { 0, 0 }, { 59.0, 10.0 },
+            QTimeZone("Europe/Oslo") };
         const meteogram::DrawnMeteogram d = meteogram::drawMeteogram(f, oslo);
         for (const meteogram::DrawnPanel &p : d.panels) {
             QCOMPARE(p.note.isEmpty(), p.panel != meteogram::Panel::CloudBaseVisibility);
@@ -190,8 +188,8 @@ private slots:
         QTest::newRow("empty") << QByteArray() << "not JSON";
         QTest::newRow("cut") << recorded().left(30000) << "not JSON";
         QTest::newRow("array") << QByteArray("[]") << "not a JSON object";
-        QTest::newRow("no properties") << QByteArray(R"({"type":"Feature"})")
-                                       << "no properties object";
+        QTest::newRow("no properties")
+            << QByteArray(R"({"type":"Feature"})") << "no properties object";
         QTest::newRow("no timeseries")
             << QByteArray(R"({"properties":{"meta":{}}})") << "no timeseries array";
         QTest::newRow("no steps") << answer("") << "no time steps";
@@ -199,20 +197,17 @@ private slots:
         QTest::newRow("no time") << answer(R"({"data":{}})") << "step 0 has no valid time";
         QTest::newRow("bad time") << answer(R"({"time":"yesterday","data":{}})")
                                   << "step 0 has no valid time";
-        QTest::newRow("backwards")
-            << answer(ok + R"(,{"time":"2026-12-16T23:00:00Z","data":{}})")
-            << "step 1 is not later than the one before";
-        QTest::newRow("text for a number")
-            << answer(
-                   R"({"time":"2026-12-17T00:00:00Z","data":{"instant":{"details":{"air_temperature":"3"}}}})")
-            << "step 0: air_temperature is not a number";
+        QTest::newRow("backwards") << answer(ok + R"(,{"time":"2026-12-16T23:00:00Z","data":{}})")
+                                   << "step 1 is not later than the one before";
+        QTest::newRow("text for a number") << answer(
+            R"({"time":"2026-12-17T00:00:00Z","data":{"instant":{"details":{"air_temperature":"3"}}}})")
+                                           << "step 0: air_temperature is not a number";
         QTest::newRow("data not an object")
             << answer(R"({"time":"2026-12-17T00:00:00Z","data":[]})")
             << "step 0: data is not an object";
-        QTest::newRow("symbol not a text")
-            << answer(
-                   R"({"time":"2026-12-17T00:00:00Z","data":{"next_1_hours":{"summary":{"symbol_code":7}}}})")
-            << "step 0: symbol_code is not a text";
+        QTest::newRow("symbol not a text") << answer(
+            R"({"time":"2026-12-17T00:00:00Z","data":{"next_1_hours":{"summary":{"symbol_code":7}}}})")
+                                           << "step 0: symbol_code is not a text";
     }
 
     void malformed()

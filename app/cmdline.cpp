@@ -24,6 +24,16 @@ std::optional<QString> baseAddress(const QString &value)
         return std::nullopt;
     return url.toString(QUrl::RemovePath | QUrl::StripTrailingSlash);
 }
+
+// A base address as --metno-url takes it: http or https with a path of its
+// own; the trailing slash is dropped.
+std::optional<QString> baseWithPath(const QString &value)
+{
+    const QUrl url(value, QUrl::StrictMode);
+    if (!isWebAddress(url) || url.hasQuery() || url.hasFragment())
+        return std::nullopt;
+    return url.toString(QUrl::StripTrailingSlash);
+}
 } // namespace
 
 CommandLine parseCommandLine(const QStringList &arguments, const Endpoints &defaults)
@@ -50,8 +60,10 @@ CommandLine parseCommandLine(const QStringList &arguments, const Endpoints &defa
         QStringLiteral("Show made-up test data from a weather service started inside the "
                        "application on a free loopback port (no network needed)."));
     const QCommandLineOption source(QStringLiteral("source"),
-        QStringLiteral("Forecast source: picture (the service's meteogram pictures) or point (our "
-                       "own meteogram drawn from the service's point API). Stronger than the "
+        QStringLiteral("Forecast source: picture (the service's meteogram pictures), point (our "
+                       "own meteogram drawn from the service's point API), metno (drawn from MET "
+                       "Norway's forecast) or auto (point, and metno once the point API fails). "
+                       "Stronger than the "
                        "\"source\" key of the remote settings document, which is stronger than "
                        "the build's choice (here %1).")
             .arg(QLatin1String(build::forecastSource)),
@@ -61,6 +73,10 @@ CommandLine parseCommandLine(const QStringList &arguments, const Endpoints &defa
                        "reported to answer only from Polish addresses.")
             .arg(QLatin1String(build::pointsBase)),
         QStringLiteral("BASE"));
+    const QCommandLineOption metno(QStringLiteral("metno-url"),
+        QStringLiteral("Base address of MET Norway's Locationforecast 2.0 (default %1).")
+            .arg(QLatin1String(build::metnoBase)),
+        QStringLiteral("BASE"));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(service);
@@ -68,6 +84,7 @@ CommandLine parseCommandLine(const QStringList &arguments, const Endpoints &defa
     parser.addOption(demo);
     parser.addOption(source);
     parser.addOption(points);
+    parser.addOption(metno);
 
     if (!parser.parse(arguments)) {
         result.action = CommandLine::Action::Error;
@@ -97,10 +114,12 @@ CommandLine parseCommandLine(const QStringList &arguments, const Endpoints &defa
     // this run, options added later included.
     result.separateInstance = !parser.optionNames().isEmpty();
     if (parser.isSet(demo)) {
-        if (parser.isSet(service) || parser.isSet(settings) || parser.isSet(points)) {
+        if (parser.isSet(service) || parser.isSet(settings) || parser.isSet(points)
+            || parser.isSet(metno)) {
             result.action = CommandLine::Action::Error;
             result.message = QStringLiteral("--demo brings its own service; it does not go with "
-                                            "--service-url, --settings-url or --points-url");
+                                            "--service-url, --settings-url, --points-url or "
+                                            "--metno-url");
             return result;
         }
         result.demo = true;
@@ -125,12 +144,23 @@ CommandLine parseCommandLine(const QStringList &arguments, const Endpoints &defa
         }
         result.endpoints.pointsBase = *base;
     }
+    if (parser.isSet(metno)) {
+        const QString value = parser.value(metno);
+        const std::optional<QString> base = baseWithPath(value);
+        if (!base) {
+            result.action = CommandLine::Action::Error;
+            result.message = QStringLiteral("--metno-url: not an http(s) base address: ") + value;
+            return result;
+        }
+        result.endpoints.metnoBase = *base;
+    }
     if (parser.isSet(source)) {
         const QString value = parser.value(source);
         result.source = forecastSourceFromName(value);
         if (!result.source) {
             result.action = CommandLine::Action::Error;
-            result.message = QStringLiteral("--source: neither picture nor point: ") + value;
+            result.message
+                = QStringLiteral("--source: not picture, point, metno or auto: ") + value;
             return result;
         }
     }

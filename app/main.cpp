@@ -86,6 +86,7 @@ int main(int argc, char *argv[])
         endpoints.serviceBase = demoService->baseUrl().toString();
         endpoints.remoteSettingsUrl = demoService->settingsUrl();
         endpoints.pointsBase = demoService->baseUrl().toString();
+        endpoints.metnoBase = demoService->metnoBase();
     }
 
     // The icon fonts are registered on another core while the shell is

@@ -47,11 +47,17 @@ QString Endpoints::siteName() const
     return QString::fromUtf8(build::siteName);
 }
 
+QByteArray Endpoints::metnoUserAgent()
+{
+    return QByteArrayLiteral("skyfold/") + build::version + ' ' + build::metnoContact;
+}
+
 Endpoints defaultEndpoints()
 {
     Endpoints e;
     e.serviceBase = QLatin1String(build::serviceBase);
     e.pointsBase = QLatin1String(build::pointsBase);
+    e.metnoBase = QLatin1String(build::metnoBase);
     e.remoteSettingsUrl = QUrl(
         QLatin1String(build::dataEndpoint) + QLatin1String(build::appId) + QStringLiteral(".json"));
     return e;

@@ -14,6 +14,7 @@ struct Endpoints
     QString serviceBase; // scheme and host, no trailing slash
     QUrl remoteSettingsUrl; // data endpoint + application id + ".json"
     QString pointsBase; // the point API: scheme and host, no trailing slash
+    QString metnoBase; // MET Norway's Locationforecast: scheme, host and path, no trailing slash
 
     QString servicePageTemplate() const;
     QUrl storePage() const; // app store catalogue page
@@ -23,6 +24,9 @@ struct Endpoints
     QString downloadPageAbout() const; // https, "/skyfold/"
     QString contactEmail() const;
     QString siteName() const;
+    // What MET Norway's terms ask each request to carry: the application,
+    // its version and a contact.
+    static QByteArray metnoUserAgent();
 };
 
 Endpoints defaultEndpoints();

@@ -2,10 +2,12 @@
 
 #include "base/log.h"
 
+#include <QLocale>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimeZone>
 #include <QTimer>
 
 #include <qcoro/qcoronetworkreply.h>
@@ -107,6 +109,15 @@ QString statusFailure(const QString &address, int status)
     return QStringLiteral("%1 answered HTTP %2").arg(address).arg(status);
 }
 
+QByteArray HttpResponse::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
 void CancelToken::cancel()
 {
     m_cancelled = true;
@@ -132,6 +143,12 @@ QCoro::Task<HttpResponse> HttpClient::get(
     return send(std::move(url), std::nullopt, token, maxBytes, shared);
 }
 
+QCoro::Task<HttpResponse> HttpClient::getWithHeaders(
+    QUrl url, HttpHeaders headers, CancelToken *token, qint64 maxBytes)
+{
+    return send(std::move(url), std::nullopt, token, maxBytes, nullptr, std::move(headers));
+}
+
 QCoro::Task<HttpResponse> HttpClient::postJson(
     QUrl url, QByteArray body, CancelToken *token, qint64 maxBytes, const SharedDeadline *shared)
 {
@@ -139,7 +156,7 @@ QCoro::Task<HttpResponse> HttpClient::postJson(
 }
 
 QCoro::Task<HttpResponse> HttpClient::send(QUrl url, std::optional<QByteArray> body,
-    CancelToken *token, qint64 maxBytes, const SharedDeadline *shared)
+    CancelToken *token, qint64 maxBytes, const SharedDeadline *shared, HttpHeaders headers)
 {
     if (!url.isValid() || url.isRelative())
         throw HttpError(("Invalid URL: " + url.toString()).toStdString());
@@ -152,6 +169,8 @@ QCoro::Task<HttpResponse> HttpClient::send(QUrl url, std::optional<QByteArray> b
     request.setAttribute(
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(maxRedirects);
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
 
     // The reply stays a child of the manager: a manager that goes away takes
     // its replies with it instead of leaving them to call into it.
@@ -220,7 +239,25 @@ QCoro::Task<HttpResponse> HttpClient::send(QUrl url, std::optional<QByteArray> b
     response.status = status.toInt();
     response.body = reply->readAll();
     response.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    response.headers = reply->rawHeaderPairs();
     co_return response;
+}
+
+QDateTime parseHttpDate(const QByteArray &text)
+{
+    QDateTime t = QLocale::c().toDateTime(
+        QString::fromLatin1(text.trimmed()), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    if (!t.isValid())
+        return {};
+    t.setTimeZone(QTimeZone::utc());
+    return t;
+}
+
+QByteArray httpDate(const QDateTime &time)
+{
+    return QLocale::c()
+        .toString(time.toUTC(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"))
+        .toLatin1();
 }
 
 } // namespace skyfold

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QList>
 #include <QPointer>
@@ -32,11 +33,18 @@ class HttpCancelled
 {
 };
 
+// Header name and value, as sent or received.
+using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
 struct HttpResponse
 {
     int status = 0;
     QByteArray body;
     QString contentType; // the Content-Type header as sent, possibly empty
+    HttpHeaders headers;
+
+    // The value of a header, whatever its case; empty when absent.
+    QByteArray header(const QByteArray &name) const;
 };
 
 // Lets the owner of a request give it up; the awaiting coroutine then ends
@@ -99,6 +107,9 @@ public:
     // than its own when it runs out first.
     QCoro::Task<HttpResponse> get(QUrl url, CancelToken *token = nullptr,
         qint64 maxBytes = maxBodyBytes, const SharedDeadline *shared = nullptr);
+    // GET with the given request headers, else as get().
+    QCoro::Task<HttpResponse> getWithHeaders(QUrl url, HttpHeaders headers,
+        CancelToken *token = nullptr, qint64 maxBytes = maxBodyBytes);
     // POST of a JSON body, with the limits and judging of GET.
     QCoro::Task<HttpResponse> postJson(QUrl url, QByteArray body, CancelToken *token = nullptr,
         qint64 maxBytes = maxBodyBytes, const SharedDeadline *shared = nullptr);
@@ -117,7 +128,7 @@ private:
     // The one path of every request: limits, redirects, the deadline and the
     // judging of the reply. A body makes it a POST.
     QCoro::Task<HttpResponse> send(QUrl url, std::optional<QByteArray> body, CancelToken *token,
-        qint64 maxBytes, const SharedDeadline *shared);
+        qint64 maxBytes, const SharedDeadline *shared, HttpHeaders headers = {});
 
     QNetworkAccessManager &m_nam;
     int m_transferTimeoutMs = transferTimeoutMs;
@@ -125,5 +136,10 @@ private:
     bool m_shutDown = false;
     QList<QPointer<QNetworkReply>> m_pending;
 };
+
+// An HTTP date ("Thu, 17 Dec 2026 16:45:00 GMT") as UTC; invalid when it is
+// not one.
+QDateTime parseHttpDate(const QByteArray &text);
+QByteArray httpDate(const QDateTime &time);
 
 } // namespace skyfold

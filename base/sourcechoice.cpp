@@ -8,20 +8,35 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <utility>
+
 namespace skyfold {
+
+namespace {
+constexpr std::pair<ForecastSource, const char *> sourceNames[] = {
+    { ForecastSource::Picture, "picture" },
+    { ForecastSource::Point, "point" },
+    { ForecastSource::Metno, "metno" },
+    { ForecastSource::Auto, "auto" },
+};
+} // namespace
 
 std::optional<ForecastSource> forecastSourceFromName(QStringView name)
 {
-    if (name == QLatin1String("picture"))
-        return ForecastSource::Picture;
-    if (name == QLatin1String("point"))
-        return ForecastSource::Point;
+    for (const auto &[source, text] : sourceNames) {
+        if (name == QLatin1String(text))
+            return source;
+    }
     return std::nullopt;
 }
 
 QString forecastSourceName(ForecastSource source)
 {
-    return source == ForecastSource::Point ? QStringLiteral("point") : QStringLiteral("picture");
+    for (const auto &[s, text] : sourceNames) {
+        if (s == source)
+            return QLatin1String(text);
+    }
+    return {};
 }
 
 ForecastSource builtForecastSource()
@@ -40,6 +55,22 @@ SourceChoice::SourceChoice(
 ForecastSource SourceChoice::current() const
 {
     return m_commandLine.value_or(m_settings.value_or(m_built));
+}
+
+ForecastSource SourceChoice::effective() const
+{
+    const ForecastSource chosen = current();
+    if (chosen != ForecastSource::Auto)
+        return chosen;
+    return m_fellBack ? ForecastSource::Metno : ForecastSource::Point;
+}
+
+void SourceChoice::fallBackToMetno()
+{
+    if (current() != ForecastSource::Auto || m_fellBack)
+        return;
+    m_fellBack = true;
+    debugPrintEx(QStringLiteral("-> New source: metno"));
 }
 
 namespace {

@@ -1,11 +1,12 @@
-// The point forecast from the answer to the picture on screen: parse the
-// recorded 60-hour answer and draw our meteogram from it at 1x (and, for
-// information, at 2x). Target: parse + draw median under 15 ms at 1x. Then
-// the hostile answers of the drawing's tests: no number may make the drawing
-// slow.
+// Our meteogram from the answer to the picture on screen: parse a recorded
+// answer and draw from it at 1x (and, for information, at 2x), for the point
+// API's 60-hour answer and MET Norway's nine-day one. Target for each:
+// parse + draw median under 15 ms at 1x. Then the hostile answers of the
+// drawing's tests: no number may make the drawing slow.
 
 #include "bench/benchstats.h"
 #include "forecast/meteogramdrawing.h"
+#include "forecast/metnoforecast.h"
 #include "forecast/placetime.h"
 #include "forecast/pointforecast.h"
 #include "tests/hostileanswers.h"
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 using namespace skyfold;
@@ -27,36 +29,34 @@ constexpr int warmUp = 3;
 constexpr int runs = 51;
 constexpr int hostileRuns = 11;
 
-} // namespace
+using Parser = Result<point::PointForecast> (*)(QByteArrayView);
+using clock = std::chrono::steady_clock;
 
-int main(int argc, char **argv)
+double ms(clock::time_point a, clock::time_point b)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
 
-    QFile file(QStringLiteral(SKYFOLD_POINT_FIXTURE));
+// Prints the figures of one answer; whether the target was met, or none
+// when the answer cannot be had.
+std::optional<bool> measure(
+    const char *label, const char *path, Parser parser, const meteogram::Place &place)
+{
+    QFile file(QString::fromUtf8(path));
     if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read the recorded answer %s\n", SKYFOLD_POINT_FIXTURE);
-        return 2;
+        std::fprintf(stderr, "cannot read the recorded answer %s\n", path);
+        return std::nullopt;
     }
     const QByteArray body = file.readAll();
-    const GeoPoint warsaw { 52.2298, 21.0117 };
-    const meteogram::Place place { QStringLiteral("Варшава (Польша)"), cellAt(warsaw), warsaw,
-        zoneForPlace(QStringLiteral("Варшава (Польша)"), warsaw) };
-
     std::vector<double> parse, draw, both, draw2x;
-    using clock = std::chrono::steady_clock;
-    const auto ms
-        = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
     for (int i = 0; i < warmUp + runs; ++i) {
         const auto t0 = clock::now();
-        const auto forecast = point::parsePointForecast(body);
+        const auto forecast = parser(body);
         const auto t1 = clock::now();
         if (!forecast) {
             std::fprintf(
                 stderr, "the recorded answer does not parse: %s\n", qPrintable(forecast.error()));
-            return 2;
+            return std::nullopt;
         }
         const meteogram::DrawnMeteogram drawn = meteogram::drawMeteogram(*forecast, place);
         const auto t2 = clock::now();
@@ -65,7 +65,7 @@ int main(int argc, char **argv)
         if (drawn.image.size() != meteogram::drawnSize
             || sharp.image.size() != meteogram::drawnSize * 2) {
             std::fprintf(stderr, "unexpected picture size\n");
-            return 2;
+            return std::nullopt;
         }
         if (i < warmUp)
             continue;
@@ -74,17 +74,45 @@ int main(int argc, char **argv)
         both.push_back(ms(t0, t2));
         draw2x.push_back(ms(t2, t3));
     }
-    std::printf("point forecast, %lld B, median of %d: parse %.2f ms, draw %.2f ms, "
+    std::printf("%s, %lld B, median of %d: parse %.2f ms, draw %.2f ms, "
                 "parse + draw %.2f ms (draw at 2x %.2f ms)\n",
-        static_cast<long long>(body.size()), runs, median(parse), median(draw), median(both),
+        label, static_cast<long long>(body.size()), runs, median(parse), median(draw), median(both),
         median(draw2x));
-    bool met = median(both) < targetMs;
+    return median(both) < targetMs;
+}
+
+meteogram::Place placeAt(const QString &name, GeoPoint location)
+{
+    return { name, cellAt(location), location, zoneForPlace(name, location) };
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    const meteogram::Place place
+        = placeAt(QStringLiteral("Варшава (Польша)"), { 52.2298, 21.0117 });
+    const auto pointMet
+        = measure("point forecast", SKYFOLD_POINT_FIXTURE, point::parsePointForecast, place);
+    const auto metnoMet = measure("MET Norway", SKYFOLD_METNO_FIXTURE, metno::parseForecast,
+        placeAt(QStringLiteral("Осло (Норвегия)"), { 59.0, 10.0 }));
+    if (!pointMet || !metnoMet)
+        return 2;
+    const bool met = *pointMet && *metnoMet;
     std::printf(
         "target: parse + draw median under %.0f ms: %s\n", targetMs, met ? "met" : "MISSED");
 
     // The hostile answers of the drawing's table test: parsed and drawn at
     // 1x, as the application meets them, and their numbers drawn unchecked
     // at 2x. The worst median of each is what counts.
+    QFile file(QStringLiteral(SKYFOLD_POINT_FIXTURE));
+    if (!file.open(QIODevice::ReadOnly))
+        return 2;
+    const QByteArray body = file.readAll();
     struct Worst
     {
         double ms = 0;

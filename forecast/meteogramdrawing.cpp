@@ -262,6 +262,8 @@ public:
         cloudBase(m_out.panels[5]);
         cloudCover(m_out.panels[6]);
         for (DrawnPanel &panel : m_out.panels) {
+            if (!givesAny(panel.panel))
+                note(panel);
             frame(panel);
             captionBox(panel);
             for (Trace &t : panel.traces)
@@ -515,6 +517,48 @@ private:
         }
     }
 
+    // Whether the answer has any series the panel draws (all of them may
+    // still hold gaps only).
+    bool givesAny(Panel panel) const
+    {
+        const auto any = [this](std::initializer_list<PS> keys) {
+            return std::any_of(keys.begin(), keys.end(), [this](PS k) { return m_f.get(k); });
+        };
+        switch (panel) {
+        case Panel::Temperature:
+            return any({ PS::AirTemperature, PS::AirTemperatureMin, PS::AirTemperatureMax,
+                       PS::DewPoint, PS::FeelsLike, PS::GroundTemperatureMin,
+                       PS::GroundTemperatureMax })
+                || m_f.temperatureBandLow || m_f.temperatureBandHigh;
+        case Panel::Precipitation:
+            return any({ PS::Precipitation, PS::PrecipitationMax, PS::PrecipitationProbability,
+                PS::Storm });
+        case Panel::Pressure:
+            return any({ PS::SeaLevelPressure });
+        case Panel::WindSpeed:
+            return any({ PS::WindSpeed, PS::WindGust });
+        case Panel::WindDirection:
+            return any({ PS::WindDirection });
+        case Panel::CloudBaseVisibility:
+            return any({ PS::Visibility, PS::CloudBase01, PS::CloudBase25, PS::CloudBase45,
+                PS::CloudBase65, PS::CloudBase79, PS::CloudTop });
+        case Panel::CloudCoverFog:
+            return any({ PS::CloudHigh, PS::CloudMid, PS::CloudLow, PS::CloudVeryLow,
+                PS::CloudTotal, PS::Fog });
+        }
+        return true;
+    }
+
+    // A panel of quantities the source does not give says so, rather than
+    // look like a forecast of none.
+    void note(DrawnPanel &panel)
+    {
+        panel.note = QStringLiteral("Источник не даёт этих данных");
+        m_p->setFont(font(12));
+        m_p->setPen(QColor(0x60, 0x60, 0x60));
+        m_p->drawText(QRectF(panel.plotRect), Qt::AlignCenter, panel.note);
+    }
+
     // The caption as the masks draw it, and the units beside it.
     void captionBox(DrawnPanel &panel)
     {
@@ -676,8 +720,12 @@ private:
     void temperature(DrawnPanel &panel)
     {
         const TimeSeries *air = m_f.get(PS::AirTemperature);
-        const TimeSeries *airMin = m_f.get(PS::AirTemperatureMin);
-        const TimeSeries *airMax = m_f.get(PS::AirTemperatureMax);
+        // A source's likely range, where it gives one, in place of the hour's.
+        const bool likely = m_f.temperatureBandLow && m_f.temperatureBandHigh;
+        const TimeSeries *airMin
+            = likely ? &*m_f.temperatureBandLow : m_f.get(PS::AirTemperatureMin);
+        const TimeSeries *airMax
+            = likely ? &*m_f.temperatureBandHigh : m_f.get(PS::AirTemperatureMax);
         const TimeSeries *dew = m_f.get(PS::DewPoint);
         const TimeSeries *feels = m_f.get(PS::FeelsLike);
         const TimeSeries *groundMin = m_f.get(PS::GroundTemperatureMin);
@@ -784,6 +832,18 @@ private:
                     code == 2       ? Series::Snow
                         : code == 3 ? Series::Sleet
                                     : Series::Rain);
+            }
+        }
+        // The least amount the hour may bring, as a line across its bar.
+        if (const TimeSeries *least = m_f.precipitationMin ? &*m_f.precipitationMin : nullptr) {
+            Trace &trace = pl.trace(Series::PrecipitationMin);
+            for (qsizetype i = 0; i < least->values.size(); ++i) {
+                const double v = at(least, i);
+                if (!present(v) || v < 0.005 || !(v < at(mean, i)))
+                    continue;
+                const auto [l, r] = barEdges(least->timeAt(i), interval);
+                hline(std::max(top, pl.y(v)), l, r, rgba(colors::background));
+                trace.ranges.append({ l, r });
             }
         }
         // The largest amount around as a stem over the mean's bar.
@@ -1136,11 +1196,21 @@ private:
         const QFontMetricsF rm(runFont);
         const QFontMetricsF dm(detailFont);
 
-        const QDateTime run
-            = m_f.fstart.isValid() ? m_f.fstart.toTimeZone(m_place.zone) : m_out.axisStart;
-        const QString runText = run.isValid()
-            ? QStringLiteral("прогноз от ") + run.toString(QStringLiteral("dd.MM HH:mm"))
-            : QString();
+        // Another source is named with its credit and the time it last
+        // updated the forecast; the point API by its run and the cell.
+        const std::optional<point::Attribution> &credit = m_f.attribution;
+        const QDateTime updated = credit && credit->updatedAt.isValid()
+            ? credit->updatedAt.toTimeZone(m_place.zone)
+            : QDateTime();
+        const QDateTime run = m_f.fstart.isValid() ? m_f.fstart.toTimeZone(m_place.zone)
+            : updated.isValid()                    ? updated
+                                                   : m_out.axisStart;
+        const QString runText = !run.isValid() ? QString()
+            : credit
+            ? (updated.isValid()
+                    ? QStringLiteral("обновлён ") + updated.toString(QStringLiteral("dd.MM HH:mm"))
+                    : QString())
+            : QStringLiteral("прогноз от ") + run.toString(QStringLiteral("dd.MM HH:mm"));
         const double runWidth = rm.horizontalAdvance(runText);
         const double titleRoom = r.width() - 16 - runWidth - 12;
         m_out.headerTitle = tm.elidedText(m_place.name, Qt::ElideRight, titleRoom);
@@ -1155,7 +1225,10 @@ private:
 
         // Details as far as they fit: the cell, the coordinates, the sun.
         QStringList parts;
-        parts << QStringLiteral("ячейка %1/%2").arg(m_place.cell.row).arg(m_place.cell.col);
+        if (credit)
+            parts << credit->credit + QStringLiteral(", ") + credit->licence;
+        else
+            parts << QStringLiteral("ячейка %1/%2").arg(m_place.cell.row).arg(m_place.cell.col);
         parts << QStringLiteral("%1° %2, %3° %4")
                      .arg(number(std::abs(m_place.location.lat), 2),
                          m_place.location.lat < 0 ? QStringLiteral("ю. ш.")

@@ -14,7 +14,8 @@
 #include "forecast/meteogramstyle.h"
 #include "forecast/pointforecast.h"
 
-// Our own meteogram, drawn from the point API's hourly series: the seven
+// Our own meteogram, drawn from hourly series (the point API's, or another
+// source's read into the same form): the seven
 // panels of the legend with Russian captions, hours in the place's local
 // time, night shaded from the computed sunrise and sunset.
 namespace skyfold::meteogram {
@@ -53,6 +54,7 @@ struct DrawnPanel
     QRect plotRect; // the axes' box
     QRect captionRect;
     QString caption;
+    QString note; // written inside a panel whose quantities the source does not give
     QList<Trace> traces;
     QList<double> ticks; // the values of the grid lines across the plot
 

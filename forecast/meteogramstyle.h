@@ -77,6 +77,7 @@ enum class Series {
     GroundTemperature, // whisker from the ground's lowest to its highest temperature
     Sleet,
     PrecipitationMax, // drawn in the colour of the kind at precipitationMaxOpacity
+    PrecipitationMin, // a line of the background across the bar
     PrecipitationProbability,
     Storm,
     Lightning, // a storm with frequent flashes
@@ -141,6 +142,8 @@ constexpr SeriesStyle seriesStyle(Series s)
         return { 0xFF26A69A, Qt::NoPen, 0 };
     case Series::PrecipitationMax:
         return { 0xFF1976D2, Qt::SolidLine, 1.0 };
+    case Series::PrecipitationMin:
+        return { 0xFFFFFFFF, Qt::SolidLine, 1.0 };
     case Series::PrecipitationProbability:
         return { 0xFF37474F, Qt::SolidLine, 1.0 };
     case Series::Storm:

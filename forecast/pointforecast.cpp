@@ -260,7 +260,7 @@ bool PointForecast::hasData() const
     });
 }
 
-Result<QList<qint64>> parseRuns(QByteArrayView body, const QString &model)
+Result<QJsonObject> jsonObject(QByteArrayView body)
 {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(body.toByteArray(), &error);
@@ -268,7 +268,15 @@ Result<QList<qint64>> parseRuns(QByteArrayView body, const QString &model)
         return failure(QStringLiteral("not JSON: %1").arg(error.errorString()));
     if (!doc.isObject())
         return failure(QStringLiteral("not a JSON object"));
-    const QJsonValue list = doc.object().value(model);
+    return doc.object();
+}
+
+Result<QList<qint64>> parseRuns(QByteArrayView body, const QString &model)
+{
+    const Result<QJsonObject> top = jsonObject(body);
+    if (!top)
+        return failure(top.error());
+    const QJsonValue list = top->value(model);
     if (!list.isArray())
         return failure(QStringLiteral("no run list for %1").arg(model));
     QList<qint64> runs;
@@ -285,14 +293,10 @@ Result<QList<qint64>> parseRuns(QByteArrayView body, const QString &model)
 Result<PointForecast> parsePointForecast(QByteArrayView body)
 {
     const QByteArray cleaned = withNullForNan(body);
-    QJsonParseError error;
-    const QJsonDocument doc
-        = QJsonDocument::fromJson(cleaned.isNull() ? body.toByteArray() : cleaned, &error);
-    if (error.error != QJsonParseError::NoError)
-        return failure(QStringLiteral("not JSON: %1").arg(error.errorString()));
-    if (!doc.isObject())
-        return failure(QStringLiteral("not a JSON object"));
-    const QJsonObject top = doc.object();
+    const Result<QJsonObject> parsed = jsonObject(cleaned.isNull() ? body : cleaned);
+    if (!parsed)
+        return failure(parsed.error());
+    const QJsonObject &top = *parsed;
     const QJsonValue dataValue = top.value(QLatin1String("data"));
     if (!dataValue.isObject())
         return failure(QStringLiteral("no data object"));

@@ -4,6 +4,7 @@
 
 #include <QByteArrayView>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -96,6 +97,14 @@ struct AnswerPoint
     int col = 0;
 };
 
+// Who made a forecast that is not the point API's, for the drawing's header.
+struct Attribution
+{
+    QString credit; // "Данные: MET Norway"
+    QString licence; // "CC BY 4.0"
+    QDateTime updatedAt; // UTC; invalid when the answer does not say
+};
+
 struct PointForecast
 {
     // Absent where the answer has no such key or holds null for it.
@@ -104,6 +113,14 @@ struct PointForecast
     std::array<int, seriesCount> dropped {};
     QDateTime fstart; // the run's start, UTC
     std::optional<AnswerPoint> point;
+    // What only other sources give. The likely range of the air temperature
+    // (MET Norway's percentiles 10 and 90), drawn as the band in place of the
+    // hour's lowest and highest; the least precipitation the hour may bring.
+    std::optional<TimeSeries> temperatureBandLow;
+    std::optional<TimeSeries> temperatureBandHigh;
+    std::optional<TimeSeries> precipitationMin;
+    // Absent for the point API, whose header names the run and the cell.
+    std::optional<Attribution> attribution;
 
     const TimeSeries *get(Series s) const
     {
@@ -113,6 +130,9 @@ struct PointForecast
     // At least one series with at least one value that is not missing.
     bool hasData() const;
 };
+
+// The JSON object a body holds; "not JSON: …" or "not a JSON object" else.
+Result<QJsonObject> jsonObject(QByteArrayView body);
 
 // GET /meteorograms/available: the runs of the model (unix seconds, UTC),
 // oldest first. A body that is not the expected JSON is a failure.

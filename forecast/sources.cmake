@@ -7,6 +7,7 @@ target_sources(skyfold_core PRIVATE
     forecast/grid.cpp forecast/grid.h
     forecast/meteogramstyle.h
     forecast/meteogramdrawing.cpp forecast/meteogramdrawing.h
+    forecast/metnoforecast.cpp forecast/metnoforecast.h
     forecast/placetime.cpp forecast/placetime.h
     forecast/pointforecast.cpp forecast/pointforecast.h
     forecast/pointmemory.cpp forecast/pointmemory.h

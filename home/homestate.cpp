@@ -4,6 +4,7 @@
 #include "base/log.h"
 #include "base/sourcechoice.h"
 #include "base/startup.h"
+#include "home/metnoretrieval.h"
 #include "home/pageretrieval.h"
 #include "home/pointretrieval.h"
 #include "home/preferences.h"
@@ -189,6 +190,27 @@ QCoro::Task<Result<ForecastPicture>> MyHomePageState::_getPoint(CancelToken *tok
     co_return co_await retrieval.run(token);
 }
 
+QCoro::Task<Result<ForecastPicture>> MyHomePageState::_getMetno(CancelToken *token)
+{
+    MetnoRetrieval retrieval(retrievalContext(), { m_devicePixelRatio, m_testData }, m_metnoCache);
+    connect(&retrieval, &MetnoRetrieval::loaded, this, &MyHomePageState::setLastLoadMillis);
+    co_return co_await retrieval.run(token);
+}
+
+QCoro::Task<Result<ForecastPicture>> MyHomePageState::_getAuto(CancelToken *token)
+{
+    if (m_sourceChoice.effective() == ForecastSource::Metno)
+        co_return co_await _getMetno(token);
+    PointRetrieval retrieval(retrievalContext(), m_pointMemory, { m_devicePixelRatio, m_testData },
+        std::exchange(m_userAsked, false));
+    connect(&retrieval, &PointRetrieval::loaded, this, &MyHomePageState::setLastLoadMillis);
+    Result<ForecastPicture> picture = co_await retrieval.run(token);
+    if (!retrieval.unavailable())
+        co_return picture;
+    m_sourceChoice.fallBackToMetno();
+    co_return co_await _getMetno(token);
+}
+
 void MyHomePageState::_forecast()
 {
     m_forecastView.rebuild();
@@ -202,11 +224,16 @@ void MyHomePageState::_forecast()
 QCoro::Task<> MyHomePageState::runRetrieval(std::shared_ptr<CancelToken> token)
 {
     QPointer<MyHomePageState> self(this);
-    const bool point = m_sourceChoice.current() == ForecastSource::Point;
+    const ForecastSource source = m_sourceChoice.current();
     try {
         Result<ForecastPicture> picture;
-        if (point)
+        // Each awaited on its own: GCC 12 destroys a task chosen by ?: twice.
+        if (source == ForecastSource::Point)
             picture = co_await _getPoint(token.get());
+        else if (source == ForecastSource::Metno)
+            picture = co_await _getMetno(token.get());
+        else if (source == ForecastSource::Auto)
+            picture = co_await _getAuto(token.get());
         else
             picture = co_await _getPage(token.get());
         if (self && !token->isCancelled()) {

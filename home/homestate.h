@@ -8,6 +8,7 @@
 #include "forecast/forecastview.h"
 #include "forecast/imageex.h"
 #include "forecast/pointmemory.h"
+#include "home/metnocache.h"
 #include "home/retrievalcontext.h"
 
 #include <QObject>
@@ -128,6 +129,14 @@ public:
     // success a failure gives the earlier picture; a first failure, why
     // there is none. Throws HttpCancelled when given up.
     QCoro::Task<Result<ForecastPicture>> _getPoint(CancelToken *token = nullptr);
+    // One retrieval from MET Norway (MetnoRetrieval), with the same outcome
+    // rule as the point API's.
+    QCoro::Task<Result<ForecastPicture>> _getMetno(CancelToken *token = nullptr);
+    // The auto source: the point API, and MET Norway when the point API is
+    // unavailable, from then on until the application ends.
+    QCoro::Task<Result<ForecastPicture>> _getAuto(CancelToken *token = nullptr);
+    // Where MET Norway's answers are kept (the user's cache folder).
+    void setMetnoCacheDirectory(const QString &directory) { m_metnoCache.setDirectory(directory); }
     // The picture address from forecastUrlTemplate; refreshes cacheBuster.
     QString _makeURL();
     // The digits of `name="..."` in a service page that opens with the script tag.
@@ -171,6 +180,7 @@ private:
     int m_retrievalsStarted = 0;
     bool m_started = false;
     bool m_beenActive = false;
+    MetnoCache m_metnoCache;
     ImageEx m_forecastImage;
     ForecastView m_forecastView;
     PointMemory m_pointMemory;

@@ -10,6 +10,7 @@
 #include "forecast/placetime.h"
 #include "forecast/pointforecast.h"
 #include "forecast/pointmemory.h"
+#include "home/drawnretrieval.h"
 #include "home/pageretrieval.h"
 
 #include <QDateTime>
@@ -57,8 +58,11 @@ QCoro::Task<Result<QByteArray>> PointRetrieval::fetch(
             response
                 = co_await m_context.http.get(url, token, HttpClient::maxBodyBytes, &m_deadline);
     } catch (const HttpError &error) {
+        m_refused = true;
         co_return failure(loggedRequestFailure(error));
     }
+    if (response.status == 403 || response.status >= 500)
+        m_refused = true;
     if (response.status != 200)
         co_return failure(loggedRequestFailure(statusFailure(address, response.status)));
     co_return response.body;
@@ -66,40 +70,27 @@ QCoro::Task<Result<QByteArray>> PointRetrieval::fetch(
 
 QCoro::Task<Result<ForecastPicture>> PointRetrieval::run(CancelToken *token)
 {
+    m_refused = false;
     const Result<void> drawn = co_await draw(token);
     m_context.ensureOwner();
-    // After a failure an earlier picture of ours stays on screen; without
-    // one (or with only a downloaded one, which may be the service's
-    // advertisement) the area shows the error mark.
-    if (!drawn && (!m_context.image.hasImage() || !m_context.image.isDrawn()))
-        co_return failure(drawn.error());
-    co_return m_context.image.picture();
+    m_unavailable = !drawn && m_refused;
+    co_return drawnOutcome(m_context, drawn);
 }
 
 QCoro::Task<Result<void>> PointRetrieval::draw(CancelToken *token)
 {
-    // The city of this retrieval, whatever the state says by the time the
-    // answers come.
-    const QString cityName = m_context.state.cityName();
-    bool rowOk = false;
-    bool colOk = false;
-    const GridCell cell { m_context.state.cityRow().toInt(&rowOk),
-        m_context.state.cityCol().toInt(&colOk) };
-    const QString base = m_context.endpoints.pointsBase;
-
-    if (!rowOk || !colOk) {
-        debugPrintEx(QStringLiteral("-> WARNING: No grid cell for the point API: row ")
-            + m_context.state.cityRow() + QStringLiteral(", col ") + m_context.state.cityCol());
+    const std::optional<DrawnPlace> place
+        = drawnPlace(m_context.state, QStringLiteral("the point API"));
+    if (!place)
         co_return failure(QStringLiteral("no grid cell"));
-    }
+    const QString base = m_context.endpoints.pointsBase;
 
     const Result<QList<qint64>> runs = co_await this->runs(token);
     if (!runs)
         co_return failure(runs.error());
 
-    const GeoPoint centre = centreOf(cell);
-    const QString lat = coordinateText(centre.lat);
-    const QString lon = coordinateText(centre.lon);
+    const QString lat = coordinateText(place->centre.lat);
+    const QString lon = coordinateText(place->centre.lon);
     const QString address = base + QStringLiteral("/meteorograms/") + QLatin1String(pointModel);
     std::optional<point::PointForecast> forecast;
     qint64 run = 0;
@@ -108,12 +99,12 @@ QCoro::Task<Result<void>> PointRetrieval::draw(CancelToken *token)
     // would only fail the same way, after as long a wait.
     for (qsizetype i = runs->size() - 1; i >= 0 && i >= runs->size() - 2 && !forecast; --i) {
         run = runs->at(i);
-        const PointAnswerKey key { QLatin1String(pointModel), run, cell };
+        const PointAnswerKey key { QLatin1String(pointModel), run, place->cell };
         if (const point::PointForecast *kept = m_memory.answer(key)) {
             debugPrintEx(QStringLiteral("-> Point forecast kept: %1, run %2, row %3, col %4")
                              .arg(QLatin1String(pointModel), QString::number(run))
-                             .arg(cell.row)
-                             .arg(cell.col));
+                             .arg(place->cell.row)
+                             .arg(place->cell.col));
             forecast = *kept;
             break;
         }
@@ -130,6 +121,7 @@ QCoro::Task<Result<void>> PointRetrieval::draw(CancelToken *token)
             co_return failure(parsed.error());
         }
         if (!parsed->hasData()) {
+            m_refused = true;
             debugPrintEx(QStringLiteral("-> WARNING: No data in the point API answer for run ")
                 + QString::number(run));
             continue;
@@ -142,27 +134,9 @@ QCoro::Task<Result<void>> PointRetrieval::draw(CancelToken *token)
     if (!forecast)
         co_return failure(QStringLiteral("no data for the newest runs"));
 
-    const QString shownName
-        = m_look.testData ? cityName + QStringLiteral(" — тестовые данные") : cityName;
-    // The run's answer never changes: a drawing of it for this place, size
-    // and scale is drawn once.
-    const DrawnKey drawnKey { { QLatin1String(pointModel), run, cell }, shownName,
-        meteogram::drawnSize, m_look.devicePixelRatio };
-    std::optional<QImage> image = m_memory.drawing(drawnKey);
-    if (!image) {
-        const meteogram::Place place { shownName, cell, centre, zoneForPlace(cityName, centre) };
-        image = meteogram::drawMeteogram(*forecast, place, m_look.devicePixelRatio).image;
-        m_memory.keepDrawing(drawnKey, *image);
-    }
-    m_context.image.setDrawnPicture(*image);
-    // Logical pixels, so that the log, the sizes and the mask do not depend
-    // on the screen's scale.
-    const QSize size = m_context.image.sourceSize();
-    debugPrintEx(QStringLiteral("-> Image size: %1x%2").arg(size.width()).arg(size.height()));
-    m_context.state.setForecastRunStamp(QDateTime::fromSecsSinceEpoch(run, QTimeZone::utc())
-                                            .toString(QStringLiteral("yyyyMMddHH")));
-    m_context.state.setImageWidth(size.width());
-    m_context.state.setImageHeight(size.height());
+    showDrawnMeteogram(m_context, *place, *forecast, m_look.devicePixelRatio, m_look.testData,
+        QDateTime::fromSecsSinceEpoch(run, QTimeZone::utc()), &m_memory,
+        PointAnswerKey { QLatin1String(pointModel), run, place->cell });
     emit loaded(m_context.clock());
     co_return Result<void>();
 }
@@ -191,6 +165,7 @@ QCoro::Task<Result<QList<qint64>>> PointRetrieval::runs(CancelToken *token)
         co_return failure(body.error());
     Result<QList<qint64>> runs = point::parseRuns(*body, QLatin1String(pointModel));
     if (!runs || runs->isEmpty()) {
+        m_refused = true;
         debugPrintEx(QStringLiteral("-> WARNING: No %1 run in the point API's list%2")
                          .arg(QLatin1String(pointModel),
                              runs ? QString() : QStringLiteral(": ") + runs.error()));

@@ -46,6 +46,11 @@ public:
     // when given up or when the owner has gone.
     QCoro::Task<Result<ForecastPicture>> run(CancelToken *token);
 
+    // Whether the last run drew nothing because the point API refused (403,
+    // 5xx), could not be reached or timed out, listed no run, or answered
+    // without data: the failures after which auto asks MET Norway.
+    bool unavailable() const { return m_unavailable; }
+
 signals:
     // A new picture was drawn at this time.
     void loaded(qint64 millis);
@@ -63,6 +68,8 @@ private:
     bool m_userAsked = false;
     // The whole retrieval's time, the fall-back to the run before included.
     SharedDeadline m_deadline;
+    bool m_refused = false; // some step failed in one of the ways above
+    bool m_unavailable = false;
 };
 
 } // namespace skyfold

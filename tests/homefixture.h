@@ -17,6 +17,7 @@
 #include "home/preferences.h"
 #include "tests/fakeappinfo.h"
 #include "tests/fakelauncher.h"
+#include "tools/fakeservice/fakeservice.h"
 
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
@@ -27,12 +28,13 @@ namespace skyfold::test {
 using NoInfo = FakeAppInfo;
 
 // The given service base for every address the page asks (service page,
-// picture template, point API).
+// picture template, point API, MET Norway).
 inline Endpoints endpointsAt(const QString &base)
 {
     Endpoints endpoints = defaultEndpoints();
     endpoints.serviceBase = base;
     endpoints.pointsBase = base;
+    endpoints.metnoBase = base + QLatin1String(fake::metnoPath);
     return endpoints;
 }
 
@@ -49,7 +51,10 @@ public:
         , home(HomeCollaborators { state, endpoints, http, info, preferences, catalogue, menu,
                    chooser, source, startup },
               std::move(clock))
-    { }
+    {
+        // Never the user's own cache folder.
+        home.setMetnoCacheDirectory(dir.filePath(QStringLiteral("cache")));
+    }
 
     const Endpoints endpoints;
     QTemporaryDir dir;

@@ -191,6 +191,9 @@ public:
     {
         QProcessEnvironment env = displayEnv();
         env.insert("XDG_CONFIG_HOME", configDir);
+        // MET Norway's kept answers beside the preferences, never in the
+        // user's own cache.
+        env.insert("XDG_CACHE_HOME", configDir + "/cache");
         if (!runtimeDir.isEmpty())
             env.insert("XDG_RUNTIME_DIR", runtimeDir);
         process.setProcessEnvironment(env);
@@ -751,6 +754,53 @@ private slots:
         QVERIFY(app.waitFor("<!> Error during HTTP request: " + base
             + "/meteorograms/available answered HTTP 502"));
         QVERIFY(!app.grabUntil(showsErrorMark).isNull());
+    }
+
+    // auto while the point API answers as abroad: MET Norway's forecast,
+    // drawn as our meteogram, asked with our User-Agent and a 4-decimal
+    // point; the switch logged once. A second start within Expires draws
+    // the kept answer without asking MET Norway again.
+    void autoFallsBackToMetno()
+    {
+        QTemporaryDir config;
+        const QString base = service.baseUrl().toString();
+        service.setMode(Target::Points, Mode::Abroad);
+        const QStringList args { "--service-url", base, "--settings-url",
+            service.settingsUrl().toString(), "--source", "auto", "--points-url", base,
+            "--metno-url", service.metnoBase() };
+        const QString address = service.metnoBase() + "/complete?lat=54.6227&lon=20.5742";
+        for (int start = 0; start < 2; ++start) {
+            Skyfold app(service, config.path(), args);
+            waitForPicture(app);
+            const int refused = app.indexOf("<!> Error during HTTP request: " + base
+                + "/meteorograms/available answered HTTP 502");
+            QVERIFY2(refused >= 0, qPrintable(app.lines.join('\n')));
+            QCOMPARE(app.lines.value(refused + 1), QStringLiteral("-> New source: metno"));
+            QCOMPARE(app.linesFrom(0, "-> New source: ").size(), 1);
+            const QString asked = app.lines.value(refused + 2);
+            if (start == 0)
+                QCOMPARE(asked, "-> getForecast(metno):  " + address);
+            else
+                QVERIFY2(asked.startsWith("-> getForecast(metno): kept answer, fresh until ")
+                        && asked.endsWith(address),
+                    qPrintable(asked));
+            QCOMPARE(app.lines.value(refused + 3), QStringLiteral("-> Image size: 560x820"));
+            const QList<RequestRecord> metno = service.requests(Target::Metno);
+            QCOMPARE(metno.size(), 1);
+            QCOMPARE(metno[0].query, QStringLiteral("lat=54.6227&lon=20.5742"));
+            QVERIFY2(metno[0].userAgent.startsWith("skyfold/"), metno[0].userAgent.constData());
+            const QImage shot = app.screenshot(start == 0 ? "metno-portrait" : QString());
+            QVERIFY(!showsErrorMark(shot));
+            if (start == 1)
+                break;
+            // A rebuild asks neither source again: the kept answer is fresh.
+            const int from = app.lines.size();
+            const qsizetype pointAsked = service.requests(Target::Points).size();
+            app.keys({ "F5" });
+            QVERIFY(app.waitFor("-> getForecast(metno): kept answer", from));
+            QVERIFY(app.waitFor("-> Image size: 560x820", from));
+            QCOMPARE(service.requests(Target::Points).size(), pointAsked);
+        }
     }
 
     // The settings document's "source": it switches the running application

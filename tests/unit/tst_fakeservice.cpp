@@ -121,6 +121,8 @@ private:
             return service->settingsUrl();
         case Target::Points:
             return QUrl(base + QStringLiteral("/meteorograms/available"));
+        case Target::Metno:
+            return QUrl(service->metnoBase() + QStringLiteral("/complete?lat=52.2298&lon=21.0117"));
         }
         return {};
     }
@@ -189,6 +191,8 @@ private:
             return service->settingsBody();
         case Target::Points:
             return service->runsBody();
+        case Target::Metno:
+            return service->metnoBody(52.2298, 21.0117);
         }
         return {};
     }

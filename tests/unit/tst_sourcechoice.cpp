@@ -24,6 +24,8 @@ using NoInfo = test::FakeAppInfo;
 using Source = std::optional<ForecastSource>;
 constexpr auto picture = ForecastSource::Picture;
 constexpr auto point = ForecastSource::Point;
+constexpr auto metno = ForecastSource::Metno;
+constexpr auto automatic = ForecastSource::Auto;
 
 } // namespace
 
@@ -38,6 +40,9 @@ private slots:
     {
         QCOMPARE(forecastSourceFromName(u"picture"), Source(picture));
         QCOMPARE(forecastSourceFromName(u"point"), Source(point));
+        QCOMPARE(forecastSourceFromName(u"metno"), Source(metno));
+        QCOMPARE(forecastSourceFromName(u"auto"), Source(automatic));
+        QCOMPARE(forecastSourceName(automatic), QStringLiteral("auto"));
         QCOMPARE(forecastSourceFromName(u"Point"), Source());
         QCOMPARE(forecastSourceFromName(u""), Source());
         QCOMPARE(forecastSourceName(point), QStringLiteral("point"));
@@ -68,6 +73,10 @@ private slots:
         QTest::newRow("command line point")
             << int(picture) << Source(point) << R"({"source":"picture"})" << int(point) << none;
         const QString warning = "-> WARNING: Ignoring an unknown forecast source: ";
+        QTest::newRow("auto") << int(picture) << Source() << R"({"source":"auto"})"
+                              << int(automatic) << QStringList { "-> New source: auto" };
+        QTest::newRow("command line metno over auto")
+            << int(point) << Source(metno) << R"({"source":"auto"})" << int(metno) << none;
         QTest::newRow("unknown") << int(picture) << Source() << R"({"source":"grid"})"
                                  << int(picture) << QStringList { warning + "\"grid\"" };
         QTest::newRow("upper case") << int(point) << Source() << R"({"source":"PICTURE"})"
@@ -110,31 +119,71 @@ private slots:
         QCOMPARE(lines, log.filter("WARNING"));
     }
 
+    // Under auto the point API first, MET Norway from the fall-back on,
+    // announced once and kept until the end, whatever the document says
+    // meanwhile; any other source never falls back.
+    void fallBack()
+    {
+        QStringList lines;
+        LogTap tap([&lines](const QString &l) { lines << l; });
+        SourceChoice choice(automatic);
+        QSignalSpy changed(&choice, &SourceChoice::changed);
+        QCOMPARE(choice.effective(), point);
+        choice.fallBackToMetno();
+        choice.fallBackToMetno();
+        QCOMPARE(choice.effective(), metno);
+        QCOMPARE(lines, QStringList { "-> New source: metno" });
+        QCOMPARE(changed.size(), 0); // the retrieval under way asks MET Norway itself
+        choice.applySettingsValue(QJsonValue(QStringLiteral("point")));
+        QCOMPARE(choice.effective(), point);
+        choice.applySettingsValue(QJsonValue(QStringLiteral("auto")));
+        QCOMPARE(choice.effective(), metno);
+        QCOMPARE(lines.count("-> New source: metno"), 1);
+
+        SourceChoice pointOnly(point);
+        pointOnly.fallBackToMetno();
+        QCOMPARE(pointOnly.effective(), point);
+    }
+
     void commandLine_data()
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<Source>("source");
         QTest::addColumn<QString>("pointsBase");
+        QTest::addColumn<QString>("metnoBase");
         const QString def = defaultEndpoints().pointsBase;
-        QTest::newRow("none") << QStringList {} << true << Source() << def;
+        const QString metnoDef = defaultEndpoints().metnoBase;
+        QTest::newRow("none") << QStringList {} << true << Source() << def << metnoDef;
         QTest::newRow("point") << QStringList { "--source", "point" } << true << Source(point)
-                               << def;
+                               << def << metnoDef;
         QTest::newRow("picture") << QStringList { "--source=picture" } << true << Source(picture)
-                                 << def;
+                                 << def << metnoDef;
         QTest::newRow("unknown source")
-            << QStringList { "--source", "grid" } << false << Source() << def;
-        QTest::newRow("no value") << QStringList { "--source" } << false << Source() << def;
+            << QStringList { "--source", "grid" } << false << Source() << def << metnoDef;
+        QTest::newRow("no value") << QStringList { "--source" } << false << Source() << def
+                                  << metnoDef;
         QTest::newRow("points url") << QStringList { "--points-url", "http://127.0.0.1:8080/" }
-                                    << true << Source() << "http://127.0.0.1:8080";
+                                    << true << Source() << "http://127.0.0.1:8080" << metnoDef;
         QTest::newRow("https points") << QStringList { "--points-url", "https://api.example" }
-                                      << true << Source() << "https://api.example";
-        QTest::newRow("points file")
-            << QStringList { "--points-url", "file:///tmp" } << false << Source() << def;
-        QTest::newRow("points path")
-            << QStringList { "--points-url", "http://h/meteorograms" } << false << Source() << def;
-        QTest::newRow("points query")
-            << QStringList { "--points-url", "http://h/?a=1" } << false << Source() << def;
+                                      << true << Source() << "https://api.example" << metnoDef;
+        QTest::newRow("points file") << QStringList { "--points-url", "file:///tmp" } << false
+                                     << Source() << def << metnoDef;
+        QTest::newRow("points path") << QStringList { "--points-url", "http://h/meteorograms" }
+                                     << false << Source() << def << metnoDef;
+        QTest::newRow("points query") << QStringList { "--points-url", "http://h/?a=1" } << false
+                                      << Source() << def << metnoDef;
+        QTest::newRow("metno") << QStringList { "--source", "metno" } << true << Source(metno)
+                               << def << metnoDef;
+        QTest::newRow("auto") << QStringList { "--source=auto" } << true << Source(automatic) << def
+                              << metnoDef;
+        QTest::newRow("metno url with its path") << QStringList {
+            "--metno-url", "http://127.0.0.1:8080/weatherapi/locationforecast/2.0/"
+        } << true << Source() << def << "http://127.0.0.1:8080/weatherapi/locationforecast/2.0";
+        QTest::newRow("metno file") << QStringList { "--metno-url", "file:///tmp/x" } << false
+                                    << Source() << def << metnoDef;
+        QTest::newRow("metno query") << QStringList { "--metno-url", "https://h/p?lat=1" } << false
+                                     << Source() << def << metnoDef;
     }
 
     void commandLine()
@@ -143,6 +192,7 @@ private slots:
         QFETCH(bool, ok);
         QFETCH(Source, source);
         QFETCH(QString, pointsBase);
+        QFETCH(QString, metnoBase);
         const CommandLine result
             = parseCommandLine(QStringList { "skyfold" } + args, defaultEndpoints());
         QCOMPARE(result.action == CommandLine::Action::Run, ok);
@@ -154,6 +204,7 @@ private slots:
         }
         QCOMPARE(result.source, source);
         QCOMPARE(result.endpoints.pointsBase, pointsBase);
+        QCOMPARE(result.endpoints.metnoBase, metnoBase);
     }
 
     void defaults()
@@ -163,6 +214,9 @@ private slots:
         QVERIFY(help.message.contains("--source <SOURCE>"));
         QVERIFY(help.message.contains("--points-url <BASE>"));
         QVERIFY(help.message.contains(defaultEndpoints().pointsBase));
+        QCOMPARE(defaultEndpoints().metnoBase,
+            QStringLiteral("https://api.met.no/weatherapi/locationforecast/2.0"));
+        QVERIFY(help.message.contains("--metno-url <BASE>"));
     }
 };
 

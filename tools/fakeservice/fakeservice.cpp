@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTcpSocket>
 #include <QTimeZone>
@@ -17,8 +18,11 @@
 
 #include <zlib.h>
 
+#include <cmath>
+
 #include "latencyproxy.h"
 #include "meteogrampainter.h"
+#include "metnoapi.h"
 #include "pointapi.h"
 #include "weather.h"
 
@@ -34,42 +38,45 @@ struct ModeInfo
 {
     Mode mode;
     const char *name;
-    bool page, picture, settings, points;
+    bool page, picture, settings, points, metno;
 };
 
 // Which faults each resource can show; a mode that would only repeat
 // another one for a target (a "windows-1251 picture") is left out.
 constexpr ModeInfo modeTable[] = {
-    { Mode::Ok, "ok", true, true, true, true },
-    { Mode::NotFound, "404", true, true, true, false },
-    { Mode::Unavailable, "503", true, true, true, false },
-    { Mode::Html, "html", true, true, true, false },
-    { Mode::Garbage, "garbage", true, true, true, true },
-    { Mode::Truncated, "truncated", true, true, true, true },
-    { Mode::Hang, "hang", true, true, true, true },
-    { Mode::Redirect, "redirect", true, true, true, false },
-    { Mode::RedirectLoop, "redirect-loop", true, true, true, false },
-    { Mode::Slow, "slow", true, true, true, true },
-    { Mode::Empty, "empty", true, true, true, true },
-    { Mode::Huge, "huge", false, true, false, false },
-    { Mode::Big, "big", true, true, true, true },
-    { Mode::Charset, "charset", true, false, false, false },
-    { Mode::BadCharset, "badcharset", true, false, true, false },
-    { Mode::NotJson, "notjson", false, false, true, false },
-    { Mode::JsonArray, "jsonarray", false, false, true, false },
-    { Mode::UpdateUrlBool, "update-url-bool", false, false, true, false },
+    { Mode::Ok, "ok", true, true, true, true, true },
+    { Mode::NotFound, "404", true, true, true, false, false },
+    { Mode::Unavailable, "503", true, true, true, false, false },
+    { Mode::Html, "html", true, true, true, false, false },
+    { Mode::Garbage, "garbage", true, true, true, true, true },
+    { Mode::Truncated, "truncated", true, true, true, true, true },
+    { Mode::Hang, "hang", true, true, true, true, true },
+    { Mode::Redirect, "redirect", true, true, true, false, false },
+    { Mode::RedirectLoop, "redirect-loop", true, true, true, false, false },
+    { Mode::Slow, "slow", true, true, true, true, false },
+    { Mode::Empty, "empty", true, true, true, true, false },
+    { Mode::Huge, "huge", false, true, false, false, false },
+    { Mode::Big, "big", true, true, true, true, false },
+    { Mode::Charset, "charset", true, false, false, false, false },
+    { Mode::BadCharset, "badcharset", true, false, true, false, false },
+    { Mode::NotJson, "notjson", false, false, true, false, false },
+    { Mode::JsonArray, "jsonarray", false, false, true, false, false },
+    { Mode::UpdateUrlBool, "update-url-bool", false, false, true, false, false },
     // The point API's own failures stand in for 404 and 503 there.
-    { Mode::Abroad, "abroad", false, false, false, true },
-    { Mode::ServerError, "500", false, false, false, true },
-    { Mode::EmptyRuns, "empty-runs", false, false, false, true },
-    { Mode::NewestEmpty, "newest-empty", false, false, false, true },
-    { Mode::NullSeries, "null-series", false, false, false, true },
-    { Mode::FillValues, "fill-values", false, false, false, true },
-    { Mode::NanTokens, "nan-tokens", false, false, false, true },
-    { Mode::GzipBomb, "gzip-bomb", true, true, true, false },
-    { Mode::UnknownCharset, "unknowncharset", true, false, false, false },
-    { Mode::PermanentRedirectLoop, "redirect-loop-308", true, true, true, false },
-    { Mode::RedirectWithoutLocation, "redirect-no-location", true, true, true, false },
+    { Mode::Abroad, "abroad", false, false, false, true, false },
+    { Mode::ServerError, "500", false, false, false, true, true },
+    { Mode::EmptyRuns, "empty-runs", false, false, false, true, false },
+    { Mode::NewestEmpty, "newest-empty", false, false, false, true, false },
+    { Mode::NullSeries, "null-series", false, false, false, true, false },
+    { Mode::FillValues, "fill-values", false, false, false, true, false },
+    { Mode::NanTokens, "nan-tokens", false, false, false, true, false },
+    { Mode::GzipBomb, "gzip-bomb", true, true, true, false, false },
+    { Mode::UnknownCharset, "unknowncharset", true, false, false, false, false },
+    { Mode::Forbidden, "403", false, false, false, false, true },
+    { Mode::Throttled, "429", false, false, false, false, true },
+    { Mode::Deprecated, "203", false, false, false, false, true },
+    { Mode::PermanentRedirectLoop, "redirect-loop-308", true, true, true, false, false },
+    { Mode::RedirectWithoutLocation, "redirect-no-location", true, true, true, false, false },
 };
 
 const ModeInfo &info(Mode mode)
@@ -268,6 +275,8 @@ QString targetName(Target target)
         return QStringLiteral("settings");
     case Target::Points:
         return QStringLiteral("points");
+    case Target::Metno:
+        return QStringLiteral("metno");
     }
     return {};
 }
@@ -298,6 +307,8 @@ bool modeApplies(Target target, Mode mode)
         return i.settings;
     case Target::Points:
         return i.points;
+    case Target::Metno:
+        return i.metno;
     }
     return false;
 }
@@ -362,6 +373,8 @@ QJsonObject RequestRecord::toJson() const
         { QStringLiteral("target"), target },
         { QStringLiteral("mode"), mode },
         { QStringLiteral("body"), QString::fromUtf8(body) },
+        { QStringLiteral("user_agent"), QString::fromLatin1(userAgent) },
+        { QStringLiteral("if_modified_since"), QString::fromLatin1(ifModifiedSince) },
     };
 }
 
@@ -386,6 +399,10 @@ FakeWeatherService::FakeWeatherService(QObject *parent)
     m_server->route(QStringLiteral("/meteorograms/um4_60"),
         [this](const QHttpServerRequest &req, QHttpServerResponder &&resp) {
             servePoints(PointRoute::Meteogram, req, std::move(resp));
+        });
+    m_server->route(QLatin1String(metnoPath) + QStringLiteral("/complete"),
+        [this](const QHttpServerRequest &req, QHttpServerResponder &&resp) {
+            serveMetno(req, std::move(resp));
         });
     for (const char *action : { "set", "state", "requests", "clear", "reset" }) {
         const QString name = QLatin1String(action);
@@ -426,6 +443,11 @@ quint16 FakeWeatherService::listen(quint16 port)
 QUrl FakeWeatherService::baseUrl() const
 {
     return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
+}
+
+QString FakeWeatherService::metnoBase() const
+{
+    return baseUrl().toString() + QLatin1String(metnoPath);
 }
 
 QUrl FakeWeatherService::settingsUrl() const
@@ -488,6 +510,7 @@ QJsonObject FakeWeatherService::stateJson() const
         { QStringLiteral("picture"), modeName(mode(Target::Picture)) },
         { QStringLiteral("settings"), modeName(mode(Target::Settings)) },
         { QStringLiteral("points"), modeName(mode(Target::Points)) },
+        { QStringLiteral("metno"), modeName(mode(Target::Metno)) },
         { QStringLiteral("width"), m_config.width },
         { QStringLiteral("run"), runStamp(m_config.run) },
         { QStringLiteral("build"), m_config.build },
@@ -621,6 +644,11 @@ QByteArray FakeWeatherService::pointBody(double lat, double lon, qint64 run) con
         QDateTime::fromSecsSinceEpoch(run, QTimeZone::utc()), pointapi::Variant::Normal);
 }
 
+QByteArray FakeWeatherService::metnoBody(double lat, double lon) const
+{
+    return metnoapi::completeBody(lat, lon, m_config.run);
+}
+
 QByteArray FakeWeatherService::contentType(Target target)
 {
     switch (target) {
@@ -631,6 +659,8 @@ QByteArray FakeWeatherService::contentType(Target target)
     case Target::Settings:
     case Target::Points:
         return "application/json";
+    case Target::Metno:
+        return "application/json;charset=UTF-8";
     }
     return {};
 }
@@ -653,7 +683,8 @@ QByteArray FakeWeatherService::okBody(Target target, const QHttpServerRequest &r
     case Target::Settings:
         return settingsBody();
     case Target::Points:
-        break; // servePoints makes its own
+    case Target::Metno:
+        break; // servePoints and serveMetno make their own
     }
     return {};
 }
@@ -679,6 +710,8 @@ RequestRecord FakeWeatherService::record(
     r.query = request.url().query(QUrl::FullyEncoded);
     r.target = target;
     r.body = request.body();
+    r.userAgent = request.value("User-Agent");
+    r.ifModifiedSince = request.value("If-Modified-Since");
     r.mode = modeName(mode);
     m_requests.append(r);
     emit requestReceived(r);
@@ -828,7 +861,11 @@ void FakeWeatherService::serve(
     case Mode::NullSeries:
     case Mode::FillValues:
     case Mode::NanTokens:
-        // The point API's own; setMode keeps them off these resources.
+    case Mode::Forbidden:
+    case Mode::Throttled:
+    case Mode::Deprecated:
+        // The point API's and MET Norway's own; setMode keeps them off
+        // these resources.
         reply(okBody(target, request), type);
         return;
     }
@@ -940,6 +977,87 @@ void FakeWeatherService::servePoints(
     }
 }
 
+namespace {
+
+// At most 4 decimals, as the service takes coordinates.
+std::optional<double> metnoCoordinate(const QString &text, double limit)
+{
+    static const QRegularExpression form(QStringLiteral("^-?\\d{1,3}(\\.\\d{1,4})?$"));
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!form.match(text).hasMatch() || !ok || std::abs(v) > limit)
+        return std::nullopt;
+    return v;
+}
+
+// An application that names itself, its version and a contact, as the
+// terms ask; a library's default is refused.
+bool identifies(const QByteArray &userAgent)
+{
+    return userAgent.contains('/') && !userAgent.startsWith("Mozilla/")
+        && (userAgent.contains('@') || userAgent.contains("http"));
+}
+
+} // namespace
+
+void FakeWeatherService::serveMetno(
+    const QHttpServerRequest &request, QHttpServerResponder &&responder)
+{
+    if (QTcpSocket *socket = qobject_cast<QTcpSocket *>(responder.socket()))
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    const Mode mode = consumeMode(Target::Metno);
+    const RequestRecord r = record(request, targetName(Target::Metno), mode);
+    const QByteArray type = contentType(Target::Metno);
+    const auto text = [&responder](const QByteArray &body, Status status) {
+        responder.write(body, { { "Content-Type", "text/plain; charset=utf-8" } }, status);
+    };
+    const QUrlQuery q = request.query();
+    const auto lat = metnoCoordinate(q.queryItemValue(QStringLiteral("lat")), 90);
+    const auto lon = metnoCoordinate(q.queryItemValue(QStringLiteral("lon")), 180);
+    if (!identifies(r.userAgent)) {
+        text("403 Forbidden: identify your application in the User-Agent\n", Status::Forbidden);
+        return;
+    }
+    if (!lat || !lon) {
+        text("403 Forbidden: lat and lon with at most 4 decimals\n", Status::Forbidden);
+        return;
+    }
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime modified = metnoapi::updatedAt(m_config.run);
+    const QByteArray expires = httpDate(now.addSecs(m_config.metnoExpirySecs));
+    const QByteArray lastModified = httpDate(modified);
+    switch (mode) {
+    case Mode::Forbidden:
+        text("403 Forbidden\n", Status::Forbidden);
+        return;
+    case Mode::Throttled:
+        text("429 Too Many Requests\n", Status::TooManyRequests);
+        return;
+    case Mode::ServerError:
+        text("500 Internal Server Error\n", Status::InternalServerError);
+        return;
+    case Mode::Hang:
+        return;
+    case Mode::Garbage:
+        responder.write(garbage(), { { "Content-Type", type } }, Status::Ok);
+        return;
+    case Mode::Truncated:
+        sendTruncated(responder.socket(), type, metnoBody(*lat, *lon));
+        return;
+    default:
+        break;
+    }
+    const QDateTime since = parseHttpDate(r.ifModifiedSince);
+    if (mode == Mode::Ok && since.isValid() && since >= modified) {
+        responder.write(QByteArray(), { { "Expires", expires }, { "Last-Modified", lastModified } },
+            Status::NotModified);
+        return;
+    }
+    responder.write(metnoBody(*lat, *lon),
+        { { "Content-Type", type }, { "Expires", expires }, { "Last-Modified", lastModified } },
+        mode == Mode::Deprecated ? Status::NonAuthoritativeInformation : Status::Ok);
+}
+
 bool FakeWeatherService::applyControl(const QHash<QString, QString> &values, QString *error)
 {
     auto fail = [error](const QString &text) {
@@ -947,11 +1065,11 @@ bool FakeWeatherService::applyControl(const QHash<QString, QString> &values, QSt
             *error = text;
         return false;
     };
-    static const QStringList known
-        = { QStringLiteral("page"), QStringLiteral("picture"), QStringLiteral("settings"),
-              QStringLiteral("points"), QStringLiteral("times"), QStringLiteral("width"),
-              QStringLiteral("run"), QStringLiteral("build"), QStringLiteral("update_url"),
-              QStringLiteral("url"), QStringLiteral("source"), QStringLiteral("slow_ms") };
+    static const QStringList known = { QStringLiteral("page"), QStringLiteral("picture"),
+        QStringLiteral("settings"), QStringLiteral("points"), QStringLiteral("metno"),
+        QStringLiteral("times"), QStringLiteral("width"), QStringLiteral("run"),
+        QStringLiteral("build"), QStringLiteral("update_url"), QStringLiteral("url"),
+        QStringLiteral("source"), QStringLiteral("slow_ms") };
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         if (!known.contains(it.key()))
             return fail(QStringLiteral("unknown parameter '%1'").arg(it.key()));
@@ -966,7 +1084,8 @@ bool FakeWeatherService::applyControl(const QHash<QString, QString> &values, QSt
             return fail(QStringLiteral("times must be a positive number"));
     }
     QList<std::pair<Target, Mode>> modes;
-    for (Target t : { Target::Page, Target::Picture, Target::Settings, Target::Points }) {
+    for (Target t :
+        { Target::Page, Target::Picture, Target::Settings, Target::Points, Target::Metno }) {
         if (!values.contains(targetName(t)))
             continue;
         const QString name = values.value(targetName(t));

@@ -20,13 +20,16 @@ class QHttpServerResponder;
 
 // A stand-in for the weather service and the maker's data endpoint that the
 // application and its tests can run against on 127.0.0.1: the service page,
-// the meteogram pictures, the point API, the settings document, and faults
+// the meteogram pictures, the point API, MET Norway, the settings document, and faults
 // on demand.
 namespace skyfold::fake {
 
 class LatencyProxy;
 
-enum class Target { Page, Picture, Settings, Points };
+enum class Target { Page, Picture, Settings, Points, Metno };
+
+// Where MET Norway's Locationforecast 2.0 is served, below the base address.
+inline constexpr char metnoPath[] = "/weatherapi/locationforecast/2.0";
 
 // The two routes of the point API; some faults concern only one of them.
 enum class PointRoute { Runs, Meteogram };
@@ -51,7 +54,7 @@ enum class Mode {
     JsonArray, // settings: 200 with valid JSON that is not an object
     UpdateUrlBool, // settings: "update_url" is the JSON value true
     Abroad, // points: 502, as the service answers outside Poland
-    ServerError, // points: 500
+    ServerError, // points, metno: 500
     EmptyRuns, // points: the run list has no um4_60 run
     NewestEmpty, // points: the newest run's meteogram has every series null
     NullSeries, // points: the series a global model lacks are null
@@ -61,6 +64,9 @@ enum class Mode {
     UnknownCharset, // page: the normal page under a charset label no decoder knows
     PermanentRedirectLoop, // 308 to the same address, every time
     RedirectWithoutLocation, // 302 with no Location header
+    Forbidden, // metno: 403, as for a client that broke the terms
+    Throttled, // metno: 429
+    Deprecated, // metno: 203, the answer of a product about to be withdrawn
 };
 
 QString targetName(Target target);
@@ -88,6 +94,8 @@ struct RequestRecord
     QString target; // "page", "picture", "settings", "points" or "other"
     QString mode; // the mode that answered it
     QByteArray body; // what a POST sent, as the client wrote it
+    QByteArray userAgent;
+    QByteArray ifModifiedSince;
     QJsonObject toJson() const;
 };
 
@@ -113,6 +121,7 @@ public:
     quint16 port() const { return m_port; }
     QUrl baseUrl() const; // http://127.0.0.1:PORT
     QUrl settingsUrl() const; // baseUrl + /info.brisvane.skyfold.json
+    QString metnoBase() const; // baseUrl + metnoPath
 
     // Fault modes. `times` > 0 makes the mode answer that many requests of
     // the target and then fall back to ok; a negative value keeps it.
@@ -133,6 +142,9 @@ public:
     void setTemplateUrl(const QString &url) { m_config.url = url; }
     QString templateUrl() const;
     void setSlowInterval(int ms) { m_config.slowIntervalMs = qMax(1, ms); }
+    // How long MET Norway's answers stay fresh (Expires), from the moment
+    // they are sent.
+    void setMetnoExpiry(int seconds) { m_config.metnoExpirySecs = seconds; }
     // Stamps "ТЕСТОВЫЕ ДАННЫЕ" across every picture, for a demonstration
     // that must not pass for a forecast. Off by default.
     void setTestDataStamp(bool on);
@@ -152,6 +164,8 @@ public:
     // and a run (unix seconds) of that list.
     QByteArray runsBody() const;
     QByteArray pointBody(double lat, double lon, qint64 run) const;
+    // GET .../complete?lat=..&lon=.. of MET Norway, for the current run.
+    QByteArray metnoBody(double lat, double lon) const;
 
     // Applies the query of a control request (/_fake/set); on a bad value
     // nothing changes and the error text says why.
@@ -170,6 +184,7 @@ private:
         QString url; // empty: our own template
         QString source; // empty: no "source" member
         int slowIntervalMs = defaultSlowIntervalMs;
+        int metnoExpirySecs = 1800;
         bool testDataStamp = false;
     };
     struct ModeState
@@ -181,6 +196,7 @@ private:
     void serve(Target target, const QHttpServerRequest &request, QHttpServerResponder &&responder);
     void servePoints(
         PointRoute route, const QHttpServerRequest &request, QHttpServerResponder &&responder);
+    void serveMetno(const QHttpServerRequest &request, QHttpServerResponder &&responder);
     void control(
         const QString &action, const QHttpServerRequest &request, QHttpServerResponder &&responder);
     Mode consumeMode(Target target);
@@ -195,7 +211,7 @@ private:
     quint16 m_port = 0;
     Config m_config;
     Config m_initialConfig;
-    ModeState m_modes[4];
+    ModeState m_modes[5];
     QList<RequestRecord> m_requests;
     QCache<QString, QByteArray> m_pictures;
 };

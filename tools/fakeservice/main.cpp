@@ -41,6 +41,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption points(QStringLiteral("points"),
         QStringLiteral("Mode of the point API (run list and meteogram data)."),
         QStringLiteral("MODE"), QStringLiteral("ok"));
+    const QCommandLineOption metno(QStringLiteral("metno"),
+        QStringLiteral("Mode of MET Norway's Locationforecast 2.0 (under %1/complete).")
+            .arg(QLatin1String(skyfold::fake::metnoPath)),
+        QStringLiteral("MODE"), QStringLiteral("ok"));
     const QCommandLineOption width(QStringLiteral("width"),
         QStringLiteral("Meteogram width: 540 or 630."), QStringLiteral("W"), QStringLiteral("540"));
     const QCommandLineOption run(QStringLiteral("run"),
@@ -67,8 +71,8 @@ int main(int argc, char *argv[])
         QStringLiteral("MS"), QStringLiteral("0"));
     const QCommandLineOption quiet(
         QStringLiteral("quiet"), QStringLiteral("Do not print a line per request."));
-    parser.addOptions({ port, page, picture, settings, points, width, run, build, updateUrl, url,
-        source, slow, latency, quiet });
+    parser.addOptions({ port, page, picture, settings, points, metno, width, run, build, updateUrl,
+        url, source, slow, latency, quiet });
     parser.process(app);
 
     FakeWeatherService service;
@@ -79,6 +83,7 @@ int main(int argc, char *argv[])
         { QStringLiteral("picture"), parser.value(picture) },
         { QStringLiteral("settings"), parser.value(settings) },
         { QStringLiteral("points"), parser.value(points) },
+        { QStringLiteral("metno"), parser.value(metno) },
         { QStringLiteral("width"), parser.value(width) },
         { QStringLiteral("build"), parser.value(build) },
         { QStringLiteral("update_url"), parser.value(updateUrl) },

@@ -1,0 +1,60 @@
+#include "home/drawnretrieval.h"
+
+#include "base/appstate.h"
+#include "base/log.h"
+#include "forecast/imageex.h"
+#include "forecast/meteogramdrawing.h"
+#include "forecast/placetime.h"
+#include "forecast/pointforecast.h"
+
+#include <QTimeZone>
+
+namespace skyfold {
+
+std::optional<DrawnPlace> drawnPlace(const AppState &state, const QString &sourceName)
+{
+    bool rowOk = false;
+    bool colOk = false;
+    const GridCell cell { state.cityRow().toInt(&rowOk), state.cityCol().toInt(&colOk) };
+    if (!rowOk || !colOk) {
+        debugPrintEx(QStringLiteral("-> WARNING: No grid cell for %1: row %2, col %3")
+                         .arg(sourceName, state.cityRow(), state.cityCol()));
+        return std::nullopt;
+    }
+    return DrawnPlace { state.cityName(), cell, centreOf(cell) };
+}
+
+void showDrawnMeteogram(RetrievalContext &context, const DrawnPlace &place,
+    const point::PointForecast &forecast, qreal devicePixelRatio, bool testData,
+    const QDateTime &forecastTime, PointMemory *memory, const PointAnswerKey &key)
+{
+    const QString shownName
+        = testData ? place.cityName + QStringLiteral(" — тестовые данные") : place.cityName;
+    const DrawnKey drawnKey { key, shownName, meteogram::drawnSize, devicePixelRatio };
+    std::optional<QImage> image = memory ? memory->drawing(drawnKey) : std::nullopt;
+    if (!image) {
+        const meteogram::Place drawnFor { shownName, place.cell, place.centre,
+            zoneForPlace(place.cityName, place.centre) };
+        image = meteogram::drawMeteogram(forecast, drawnFor, devicePixelRatio).image;
+        if (memory)
+            memory->keepDrawing(drawnKey, *image);
+    }
+    context.image.setDrawnPicture(*image);
+    // Logical pixels, so that the log, the sizes and the mask do not depend
+    // on the screen's scale.
+    const QSize size = context.image.sourceSize();
+    debugPrintEx(QStringLiteral("-> Image size: %1x%2").arg(size.width()).arg(size.height()));
+    context.state.setForecastRunStamp(
+        forecastTime.toTimeZone(QTimeZone::utc()).toString(QStringLiteral("yyyyMMddHH")));
+    context.state.setImageWidth(size.width());
+    context.state.setImageHeight(size.height());
+}
+
+Result<ForecastPicture> drawnOutcome(const RetrievalContext &context, const Result<void> &drawn)
+{
+    if (!drawn && (!context.image.hasImage() || !context.image.isDrawn()))
+        return failure(drawn.error());
+    return context.image.picture();
+}
+
+} // namespace skyfold

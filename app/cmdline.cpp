@@ -34,6 +34,25 @@ std::optional<QString> baseWithPath(const QString &value)
         return std::nullopt;
     return url.toString(QUrl::StripTrailingSlash);
 }
+
+// The options that Qt's application object and its X11 platform take for
+// themselves: accepted here, so that the parse leaves them to Qt.
+QList<QCommandLineOption> qtOptions()
+{
+    static const char *const withValue[] = { "platform", "platformpluginpath", "platformtheme",
+        "plugin", "qmljsdebugger", "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
+        "display", "geometry", "title", "icon", "name", "visual", "ncols" };
+    static const char *const flags[] = { "reverse", "cmap", "nograb", "dograb", "sync" };
+    QList<QCommandLineOption> options;
+    for (const char *name : withValue)
+        options << QCommandLineOption(
+            QString::fromLatin1(name), QString(), QStringLiteral("value"));
+    for (const char *name : flags)
+        options << QCommandLineOption(QString::fromLatin1(name));
+    for (QCommandLineOption &option : options)
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+    return options;
+}
 } // namespace
 
 CommandLine parseCommandLine(const QStringList &arguments, const Endpoints &defaults)
@@ -43,7 +62,12 @@ CommandLine parseCommandLine(const QStringList &arguments, const Endpoints &defa
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Прогноз погоды: the 48-hour meteogram for one city at a time."));
+        QStringLiteral("Прогноз погоды: the 48-hour meteogram for one city at a time.\n"
+                       "Qt's standard options (-platform, -qwindowgeometry, -display, ...) "
+                       "work as well."));
+    // Qt's options are single words after one dash, as -platform.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(qtOptions());
     const QCommandLineOption help({ QStringLiteral("h"), QStringLiteral("help") },
         QStringLiteral("Show this help and exit."));
     const QCommandLineOption version({ QStringLiteral("v"), QStringLiteral("version") },

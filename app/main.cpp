@@ -43,8 +43,9 @@ int main(int argc, char *argv[])
         std::fputs(qPrintable(command.message + QLatin1Char('\n')), stdout);
         return 0;
     case skyfold::CommandLine::Action::Error:
-        std::fputs(
-            qPrintable(QStringLiteral("skyfold: ") + command.message + QLatin1Char('\n')), stderr);
+        std::fputs(qPrintable(QStringLiteral("skyfold: ") + command.message
+                       + QStringLiteral("\nTry 'skyfold --help'.\n")),
+            stderr);
         return 2;
     case skyfold::CommandLine::Action::Run:
         break;

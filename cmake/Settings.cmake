@@ -26,6 +26,19 @@ set(SKYFOLD_APP_ID "info.brisvane.skyfold")
 set(SKYFOLD_VERSION "${PROJECT_VERSION}")
 
 option(SKYFOLD_WERROR "Treat warnings as errors" OFF)
+# Hardened as Debian builds its packages (dpkg-buildflags, with bindnow): the
+# stack protector, fortified C library calls, and relocations resolved at
+# start and then read-only.
+option(SKYFOLD_HARDEN "Hardened compiler and linker flags" ON)
+if(SKYFOLD_HARDEN)
+    add_compile_options(-fstack-protector-strong -fstack-clash-protection -fcf-protection
+                        -Wformat -Werror=format-security)
+    # The fortified calls need the optimiser; the sanitizers check for themselves.
+    if(NOT SKYFOLD_ASAN)
+        add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+    endif()
+    add_link_options(LINKER:-z,relro LINKER:-z,now)
+endif()
 option(SKYFOLD_ASAN "Build with AddressSanitizer and UBSan" OFF)
 if(SKYFOLD_ASAN)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)

@@ -15,6 +15,9 @@ Item {
     required property ForecastView view
     readonly property int look: view.look
 
+    // A double tap (or click) on the picture.
+    signal doubleTapped()
+
     // On whole device pixels: a picture shown at 1:1 from a fractional
     // position would blend every row with its neighbour.
     function snap(value: real): real {
@@ -58,6 +61,8 @@ Item {
         }
     }
 
+    // The mark says why, and how to try again, in its tooltip and to
+    // assistive technology.
     MaterialIcon {
         objectName: "errorMark"
         anchors.centerIn: parent
@@ -65,6 +70,15 @@ Item {
         glyph: Theme.errorOutline
         size: 60
         color: Theme.red
+        Accessible.role: Accessible.Graphic
+        Accessible.name: area.view.errorText
+        ToolTip.visible: errorHover.hovered
+        ToolTip.delay: 600
+        ToolTip.text: area.view.errorText
+
+        HoverHandler {
+            id: errorHover
+        }
     }
 
     ZoomableViewer {
@@ -78,6 +92,7 @@ Item {
         onInteractionStarted: count => area.view.interactionStarted(count)
         onInteractionUpdated: count => area.view.interactionUpdated(count)
         onInteractionEnded: (vx, vy, scaleVelocity) => area.view.interactionEnded(vx, vy, scaleVelocity)
+        onSwiped: (dx, dy) => area.view.swipeEnded(dx, dy)
 
         // The overlay takes the picture's own box (centred, shrunk to fit,
         // never enlarged) so that the mask lines up with the meteogram.
@@ -111,10 +126,10 @@ Item {
             }
         }
 
-        // Double taps on the picture are taken and do nothing.
+        // The page shows or hides its legend.
         TapHandler {
             objectName: "doubleTapArea"
-            onDoubleTapped: {}
+            onDoubleTapped: area.doubleTapped()
         }
     }
 }

@@ -2,7 +2,8 @@ import QtQuick
 
 // Pan-and-pinch viewer whose content takes the viewer's exact size. Reports
 // each gesture (pointer count at start and update; centroid velocity and
-// scale velocity at the end) so that callers can react to swipes.
+// scale velocity at the end) so that callers can react to swipes, and the
+// way a finger moved across the unzoomed content.
 Item {
     id: viewer
 
@@ -15,6 +16,8 @@ Item {
     signal interactionStarted(int pointerCount)
     signal interactionUpdated(int pointerCount)
     signal interactionEnded(real velocityX, real velocityY, real scaleVelocity)
+    // One finger across the unzoomed content, with no second one on the way.
+    signal swiped(real translationX, real translationY)
 
     function resetZoom() {
         surface.scale = 1
@@ -74,6 +77,7 @@ Item {
 
         onActiveChanged: {
             if (active) {
+                swipe.pinched = true
                 samples = []
                 sample()
                 viewer.interactionStarted(2)
@@ -104,6 +108,39 @@ Item {
                 viewer.interactionEnded(centroid.velocity.x, centroid.velocity.y, 0)
             }
         }
+    }
+
+    // A finger across the unzoomed content: the zoomed one pans instead. A
+    // second finger makes it a pinch, which takes the first one over; the
+    // swipe is judged once that has had its turn.
+    DragHandler {
+        id: swipe
+        property bool pinched: false
+        property point moved
+        target: null
+        maximumPointCount: 1
+        acceptedDevices: PointerDevice.TouchScreen
+        enabled: surface.scale <= 1.0001
+        function judge() {
+            if (!pinched && !pinch.active)
+                viewer.swiped(moved.x, moved.y)
+        }
+        onCentroidChanged: {
+            if (active)
+                moved = Qt.point(centroid.scenePosition.x - centroid.scenePressPosition.x,
+                                 centroid.scenePosition.y - centroid.scenePressPosition.y)
+        }
+        onActiveChanged: {
+            if (active)
+                pinched = pinch.active
+            else
+                judgeAfterPinch.restart()
+        }
+    }
+    Timer {
+        id: judgeAfterPinch
+        interval: 0
+        onTriggered: swipe.judge()
     }
 
     // Ctrl + wheel zooms for a desktop mouse; a touchpad pinch arrives as a

@@ -3,6 +3,9 @@
 #include "base/log.h"
 
 #include <QLocale>
+#include <QRegularExpression>
+
+#include <cmath>
 
 namespace skyfold {
 
@@ -31,6 +34,13 @@ void ForecastView::rebuild()
 
 void ForecastView::showPicture(const ForecastPicture &picture)
 {
+    if (m_result == Result::Picture && !picture.image.isNull()
+        && picture.image.cacheKey() == m_picture.image.cacheKey()) {
+        emit refreshFailed(QStringLiteral("Не удалось обновить прогноз, показан прежний. "
+                                          "F5 — повторить"));
+        refreshLook();
+        return;
+    }
     m_result = Result::Picture;
     m_picture = picture;
     ++m_pictureSerial;
@@ -38,10 +48,45 @@ void ForecastView::showPicture(const ForecastPicture &picture)
     refreshLook();
 }
 
-void ForecastView::showError()
+void ForecastView::showError(const QString &reason)
 {
     m_result = Result::Error;
+    if (QString text = errorMarkText(reason); text != m_errorText) {
+        m_errorText = std::move(text);
+        emit errorTextChanged();
+    }
     refreshLook();
+}
+
+QString ForecastView::errorMarkText(const QString &reason)
+{
+    static const QRegularExpression status(QStringLiteral("\\bHTTP (\\d{3})\\b"));
+    // The failure texts of the requests and the retrievals, by what they
+    // have in common; anything else is an answer that could not be used.
+    static const struct
+    {
+        const char *pattern;
+        const char *words;
+    } kinds[] = {
+        { "timed out", "сервер не ответил вовремя" },
+        { "size limit", "ответ сервера слишком велик" },
+        { "refused|not found|unreachable|closed|resolve|network|ssl|tls|certificate",
+            "нет связи с сервером" },
+    };
+    QString words = QStringLiteral("ответ сервера не удалось прочитать");
+    if (const QRegularExpressionMatch match = status.match(reason); match.hasMatch()) {
+        words = QStringLiteral("сервер ответил ") + match.captured(1);
+    } else {
+        for (const auto &kind : kinds)
+            if (QRegularExpression(
+                    QString::fromUtf8(kind.pattern), QRegularExpression::CaseInsensitiveOption)
+                    .match(reason)
+                    .hasMatch()) {
+                words = QString::fromUtf8(kind.words);
+                break;
+            }
+    }
+    return QStringLiteral("Не удалось загрузить прогноз: %1. F5 — повторить").arg(words);
 }
 
 void ForecastView::clearResult()
@@ -128,6 +173,13 @@ void ForecastView::interactionEnded(double, double velocityY, double scaleVeloci
         }
     }
     m_twoFingers = false;
+}
+
+void ForecastView::swipeEnded(double translationX, double translationY)
+{
+    if (std::abs(translationX) >= favoriteSwipeDistance
+        && std::abs(translationX) > 2 * std::abs(translationY))
+        emit favoriteStepRequested(translationX < 0 ? -1 : 1);
 }
 
 } // namespace skyfold

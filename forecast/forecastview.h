@@ -23,6 +23,8 @@ class ForecastView : public QObject
     Q_PROPERTY(QString maskAsset READ maskAsset NOTIFY finishedLookChanged)
     Q_PROPERTY(double verticalAmendment READ verticalAmendment NOTIFY finishedLookChanged)
     Q_PROPERTY(int zoomSerial READ zoomSerial NOTIFY zoomSerialChanged)
+    // What the error mark says, in words: why, and how to try again.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
 
 public:
     enum class Look { Waiting, Error, Finished };
@@ -42,8 +44,14 @@ public:
 
     // A new build of the area: fresh zoom state; the shown result stays.
     void rebuild();
+    // A retrieval that brought nothing new hands back the picture already
+    // shown: it stays, and refreshFailed() says so.
     void showPicture(const ForecastPicture &picture);
-    void showError();
+    // The reason is the retrieval's own (English) failure text.
+    void showError(const QString &reason = {});
+    QString errorText() const { return m_errorText; }
+    // The error mark's words for a retrieval's failure text.
+    static QString errorMarkText(const QString &reason);
     // Forgets the shown result, so that the waiting look stands until the
     // next retrieval finishes: a picture of another source is not shown.
     void clearResult();
@@ -58,15 +66,27 @@ public:
     Q_INVOKABLE void interactionUpdated(int pointerCount);
     Q_INVOKABLE void interactionEnded(double velocityX, double velocityY, double scaleVelocity);
 
+    // One finger across the unzoomed picture, by so much: sideways far
+    // enough, and more sideways than up or down, steps through the
+    // favourites (left: the previous one).
+    Q_INVOKABLE void swipeEnded(double translationX, double translationY);
+
     static constexpr double reloadSwipeVelocity = 1000.0; // logical px/s, downwards
+    static constexpr double favoriteSwipeDistance = 60.0; // logical px
 
 signals:
     void lookChanged();
+    void errorTextChanged();
     void pictureChanged();
     void finishedLookChanged();
     void zoomSerialChanged();
     // A two-finger swipe down asked for the forecast anew.
     void reloadRequested();
+    // A sideways swipe asked for the previous (-1) or next (1) favourite.
+    void favoriteStepRequested(int step);
+    // A new retrieval failed and the earlier picture stays: the message for
+    // the user.
+    void refreshFailed(const QString &message);
 
 private:
     enum class Result { None, Picture, Error };
@@ -79,6 +99,7 @@ private:
     QString m_maskAsset;
     double m_verticalAmendment = 0;
     int m_zoomSerial = 0;
+    QString m_errorText;
     bool m_twoFingers = false;
     Look m_look = Look::Waiting;
 };

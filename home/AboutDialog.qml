@@ -12,6 +12,9 @@ import Skyfold.Core
 Dialog {
     id: dialog
     objectName: "aboutDialog"
+    // Named for assistive technology; no title is shown.
+    title: "О программе"
+    header: null
 
     // The version from the application information; "Unknown" until read.
     property string version: "Unknown"
@@ -116,11 +119,10 @@ Dialog {
                 linkTarget: Links.downloadPageAbout
             }
             Gap { size: 20 }
-            Button {
+            DialogButton {
                 objectName: "okButton"
                 Layout.alignment: Qt.AlignRight
                 text: "OK"
-                Accessible.name: text
                 onClicked: dialog.close()
             }
         }

@@ -11,20 +11,32 @@ import Skyfold.Core
 //
 // No "pragma ComponentBehavior: Bound" here: Qt 6.4 refuses to create bound
 // delegates of a view inside a Popup ("outside its creation context").
-Popup {
+Dialog {
     id: dialog
     objectName: "cityChooser"
+    // Named for assistive technology; no title is shown.
+    title: "Выбор города"
+    header: null
 
     required property CityChooserModel model
     // The current row is marked once the keyboard is in use; a chooser opened
     // from the keyboard marks it from its first frame.
     property alias keyboardUsed: list.keyboardUsed
 
-    // The first row is current from the first frame, so Return or the arrows
-    // pressed at once, before the opening animation ends, already act on it.
+    // The current city's row is current and marked from the first frame, in
+    // the middle of the view, so Return or the arrows pressed at once,
+    // before the opening animation ends, already act on it. A current city
+    // that is not listed leaves the first row current, unmarked.
     function show() {
-        list.currentIndex = 0
-        list.positionViewAtBeginning()
+        const row = model.currentCityRow()
+        if (row >= 0) {
+            keyboardUsed = true
+            list.currentIndex = row
+            list.positionViewAtIndex(row, ListView.Center)
+        } else {
+            list.currentIndex = 0
+            list.positionViewAtBeginning()
+        }
         if (!visible)
             open()
     }
@@ -169,13 +181,12 @@ Popup {
             width: 250
             height: 30 + okButton.implicitHeight
 
-            Button {
+            DialogButton {
                 id: okButton
                 objectName: "okButton"
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 text: "OK"
-                Accessible.name: text
                 flat: true
                 Material.foreground: Theme.primary
                 onClicked: footer.ListView.view.model.dismiss()

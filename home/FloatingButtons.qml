@@ -29,6 +29,8 @@ Item {
         width: 56
         height: 56
         Material.elevation: 6
+        // Qt 6.4's Press on a button reports success without pressing it.
+        Accessible.onPressAction: clicked()
         background: Item {
             implicitWidth: 56
             implicitHeight: 56
@@ -110,6 +112,8 @@ Item {
         ToolTip.text: tip
         Accessible.role: Accessible.Button
         Accessible.name: tip
+        // Qt 6.4's Press on a button reports success without pressing it.
+        Accessible.onPressAction: clicked()
     }
 
     Fab {
@@ -165,9 +169,16 @@ Item {
         iconSize: starIcon.size
         iconColor: starIcon.color
         tip: "Избранное"
-        Accessible.checkable: true
-        Accessible.checked: AppState.cityIsFavorite
-        onClicked: layer.home.catalogue.toggleFavoriteCity()
+        // A toggle, so that assistive technology hears whether the city is a
+        // favourite. The state says it, not the click: the binding is made
+        // again after the button has flipped its own value.
+        checkable: true
+        checked: AppState.cityIsFavorite
+        Accessible.onToggleAction: clicked()
+        onClicked: {
+            layer.home.catalogue.toggleFavoriteCity()
+            checked = Qt.binding(() => AppState.cityIsFavorite)
+        }
     }
 
     Fab {

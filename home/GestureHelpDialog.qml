@@ -9,6 +9,9 @@ import Skyfold
 Dialog {
     id: dialog
     objectName: "gestureHelpDialog"
+    // Named for assistive technology; no title is shown.
+    title: "Справка по жестам"
+    header: null
 
     readonly property var lines: [
         "**Двойной тап по прогнозу** - убрать/показать легенду",
@@ -16,6 +19,16 @@ Dialog {
         "**Свайп влево** - предыдущий город из списка избранных",
         "**Свайп вправо** - следующий город из списка избранных",
         "**Щипок двумя пальцами** - увеличить/уменьшить график прогноза погоды"
+    ]
+    // The same with a mouse and a keyboard.
+    readonly property var desktopLines: [
+        "**Двойной щелчок по прогнозу** - убрать/показать легенду",
+        "**F5** или **Ctrl+R** - обновить прогноз погоды",
+        "**Влево/Вправо** - предыдущий/следующий город из списка избранных",
+        "**Ctrl + колесо мыши** - увеличить/уменьшить график прогноза погоды",
+        "**Ctrl+D** - добавить город в избранное или убрать из него",
+        "**F10** - меню; **Вверх/Вниз** и **Enter** - выбрать строку",
+        "**В выборе города** - начните набирать название"
     ]
 
     component HelpLine: QuickText {
@@ -66,11 +79,28 @@ Dialog {
         Gap { size: 15 }
         HelpLine { objectName: "helpLine5"; text: dialog.lines[4] }
         Gap { size: 20 }
-        Button {
+        QuickText {
+            objectName: "desktopTitle"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: parent.width
+            alignment: Text.AlignHCenter
+            text: "МЫШЬ И КЛАВИАТУРА"
+        }
+        Gap { size: 10 }
+        Repeater {
+            model: dialog.desktopLines
+            HelpLine {
+                required property string modelData
+                objectName: "desktopLine"
+                Layout.bottomMargin: 5
+                text: modelData
+            }
+        }
+        Gap { size: 15 }
+        DialogButton {
             objectName: "okButton"
             Layout.alignment: Qt.AlignRight
             text: "OK"
-            Accessible.name: text
             onClicked: dialog.close()
         }
     }

@@ -54,6 +54,27 @@ Page {
         }
     }
 
+    // A refresh that failed leaves the earlier picture on screen: say so.
+    // A sideways swipe walks the favourites as the side buttons do.
+    Connections {
+        target: page.home.forecast
+        function onRefreshFailed(message: string) {
+            page.showSnackBar(message, 4000)
+        }
+        function onFavoriteStepRequested(step: int) {
+            if (!AppState.favoritesWalkable)
+                return
+            if (step < 0)
+                page.home.catalogue.showPreviousFavorite()
+            else
+                page.home.catalogue.showNextFavorite()
+        }
+    }
+
+    // A double tap on the forecast hides the legend beside it, or shows it
+    // again.
+    property bool legendHidden: false
+
     // The legend panel and the main column side by side, placed by anchors:
     // the page needs no layout engine of its own.
     //
@@ -64,7 +85,7 @@ Page {
     Item {
         id: legendPanel
         objectName: "legendPanel"
-        visible: page.home.isLandscape
+        visible: page.home.isLandscape && !page.legendHidden
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.bottom: parent.bottom
@@ -136,6 +157,10 @@ Page {
             anchors.bottom: parent.bottom
             visible: page.home.forecastShown
             view: page.home.forecast
+            onDoubleTapped: {
+                if (page.home.isLandscape)
+                    page.legendHidden = !page.legendHidden
+            }
         }
     }
 

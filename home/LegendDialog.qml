@@ -10,6 +10,9 @@ import Skyfold.Core
 Dialog {
     id: dialog
     objectName: "legendDialog"
+    // Named for assistive technology; no title is shown.
+    title: "Легенда"
+    header: null
 
     // The legend's own proportions, as large as the window allows, so that
     // stretching it to the box never squashes its text.

@@ -11,6 +11,8 @@ import Skyfold.Core
 Dialog {
     id: menu
     objectName: "mainMenu"
+    // The title names the menu for assistive technology too.
+    title: AppState.cityName
 
     required property MainMenu commands
     property var rows: []
@@ -35,6 +37,15 @@ Dialog {
         currentRow = Math.max(0, Math.min(rows.length - 1, currentRow + step))
     }
 
+    // Focus given to a row from elsewhere (an assistive technology's
+    // SetFocus) makes it the row that the keys act on.
+    function rowFocused(index: int) {
+        if (index === currentRow)
+            return
+        currentRow = index
+        keyboardUsed = true
+    }
+
     function choose(command: int) {
         commands.beforeClose(command)
         pendingCommand = command
@@ -46,11 +57,26 @@ Dialog {
         id: row
         required property var modelData
         required property int index
-        // The row that the keyboard is on.
+        // The row that the keys act on: it holds the focus, so that a
+        // screen reader hears of every move.
+        property bool current: false
+        // The current row, once the keyboard is in use.
         property bool marked: false
         signal chosen(int command)
+        signal focused()
         objectName: "menuRow" + index
         spacing: 8
+
+        // Given straight to the new row: no other item has the focus in
+        // between, which a screen reader would announce.
+        onCurrentChanged: {
+            if (current)
+                tap.focus = true
+        }
+        Component.onCompleted: {
+            if (current)
+                tap.focus = true
+        }
 
         MaterialIcon {
             width: 32
@@ -70,16 +96,24 @@ Dialog {
             height: AppState.menuHeight
             padding: 0
             leftPadding: 0
-            focusPolicy: Qt.NoFocus
+            // The keys and assistive technology give the focus, a click
+            // does not.
+            focusPolicy: Qt.TabFocus
             highlighted: row.marked
-            Accessible.role: Accessible.MenuItem
             Accessible.name: tap.entryText.trim()
             Accessible.selected: highlighted
+            Accessible.onPressAction: row.chosen(row.modelData.command)
+            onActiveFocusChanged: {
+                if (activeFocus)
+                    row.focused()
+            }
             background: Rectangle {
                 color: tap.down ? "#1F000000" : tap.highlighted ? Theme.keyboardRow : tap.hovered ? "#0F000000" : "transparent"
                 radius: 4
             }
+            // The entry's name already says what the label shows.
             contentItem: Label {
+                Accessible.ignored: true
                 text: tap.entryText
                 color: tap.entryColor
                 font.weight: 700
@@ -113,7 +147,7 @@ Dialog {
 
     header: Label {
         objectName: "menuTitle"
-        text: AppState.cityName
+        text: menu.title
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter
         font.pixelSize: 20
@@ -125,10 +159,11 @@ Dialog {
     }
 
     // The rows take the keys from the first frame on, before the opening
-    // animation has ended.
-    contentItem: Column {
-        objectName: "menuRows"
-        spacing: 0
+    // animation has ended. A scope of their own keeps the keys here whichever
+    // row has the focus, even after the rows are made anew.
+    contentItem: FocusScope {
+        implicitWidth: childrenRect.width
+        implicitHeight: childrenRect.height
         focus: true
 
         Keys.onDownPressed: menu.moveRow(1)
@@ -137,12 +172,19 @@ Dialog {
         Keys.onEnterPressed: menu.choose(menu.rows[menu.currentRow].command)
         Keys.onSpacePressed: menu.choose(menu.rows[menu.currentRow].command)
 
-        Repeater {
-            model: menu.rows
+        Column {
+            objectName: "menuRows"
+            spacing: 0
 
-            delegate: CommandRow {
-                marked: menu.keyboardUsed && menu.currentRow === index
-                onChosen: command => menu.choose(command)
+            Repeater {
+                model: menu.rows
+
+                delegate: CommandRow {
+                    current: menu.currentRow === index
+                    marked: menu.keyboardUsed && current
+                    onChosen: command => menu.choose(command)
+                    onFocused: menu.rowFocused(index)
+                }
             }
         }
     }
@@ -150,11 +192,10 @@ Dialog {
     footer: DialogButtonBox {
         alignment: Qt.AlignRight
         background: null
-        Button {
+        DialogButton {
             objectName: "menuOk"
             focusPolicy: Qt.NoFocus
             text: "ОК"
-            Accessible.name: text
             flat: true
             onClicked: menu.reject()
         }

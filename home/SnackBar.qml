@@ -4,13 +4,13 @@ import QtQuick.Controls.Material
 import Skyfold.Core
 
 // Material's snack bar at the bottom of the page: dark surface, light text,
-// gone after its time.
-Popup {
+// gone after its time. A tool tip to assistive technology, which reads its
+// text as its name.
+ToolTip {
     id: snackBar
     objectName: "snackBar"
 
     required property Item page
-    property string text
     property int durationMs: 4000
 
     function show(message: string, milliseconds: int) {
@@ -35,6 +35,7 @@ Popup {
     }
     contentItem: Label {
         objectName: "snackText"
+        Accessible.ignored: true // the snack bar's name says it
         text: snackBar.text
         wrapMode: Text.Wrap
         color: "white"

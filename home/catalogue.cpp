@@ -3,20 +3,24 @@
 #include "base/appstate.h"
 #include "base/log.h"
 
+#include <QCollator>
 #include <QFile>
 #include <QTimer>
 
 #include <algorithm>
-#include <string_view>
 #include <vector>
 
 namespace skyfold {
 
 namespace {
 
-std::u16string_view units(const QString &text)
+// Russian collation, without regard to case: ё sorts with е, and a letter
+// with a mark with its plain letter, as a Russian reader looks for them.
+QCollator nameCollator()
 {
-    return { QStringView(text).utf16(), size_t(text.size()) };
+    QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
 }
 
 } // namespace
@@ -43,23 +47,24 @@ QList<ListedCity> filterCities(
 
 int compareCityNames(const QString &a, const QString &b)
 {
-    return units(a.toLower()).compare(units(b.toLower()));
+    return nameCollator().compare(a, b);
 }
 
 void sortByName(QList<ListedCity> &cities)
 {
-    // Lower-case each name once rather than at every comparison.
+    // One sort key per name rather than a collation at every comparison.
+    const QCollator collator = nameCollator();
     struct Keyed
     {
-        QString key;
+        QCollatorSortKey key;
         ListedCity listed;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(size_t(cities.size()));
     for (const ListedCity &listed : std::as_const(cities))
-        keyed.push_back({ listed.city.name.toLower(), listed });
+        keyed.push_back({ collator.sortKey(listed.city.name), listed });
     std::stable_sort(keyed.begin(), keyed.end(),
-        [](const Keyed &x, const Keyed &y) { return units(x.key) < units(y.key); });
+        [](const Keyed &x, const Keyed &y) { return x.key.compare(y.key) < 0; });
     for (qsizetype i = 0; i < cities.size(); ++i)
         cities[i] = std::move(keyed[size_t(i)].listed);
 }

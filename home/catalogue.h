@@ -30,8 +30,8 @@ void makeCurrentCity(AppState &state, const City &city);
 QList<ListedCity> filterCities(
     const QList<CatalogueEntry> &entries, const QList<qint64> &favorites, bool wantFavorites);
 
-// The name order: both names lower-cased (full Unicode mapping), then
-// compared by UTF-16 code unit; negative, 0 or positive.
+// The name order: Russian collation without regard to case (ё with е);
+// negative, 0 or positive. Equal names keep their order.
 int compareCityNames(const QString &a, const QString &b);
 void sortByName(QList<ListedCity> &cities);
 

@@ -40,6 +40,15 @@ bool CityChooserModel::open()
     return true;
 }
 
+int CityChooserModel::currentCityRow() const
+{
+    const qint64 id = m_state.cityId();
+    for (qsizetype row = 0; row < m_entries.size(); ++row)
+        if (m_entries.at(row).city.id == id)
+            return int(row);
+    return -1;
+}
+
 bool CityChooserModel::choose(int row)
 {
     if (row < 0 || row >= m_entries.size())

@@ -32,6 +32,9 @@ public:
     // False, with nothing changed and nothing shown, when the catalogue is
     // absent or holds no list of cities.
     Q_INVOKABLE bool open();
+    // The row of the current city in the lists of the last opening, or -1
+    // when it is not listed.
+    Q_INVOKABLE int currentCityRow() const;
 
     // Makes the entry the current city, saves, reloads and asks the dialog
     // to close. False for a row that does not exist.

@@ -240,14 +240,14 @@ QCoro::Task<> MyHomePageState::runRetrieval(std::shared_ptr<CancelToken> token)
             if (picture)
                 m_forecastView.showPicture(*picture);
             else
-                m_forecastView.showError();
+                m_forecastView.showError(picture.error());
         }
     } catch (const HttpCancelled &) {
         // given up for a newer retrieval; it shows nothing
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // a picture that could not be encoded
         if (self && !token->isCancelled())
-            m_forecastView.showError();
+            m_forecastView.showError(QString::fromUtf8(error.what()));
     }
 }
 

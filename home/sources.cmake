@@ -26,6 +26,7 @@ qt_target_qml_sources(skyfold_ui QML_FILES
     home/LegendDialog.qml
     home/SnackBar.qml
     home/DialogFrame.qml
+    home/DialogButton.qml
     home/Gap.qml
     home/CityList.qml
 )

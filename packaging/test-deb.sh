@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Builds the .deb, installs it into this machine with apt-get, starts the
-# installed binary and removes the package again, together with anything
+# Builds the .deb and judges it with lintian, which must find no error and
+# no warning (the few that do not apply are overridden in the package, each
+# with its reason); then installs it into this machine with apt-get, starts
+# the installed binary and removes the package again, together with anything
 # that the installation pulled in; the machine is left as it was found,
 # whichever step fails.
 set -euo pipefail
 build=$1 version=$2
 
-if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null || ! command -v dpkg-shlibdeps >/dev/null; then
-    echo "SKIP: needs root, apt-get and dpkg-shlibdeps (dpkg-dev)"
+if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null || ! command -v dpkg-shlibdeps >/dev/null \
+    || ! command -v lintian >/dev/null; then
+    echo "SKIP: needs root, apt-get, dpkg-shlibdeps (dpkg-dev) and lintian"
     exit 77
 fi
 if dpkg-query -W -f='${Status}' skyfold 2>/dev/null | grep -q "install ok installed"; then
@@ -42,9 +45,25 @@ deb=$(find "$work/out" -maxdepth 1 -name 'skyfold_*.deb' -print -quit)
 [ -n "$deb" ] || { echo "FAIL: cpack made no skyfold_*.deb"; cat "$work/cpack.log"; exit 1; }
 echo "Built $(basename "$deb")"
 
+# Errors and warnings fail; information and overridden tags are shown.
+{ lintian --tag-display-limit 0 --display-info "$deb" 2>/dev/null || true; } | tee "$work/lintian.log"
+if grep -E '^[EW]: ' "$work/lintian.log" >/dev/null; then
+    echo "FAIL: lintian found errors or warnings"
+    exit 1
+fi
+
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+case "$maintainer" in
+    *" <"*"@"*">") ;;
+    *) echo "FAIL: the maintainer has no name: $maintainer"; exit 1 ;;
+esac
+case "$(dpkg-deb -f "$deb" Description)" in
+    *";"*) echo "FAIL: a stray ; in the description"; exit 1 ;;
+esac
+
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for needed in libqt6core6 libqt6quick6 qml6-module-qtquick-controls; do
+for needed in libqt6core6 libqt6quick6 qml6-module-qtquick-controls qt6-qpa-plugins; do
     case ", $depends," in
         *", $needed"[\ ,]*) ;;
         *) echo "FAIL: the package does not depend on $needed"; exit 1 ;;
@@ -58,6 +77,9 @@ done
     exit 1
 }
 for file in /usr/bin/skyfold \
+            /usr/share/doc/skyfold/copyright \
+            /usr/share/doc/skyfold/changelog.Debian.gz \
+            /usr/share/man/man1/skyfold.1.gz \
             /usr/share/applications/info.brisvane.skyfold.desktop \
             /usr/share/metainfo/info.brisvane.skyfold.metainfo.xml \
             /usr/share/icons/hicolor/16x16/apps/info.brisvane.skyfold.png \

@@ -400,7 +400,11 @@ private slots:
         QTest::newRow("version") << QStringList { "--version" } << 0 << "skyfold " << 0;
         QTest::newRow("help") << QStringList { "--help" } << 0 << "Usage: skyfold [options]" << 0;
         QTest::newRow("bad service url")
-            << QStringList { "--service-url", "file:///etc" } << 2 << "" << 1;
+            << QStringList { "--service-url", "file:///etc" } << 2 << "" << 2;
+        QTest::newRow("unknown option") << QStringList { "--frobnicate" } << 2 << "" << 2;
+        QTest::newRow("Qt's options beside ours")
+            << QStringList { "-platform", "offscreen", "-reverse", "--version" } << 0 << "skyfold "
+            << 0;
     }
 
     void commandLineWithoutDisplay()
@@ -422,7 +426,39 @@ private slots:
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
         QVERIFY2(
             stdoutStart.isEmpty() ? out.isEmpty() : out.startsWith(stdoutStart), qPrintable(out));
-        QCOMPARE(QString::fromUtf8(p.readAllStandardError()).count('\n'), stderrLines);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(err.count('\n'), stderrLines);
+        // A bad command line says where to look.
+        if (code == 2)
+            QVERIFY2(err.endsWith("\nTry 'skyfold --help'.\n"), qPrintable(err));
+    }
+
+    // Qt's own options reach Qt: no display is needed with -platform, and
+    // the window takes the size that -qwindowgeometry gives.
+    void qtOptionsReachQt()
+    {
+        QTemporaryDir config;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+        env.insert("XDG_CONFIG_HOME", config.path());
+        p.setProcessEnvironment(env);
+        p.start(binaryDir + "/skyfold",
+            { "-platform", "offscreen", "-qwindowgeometry", "300x500+0+0", "--service-url",
+                service.baseUrl().toString(), "--settings-url", service.settingsUrl().toString() });
+        QByteArray out;
+        const bool sized = QTest::qWaitFor(
+            [&] {
+                out += p.readAllStandardOutput();
+                return out.contains("-> Screen size: Size(300.0, 500.0)")
+                    || p.state() == QProcess::NotRunning;
+            },
+            30000);
+        p.terminate();
+        p.waitForFinished(5000);
+        QVERIFY2(sized && out.contains("-> Screen size: Size(300.0, 500.0)"), out.constData());
     }
 
     void firstRun()

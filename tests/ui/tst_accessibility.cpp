@@ -20,7 +20,9 @@ using namespace skyfold::test;
 
 namespace {
 
-// Roles a person acts on: each needs a name.
+// Roles a person acts on: each needs a name. (Dialogs take theirs from
+// their titles only where the platform's accessibility is active, which
+// offscreen it is not: tst_atspi checks them.)
 bool acts(QAccessible::Role role)
 {
     switch (role) {
@@ -132,7 +134,7 @@ private slots:
             << "favourites" << QStringList { "Предыдущий фаворит", "Следующий фаворит" };
         QTest::newRow("main menu")
             << "menu" << QStringList { "Выбрать город", "Обновить прогноз", "ОК" };
-        QTest::newRow("city chooser") << "chooser" << QStringList { "Балтийск (РФ)", "OK" };
+        QTest::newRow("city chooser") << "chooser" << QStringList { "Калининград (РФ)" };
         QTest::newRow("about") << "about"
                                << QStringList { "OK", "E-Mail: info@skyfold.example",
                                       "Загрузить: https://skyfold.example/skyfold/" };
@@ -263,6 +265,33 @@ private slots:
             QTest::keyClick(app.window(), Qt::Key_Tab);
         QVERIFY(button->hasActiveFocus());
         QTRY_VERIFY(ringShown());
+    }
+
+    // Press through the accessibility interface does what a click does
+    // (Qt 6.4's own Press on a button reports success and does nothing).
+    void pressActs()
+    {
+        App app(service);
+        QVERIFY(app.load());
+        QTRY_VERIFY(app.state().prefsLoaded());
+        QAccessible::setActive(true);
+        const auto press = [](QQuickItem *item, const QString &action) {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
+            QVERIFY(iface && iface->actionInterface());
+            QVERIFY(iface->actionInterface()->actionNames().contains(action));
+            iface->actionInterface()->doAction(action);
+        };
+        press(app.item("menuButton"), QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(app.isOpen("mainMenu"));
+        press(app.item("menuOk"), QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(!app.isShown("mainMenu"));
+        press(app.item("starButton"), QAccessibleActionInterface::pressAction());
+        QVERIFY(app.state().cityIsFavorite());
+        press(app.item("starButton"), QAccessibleActionInterface::toggleAction());
+        QVERIFY(!app.state().cityIsFavorite());
+        QVERIFY(app.item("removeAdsButton")->isVisible());
+        press(app.item("removeAdsButton"), QAccessibleActionInterface::pressAction());
+        QVERIFY(app.state().adsRemoved());
     }
 
     // The star tells whether the city is a favourite, not only its name.

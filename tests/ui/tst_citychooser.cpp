@@ -27,7 +27,7 @@ QJsonObject city(qint64 id, const QString &name)
         { "col", QString::number(200 + id) } };
 }
 
-// Ids 1..5; name order: Абакан (2), Москва (3), Омск (1), Яхрома (4), Ёлкино (5).
+// Ids 1..5; name order: Абакан (2), Ёлкино (5), Москва (3), Омск (1), Яхрома (4).
 QJsonObject smallCatalogue()
 {
     return { { "cities",
@@ -155,18 +155,18 @@ private slots:
         QTest::addColumn<QStringList>("names"); // as shown, top to bottom
         QTest::addColumn<int>("red"); // how many from the top
 
-        const QStringList all { " Абакан", " Москва", " Омск", " Яхрома", " Ёлкино" };
+        const QStringList all { " Абакан", " Ёлкино", " Москва", " Омск", " Яхрома" };
         QTest::newRow("no favourites") << QList<qint64> {} << all << 0;
         QTest::newRow("every city a favourite") << QList<qint64> { 5, 4, 3, 2, 1 } << all << 5;
         QTest::newRow("favourite Я before other А")
             << QList<qint64> { 4 }
-            << QStringList { " Яхрома", " Абакан", " Москва", " Омск", " Ёлкино" } << 1;
+            << QStringList { " Яхрома", " Абакан", " Ёлкино", " Москва", " Омск" } << 1;
         QTest::newRow("favourites sorted on their own")
             << QList<qint64> { 5, 1 }
-            << QStringList { " Омск", " Ёлкино", " Абакан", " Москва", " Яхрома" } << 2;
+            << QStringList { " Ёлкино", " Омск", " Абакан", " Москва", " Яхрома" } << 2;
         QTest::newRow("unknown favourite has no entry")
             << QList<qint64> { 99, 3 }
-            << QStringList { " Москва", " Абакан", " Омск", " Яхрома", " Ёлкино" } << 1;
+            << QStringList { " Москва", " Абакан", " Ёлкино", " Омск", " Яхрома" } << 1;
     }
 
     void lists()
@@ -226,7 +226,7 @@ private slots:
         connect(&state(), &AppState::cityIdChanged, &listening, [&] { order << "id"; });
 
         QTRY_VERIFY(itemsNamed(list(), "cityEntry").size() == 5);
-        click(itemsNamed(list(), "cityEntry").at(2)); // Москва, the second of the others
+        click(itemsNamed(list(), "cityEntry").at(3)); // Москва, the third of the others
         QCOMPARE(state().cityName(), QStringLiteral("Москва"));
         QCOMPARE(state().cityRow(), QStringLiteral("103"));
         QCOMPARE(state().cityCol(), QStringLiteral("203"));
@@ -238,15 +238,57 @@ private slots:
         QTRY_VERIFY(!m_chooser->property("visible").toBool());
     }
 
-    // The first row is current from the first frame: keys typed at once,
+    // The chooser opens at the current city, marked and in view, so that
+    // Return at once keeps it; a current city that is not listed leaves the
+    // first row current and unmarked.
+    void opensAtTheCurrentCity_data()
+    {
+        QTest::addColumn<int>("cities");
+        QTest::addColumn<qint64>("current");
+        QTest::addColumn<int>("row");
+        QTest::newRow("Омск") << 0 << qint64(1) << 3;
+        QTest::newRow("not listed") << 0 << qint64(99) << 0;
+        QTest::newRow("far down a long list") << 500 << qint64(400) << 399;
+    }
+
+    void opensAtTheCurrentCity()
+    {
+        QFETCH(int, cities);
+        QFETCH(qint64, current);
+        QFETCH(int, row);
+        if (cities == 0) {
+            state().setCitiesCatalogue(cityCatalogueOf(smallCatalogue()));
+        } else {
+            QJsonArray many;
+            for (int i = 1; i <= cities; ++i)
+                many.append(city(i, QStringLiteral("Город %1").arg(i, 3, 10, QLatin1Char('0'))));
+            state().setCitiesCatalogue(cityCatalogueOf({ { "cities", many } }));
+        }
+        state().setCityId(current);
+        QVERIFY(openChooser());
+        QCOMPARE(list()->property("currentIndex").toInt(), row);
+        auto *item = list()->property("currentItem").value<QQuickItem *>();
+        QVERIFY(item);
+        // In view, and marked only when it is the current city.
+        const QRectF shown = list()->mapRectToScene(list()->boundingRect());
+        const QRectF entry = item->mapRectToScene(item->boundingRect());
+        QVERIFY2(shown.contains(entry), qPrintable(QString::number(entry.top())));
+        QCOMPARE(list()->property("keyboardUsed").toBool(), current != 99);
+        const QString name = item->property("name").toString();
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QCOMPARE(state().cityName(), name);
+        QCOMPARE(state().cityId(), current == 99 ? 2 : current);
+    }
+
+    // The current row is set from the first frame: keys typed at once,
     // before the opening animation has ended, already act on the list.
     void keyboardChooses_data()
     {
         QTest::addColumn<int>("downs");
         QTest::addColumn<QString>("chosen");
         QTest::newRow("Return at once") << 0 << "Абакан";
-        QTest::newRow("Down, Return") << 1 << "Москва";
-        QTest::newRow("Down, Down, Return") << 2 << "Омск";
+        QTest::newRow("Down, Return") << 1 << "Ёлкино";
+        QTest::newRow("Down, Down, Return") << 2 << "Москва";
     }
 
     void keyboardChooses()
@@ -254,6 +296,7 @@ private slots:
         QFETCH(int, downs);
         QFETCH(QString, chosen);
         state().setCitiesCatalogue(cityCatalogueOf(smallCatalogue()));
+        state().setCityId(99); // not listed: the first row is current
         QVERIFY(m_model->open());
         for (int i = 0; i < downs; ++i)
             QTest::keyClick(m_window.get(), Qt::Key_Down);
@@ -302,6 +345,7 @@ private slots:
         QFETCH(QString, chosen);
         state().setCitiesCatalogue(cityCatalogueOf(smallCatalogue()));
         state().setFavorites(favorites);
+        state().setCityId(99); // not listed: the first row is current
         qint64 now = 1000000;
         m_model->setClock([&now] { return now; });
         QVERIFY(openChooser());
@@ -332,18 +376,18 @@ private slots:
         QVERIFY(openChooser());
         QTest::sendKeyEvent(
             QTest::Click, m_window.get(), Qt::Key_O, QStringLiteral("o"), Qt::NoModifier);
-        QCOMPARE(list()->property("currentIndex").toInt(), 2); // Омск
+        QCOMPARE(list()->property("currentIndex").toInt(), 3); // Омск
         now += 1500;
         QTest::sendKeyEvent(
             QTest::Click, m_window.get(), Qt::Key_M, QStringLiteral("m"), Qt::NoModifier);
-        QCOMPARE(list()->property("currentIndex").toInt(), 1); // Москва, not "om"
+        QCOMPARE(list()->property("currentIndex").toInt(), 2); // Москва, not "om"
         QCOMPARE(m_model->typed(), QStringLiteral("m"));
         auto *prefix
             = itemNamed(m_chooser->property("contentItem").value<QQuickItem *>(), "typedPrefix");
         QVERIFY(prefix && prefix->isVisible());
         QTRY_VERIFY(!prefix->isVisible()); // the view's own second passes
         QCOMPARE(m_model->typed(), QString());
-        QCOMPARE(list()->property("currentIndex").toInt(), 1);
+        QCOMPARE(list()->property("currentIndex").toInt(), 2);
     }
 
     void closesWithoutChange_data()

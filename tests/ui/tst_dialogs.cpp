@@ -327,6 +327,28 @@ private slots:
                     .arg(gestures[i], meanings[i], base));
             previous = line;
         }
+        // A second part names the mouse and keyboard ways, below the lines
+        // as written.
+        auto *desktopTitle = item(help, "desktopTitle");
+        QVERIFY(desktopTitle);
+        QCOMPARE(desktopTitle->y(), previous->y() + previous->height() + 20);
+        QList<QQuickItem *> desktopLines; // made by a Repeater: the column's items
+        for (QQuickItem *child : column->childItems())
+            if (child->objectName() == QLatin1String("desktopLine"))
+                desktopLines << child;
+        QCOMPARE(desktopLines.size(), 7);
+        std::sort(desktopLines.begin(), desktopLines.end(),
+            [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+        QStringList desktopTexts;
+        for (QQuickItem *line : std::as_const(desktopLines)) {
+            QVERIFY(line->y() > desktopTitle->y());
+            desktopTexts << line->property("text").toString();
+        }
+        for (const char *key : { "**F5**", "**Ctrl+D**", "**Ctrl + колесо мыши**", "**F10**",
+                 "**Влево/Вправо**", "**Двойной щелчок по прогнозу**", "**В выборе города**" })
+            QVERIFY2(desktopTexts.join('\n').contains(QString::fromUtf8(key)),
+                qPrintable(desktopTexts.join('\n')));
+        previous = desktopLines.last();
         auto *ok = item(help, "okButton");
         QCOMPARE(ok->y(), previous->y() + previous->height() + 20);
         QCOMPARE(ok->x() + ok->width(), column->width());

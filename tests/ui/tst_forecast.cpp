@@ -1,6 +1,7 @@
 // The forecast area as a person meets it: looks, touch gestures, zoom.
 #include "base/log.h"
 #include "forecast/forecastview.h"
+#include "home/catalogue.h"
 #include "home/homestate.h"
 #include "uitest.h"
 
@@ -176,21 +177,85 @@ private slots:
         QCOMPARE(app.shell->home().retrievalsStarted(), retrievals);
     }
 
-    void doubleTapChangesNothing()
+    // A double tap (or a double click) shows or hides the legend beside the
+    // forecast, where there is one; it never zooms nor reloads.
+    void doubleTapTogglesTheLegend_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("legend");
+        QTest::newRow("landscape") << QSize(860, 560) << true;
+        QTest::newRow("portrait") << QSize(560, 860) << false;
+    }
+
+    void doubleTapTogglesTheLegend()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, legend);
+        App app(service);
+        QVERIFY(app.load(size));
+        waitForPicture(app);
+        QQuickItem *viewer = app.item("forecastViewer");
+        QQuickItem *panel = app.item("legendPanel");
+        QTRY_COMPARE(panel->isVisible(), legend);
+        const int retrievals = app.shell->home().retrievalsStarted();
+        const auto doubleTap = [&] {
+            const QPoint at = centreOf(viewer);
+            for (int i = 0; i < 2; ++i) {
+                QTest::touchEvent(app.window(), touch).press(0, at);
+                QTest::touchEvent(app.window(), touch).release(0, at);
+            }
+        };
+        doubleTap();
+        QTRY_VERIFY(!panel->isVisible());
+        QTRY_COMPARE(viewer->width(), app.item("mainColumn")->width());
+        QTest::mouseDClick(app.window(), Qt::LeftButton, {}, centreOf(viewer));
+        QTRY_COMPARE(panel->isVisible(), legend);
+        QVERIFY(waitForFrame(app.window()));
+        QCOMPARE(viewer->property("zoom").toReal(), 1.0);
+        QCOMPARE(app.shell->home().retrievalsStarted(), retrievals);
+    }
+
+    // One finger sideways across the unzoomed forecast goes to the previous
+    // (left) or next (right) favourite, as the side buttons do; zoomed in,
+    // the same finger pans.
+    void oneFingerSwipeWalksTheFavourites()
     {
         App app(service);
         QVERIFY(app.load());
         waitForPicture(app);
+        app.state().setFavorites({ 1, 2, 3 });
+        const qint64 first = app.state().cityId();
         QQuickItem *viewer = app.item("forecastViewer");
-        const int retrievals = app.shell->home().retrievalsStarted();
-        QTest::mouseDClick(app.window(), Qt::LeftButton, {}, centreOf(viewer));
-        QTest::touchEvent(app.window(), touch).press(0, centreOf(viewer));
-        QTest::touchEvent(app.window(), touch).release(0, centreOf(viewer));
-        QTest::touchEvent(app.window(), touch).press(0, centreOf(viewer));
-        QTest::touchEvent(app.window(), touch).release(0, centreOf(viewer));
+        const auto swipe = [&](int dx) {
+            QPoint p = centreOf(viewer) - QPoint(dx / 2, 0);
+            QTest::touchEvent(app.window(), touch).press(0, p);
+            for (int i = 0; i < 8; ++i) {
+                p += QPoint(dx / 8, 0);
+                QVERIFY(waitForFrame(app.window()));
+                QTest::touchEvent(app.window(), touch).move(0, p);
+            }
+            QTest::touchEvent(app.window(), touch).release(0, p);
+        };
+        swipe(240);
+        QTRY_VERIFY(app.state().cityId() != first);
+        const qint64 next = app.state().cityId();
+        app.shell->home().catalogue()->showPreviousFavorite();
+        QCOMPARE(app.state().cityId(), first);
+        app.shell->home().catalogue()->showNextFavorite();
+        QCOMPARE(app.state().cityId(), next); // the same step as the button's
+        swipe(-240);
+        QTRY_COMPARE(app.state().cityId(), first);
+
+        // Zoomed in, the finger pans and the city stays.
+        waitForPicture(app);
+        const QPoint p = centreOf(viewer);
+        QWheelEvent wheel(p, app.window()->mapToGlobal(p), QPoint(), QPoint(0, 480), Qt::NoButton,
+            Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(app.window(), &wheel);
+        QTRY_VERIFY(viewer->property("zoom").toReal() > 1.5);
+        swipe(240);
         QVERIFY(waitForFrame(app.window()));
-        QCOMPARE(viewer->property("zoom").toReal(), 1.0);
-        QCOMPARE(app.shell->home().retrievalsStarted(), retrievals);
+        QCOMPARE(app.state().cityId(), first);
     }
 
     // A pinch zooms (at most 5 times); any rebuild brings it back to none.

@@ -7,6 +7,7 @@
 #include "home/mainmenu.h"
 #include "uitest.h"
 
+#include <QAccessible>
 #include <QQuickStyle>
 #include <QSettings>
 #include <QtQml/qqmlextensionplugin.h>
@@ -185,6 +186,67 @@ private slots:
         QTest::keyClick(app.window(), Qt::Key_F10);
         QTRY_VERIFY(app.isShown("mainMenu"));
         QCOMPARE(marked(), QList<int> { 0 });
+    }
+
+    // The keyboard's current row holds the focus, which a screen reader
+    // follows; focus given to a row from outside (an assistive technology's
+    // SetFocus) makes it the row that the keys act on, at this opening and
+    // the next.
+    void focusFollowsTheCurrentRow()
+    {
+        App app(service);
+        QVERIFY(app.load());
+        QTRY_VERIFY(app.state().prefsLoaded() && app.state().citiesCatalogue().has_value());
+        const auto focused = [&app] {
+            const QList<QQuickItem *> entries = menuEntries(app.window());
+            for (int i = 0; i < entries.size(); ++i)
+                if (entries[i]->hasActiveFocus())
+                    return i;
+            return -1;
+        };
+        QTest::keyClick(app.window(), Qt::Key_F10);
+        QTRY_VERIFY(app.isOpen("mainMenu"));
+        QCOMPARE(focused(), 0);
+        QTest::keyClick(app.window(), Qt::Key_Down);
+        QTest::keyClick(app.window(), Qt::Key_Down);
+        QCOMPARE(focused(), 2);
+
+        // As an assistive technology does it.
+        QAccessibleInterface *row
+            = QAccessible::queryAccessibleInterface(menuEntries(app.window())[4]);
+        QVERIFY(row && row->actionInterface());
+        row->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+        QCOMPARE(focused(), 4);
+        QVERIFY(menuEntries(app.window())[4]->property("highlighted").toBool());
+        QTest::keyClick(app.window(), Qt::Key_Up);
+        QCOMPARE(focused(), 3);
+        QTest::keyClick(app.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!app.isShown("mainMenu"));
+
+        QTest::keyClick(app.window(), Qt::Key_F10);
+        QTRY_VERIFY(app.isOpen("mainMenu"));
+        QCOMPARE(focused(), 0);
+        QTest::keyClick(app.window(), Qt::Key_Down);
+        QCOMPARE(focused(), 1);
+        QTest::keyClick(app.window(), Qt::Key_Return); // " Выбрать город"
+        QTRY_VERIFY(app.isOpen("cityChooser"));
+    }
+
+    // Press on a row, as an assistive technology does it, runs its command.
+    void pressOnARow()
+    {
+        App app(service);
+        QVERIFY(app.load());
+        QTRY_VERIFY(app.state().prefsLoaded());
+        openMenu(app);
+        const QList<QQuickItem *> entries = menuEntries(app.window());
+        QAccessibleInterface *about = QAccessible::queryAccessibleInterface(entries.last());
+        QVERIFY(about && about->actionInterface());
+        QVERIFY(about->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+        about->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(app.isOpen("aboutDialog"));
+        QVERIFY(!app.isShown("mainMenu"));
     }
 
     // Keys typed as fast as they come: menu, chooser, then a shortcut the

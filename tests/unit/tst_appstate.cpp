@@ -176,6 +176,15 @@ private slots:
             << QStringList { "--service-url" } << int(A::Error) << defBase << defSettings;
         QTest::newRow("unknown") << QStringList { "--frobnicate" } << int(A::Error) << defBase
                                  << defSettings;
+        QTest::newRow("Qt's options") << QStringList { "-platform", "offscreen", "-qwindowgeometry",
+            "300x400+0+0", "-reverse", "--service-url", "http://127.0.0.1:8080" }
+                                      << int(A::Run) << "http://127.0.0.1:8080" << defSettings;
+        QTest::newRow("Qt's option with =")
+            << QStringList { "-qmljsdebugger=port:3768" } << int(A::Run) << defBase << defSettings;
+        QTest::newRow("short help")
+            << QStringList { "-h" } << int(A::Help) << defBase << defSettings;
+        QTest::newRow("unknown single dash")
+            << QStringList { "-frobnicate" } << int(A::Error) << defBase << defSettings;
     }
 
     void commandLine()

@@ -264,22 +264,18 @@ private slots:
                                               << "Москва" << -1;
         QTest::newRow("Cyrillic capitals lower-cased") << "Омск"
                                                        << "омск" << 0;
-        QTest::newRow("Ё after Я") << "Ёлкино"
-                                   << "Яхрома" << 1;
-        QTest::newRow("ё after я") << "ёж"
-                                   << "яя" << 1;
+        QTest::newRow("ё sorts with е") << "Зелёна-Гура"
+                                        << "Зеленоградск" << -1;
+        QTest::newRow("Ё before Я") << "Ёлкино"
+                                    << "Яхрома" << -1;
+        QTest::newRow("ё after е when all else is equal") << "ёж"
+                                                          << "еж" << 1;
         QTest::newRow("prefix first") << "Омск"
                                       << "Омская" << -1;
-        QTest::newRow("Latin before Cyrillic") << "Zürich"
-                                               << "абакан" << -1;
-        QTest::newRow("ą after s by code unit") << "Dąbrowa"
-                                                << "Daszyna" << 1;
+        QTest::newRow("ą with a") << "Dąbrowa"
+                                  << "Daszyna" << -1;
         QTest::newRow("blank before letters") << "Омск (РФ)"
                                               << "Омская" << -1;
-        // İ lower-cases to i + U+0307 under the full mapping (to i alone
-        // under the simple one, which would put it first).
-        QTest::newRow("full case mapping") << "İa"
-                                           << "ib" << 1;
     }
 
     void nameOrder()

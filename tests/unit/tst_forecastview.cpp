@@ -167,6 +167,102 @@ private slots:
         view.interactionEnded(0, 1500, 0.5);
         QVERIFY(lines.isEmpty());
     }
+
+    // The error mark's words for the failure texts of the requests and the
+    // retrievals.
+    void errorMarkText_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("point API abroad")
+            << "https://devmgramapi.meteo.pl/meteorograms/available answered HTTP 502"
+            << "сервер ответил 502";
+        QTest::newRow("service page")
+            << "The service page answered HTTP 503 and no earlier picture is held"
+            << "сервер ответил 503";
+        QTest::newRow("refused") << "Connection refused"
+                                 << "нет связи с сервером";
+        QTest::newRow("unknown host") << "Host old.meteo.pl not found"
+                                      << "нет связи с сервером";
+        QTest::newRow("no data") << "Transfer timed out after 30 s without data"
+                                 << "сервер не ответил вовремя";
+        QTest::newRow("too slow") << "Request timed out after 60 s"
+                                  << "сервер не ответил вовремя";
+        QTest::newRow("too large") << "Response body exceeds the size limit of 4 MiB"
+                                   << "ответ сервера слишком велик";
+        QTest::newRow("unreadable") << "The service page is not valid text in its character set"
+                                    << "ответ сервера не удалось прочитать";
+        QTest::newRow("no reason") << ""
+                                   << "ответ сервера не удалось прочитать";
+    }
+
+    void errorMarkText()
+    {
+        QFETCH(QString, reason);
+        QFETCH(QString, words);
+        AppState state(defaultEndpoints());
+        ForecastView view(state);
+        QSignalSpy changed(&view, &ForecastView::errorTextChanged);
+        view.showError(reason);
+        QCOMPARE(view.errorText(),
+            QStringLiteral("Не удалось загрузить прогноз: %1. F5 — повторить").arg(words));
+        QCOMPARE(changed.count(), 1);
+        view.showError(reason);
+        QCOMPARE(changed.count(), 1);
+    }
+
+    // A retrieval that hands back the picture on screen brought nothing new:
+    // the picture stays and the user is told; a new picture is no failure.
+    void refreshThatFailedIsTold()
+    {
+        AppState state(defaultEndpoints());
+        state.setRemoteSettings({});
+        ForecastView view(state);
+        QSignalSpy failed(&view, &ForecastView::refreshFailed);
+        const ForecastPicture first { QImage(4, 4, QImage::Format_RGB32), QSize(4, 4), false };
+        view.showPicture(first);
+        QCOMPARE(failed.count(), 0);
+        const QString source = view.pictureSource();
+        view.rebuild();
+        view.showPicture(first);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().first().toString(),
+            QStringLiteral("Не удалось обновить прогноз, показан прежний. F5 — повторить"));
+        QCOMPARE(view.look(), ForecastView::Look::Finished);
+        QCOMPARE(view.pictureSource(), source);
+        view.showPicture({ QImage(4, 4, QImage::Format_RGB32), QSize(4, 4), false });
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(view.pictureSource() != source);
+    }
+
+    // One finger sideways across the unzoomed picture steps through the
+    // favourites; anything shorter or steeper does nothing.
+    void sidewaysSwipes_data()
+    {
+        QTest::addColumn<double>("dx");
+        QTest::addColumn<double>("dy");
+        QTest::addColumn<int>("step"); // 0: none
+        QTest::newRow("left") << -120.0 << 10.0 << -1;
+        QTest::newRow("right") << 120.0 << -10.0 << 1;
+        QTest::newRow("exactly the distance") << 60.0 << 0.0 << 1;
+        QTest::newRow("too short") << -59.0 << 0.0 << 0;
+        QTest::newRow("too steep") << 100.0 << 60.0 << 0;
+        QTest::newRow("down") << 0.0 << 300.0 << 0;
+    }
+
+    void sidewaysSwipes()
+    {
+        QFETCH(double, dx);
+        QFETCH(double, dy);
+        QFETCH(int, step);
+        AppState state(defaultEndpoints());
+        ForecastView view(state);
+        QSignalSpy steps(&view, &ForecastView::favoriteStepRequested);
+        view.swipeEnded(dx, dy);
+        QCOMPARE(steps.count(), step == 0 ? 0 : 1);
+        if (step != 0)
+            QCOMPARE(steps.first().first().toInt(), step);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestForecastView)

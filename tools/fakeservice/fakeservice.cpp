@@ -20,6 +20,7 @@
 
 #include <cmath>
 
+#include "base/http.h"
 #include "latencyproxy.h"
 #include "meteogrampainter.h"
 #include "metnoapi.h"

@@ -17,6 +17,9 @@ struct ForecastPicture
     QSize sourceSize;
     bool cropped = false;
     bool drawn = false;
+    // The picture of an earlier retrieval, handed back because this one
+    // failed: it stays on screen, and the user is told that it is not new.
+    bool kept = false;
 };
 
 } // namespace skyfold

@@ -34,8 +34,7 @@ void ForecastView::rebuild()
 
 void ForecastView::showPicture(const ForecastPicture &picture)
 {
-    if (m_result == Result::Picture && !picture.image.isNull()
-        && picture.image.cacheKey() == m_picture.image.cacheKey()) {
+    if (picture.kept && m_result == Result::Picture) {
         emit refreshFailed(QStringLiteral("Не удалось обновить прогноз, показан прежний. "
                                           "F5 — повторить"));
         refreshLook();

@@ -44,8 +44,10 @@ public:
 
     // A new build of the area: fresh zoom state; the shown result stays.
     void rebuild();
-    // A retrieval that brought nothing new hands back the picture already
-    // shown: it stays, and refreshFailed() says so.
+    // A retrieval that failed hands back the picture already shown (kept):
+    // it stays, and refreshFailed() says so. A picture that is the same as
+    // the one shown but was retrieved anew (a run's answer kept from an
+    // earlier visit) is no failure.
     void showPicture(const ForecastPicture &picture);
     // The reason is the retrieval's own (English) failure text.
     void showError(const QString &reason = {});

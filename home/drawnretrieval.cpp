@@ -54,7 +54,9 @@ Result<ForecastPicture> drawnOutcome(const RetrievalContext &context, const Resu
 {
     if (!drawn && (!context.image.hasImage() || !context.image.isDrawn()))
         return failure(drawn.error());
-    return context.image.picture();
+    ForecastPicture picture = context.image.picture();
+    picture.kept = !drawn;
+    return picture;
 }
 
 } // namespace skyfold

@@ -21,7 +21,9 @@ Result<ForecastPicture> heldPicture(const ImageEx &image, const QString &reason)
 {
     if (!image.hasImage())
         return failure(reason);
-    return image.picture();
+    ForecastPicture picture = image.picture();
+    picture.kept = true;
+    return picture;
 }
 
 } // namespace

@@ -211,8 +211,9 @@ private slots:
         QCOMPARE(changed.count(), 1);
     }
 
-    // A retrieval that hands back the picture on screen brought nothing new:
-    // the picture stays and the user is told; a new picture is no failure.
+    // A retrieval that failed hands back the picture on screen: it stays and
+    // the user is told. The same picture retrieved anew (a kept answer) and
+    // a new picture are no failure.
     void refreshThatFailedIsTold()
     {
         AppState state(defaultEndpoints());
@@ -224,12 +225,17 @@ private slots:
         QCOMPARE(failed.count(), 0);
         const QString source = view.pictureSource();
         view.rebuild();
-        view.showPicture(first);
+        ForecastPicture kept = first;
+        kept.kept = true;
+        view.showPicture(kept);
         QCOMPARE(failed.count(), 1);
         QCOMPARE(failed.first().first().toString(),
             QStringLiteral("Не удалось обновить прогноз, показан прежний. F5 — повторить"));
         QCOMPARE(view.look(), ForecastView::Look::Finished);
         QCOMPARE(view.pictureSource(), source);
+        view.rebuild();
+        view.showPicture(first);
+        QCOMPARE(failed.count(), 1);
         view.showPicture({ QImage(4, 4, QImage::Format_RGB32), QSize(4, 4), false });
         QCOMPARE(failed.count(), 1);
         QVERIFY(view.pictureSource() != source);

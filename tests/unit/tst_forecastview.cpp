@@ -200,8 +200,7 @@ private slots:
     {
         QFETCH(QString, reason);
         QFETCH(QString, words);
-        AppState state(defaultEndpoints());
-        ForecastView view(state);
+        ForecastView view;
         QSignalSpy changed(&view, &ForecastView::errorTextChanged);
         view.showError(reason);
         QCOMPARE(view.errorText(),
@@ -216,9 +215,7 @@ private slots:
     // a new picture are no failure.
     void refreshThatFailedIsTold()
     {
-        AppState state(defaultEndpoints());
-        state.setRemoteSettings({});
-        ForecastView view(state);
+        ForecastView view;
         QSignalSpy failed(&view, &ForecastView::refreshFailed);
         const ForecastPicture first { QImage(4, 4, QImage::Format_RGB32), QSize(4, 4), false };
         view.showPicture(first);
@@ -261,8 +258,7 @@ private slots:
         QFETCH(double, dx);
         QFETCH(double, dy);
         QFETCH(int, step);
-        AppState state(defaultEndpoints());
-        ForecastView view(state);
+        ForecastView view;
         QSignalSpy steps(&view, &ForecastView::favoriteStepRequested);
         view.swipeEnded(dx, dy);
         QCOMPARE(steps.count(), step == 0 ? 0 : 1);

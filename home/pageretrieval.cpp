@@ -16,7 +16,8 @@ namespace {
 constexpr char modelCode[] = "0u";
 constexpr char languageCode[] = "en";
 
-// The holder's picture, or the reason given when it holds none.
+// After a failure: the earlier picture the holder keeps, marked as kept, or
+// the reason when it holds none.
 Result<ForecastPicture> heldPicture(const ImageEx &image, const QString &reason)
 {
     if (!image.hasImage())
@@ -103,7 +104,9 @@ QCoro::Task<Result<ForecastPicture>> PageRetrieval::run(CancelToken *token)
         if (const Result<void> cropped = m_context.image.imageCrop(width, height); !cropped)
             co_return failure(cropped.error());
     }
-    co_return heldPicture(m_context.image, QStringLiteral("The forecast picture could not be had"));
+    if (!m_context.image.hasImage())
+        co_return failure(QStringLiteral("The forecast picture could not be had"));
+    co_return m_context.image.picture();
 }
 
 } // namespace skyfold

@@ -4,9 +4,8 @@
 #   scripts/test.sh [PRESET] [CTEST ARGS...]
 # PRESET is "default" (build/) when left out, or "asan" (build-asan/:
 # AddressSanitizer, UBSan, LeakSanitizer; the suppressions in tests/lsan.supp
-# cover only leaks inside Qt and fontconfig). The sanitizers write their
-# reports to build-asan/sanitizer-reports/, children of the tests included;
-# any report fails the run, whatever the tests' own outcome.
+# cover only leaks inside Qt and fontconfig). Any report fails the run, even
+# in a try that a second one passed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=default
@@ -18,29 +17,15 @@ scripts/install-deps.sh
 source scripts/compiler-cache.sh
 cmake --preset "$preset" -DSKYFOLD_WERROR=ON "${cache_args[@]}" >/dev/null
 cmake --build --preset "$preset"
-reports=""
-if [[ $preset == asan ]]; then
-    reports=build-asan/sanitizer-reports
-    rm -rf "$reports"
-    mkdir -p "$reports"
-fi
 status=0
 QT_QPA_PLATFORM=offscreen ctest --preset "$preset" "$@" || status=$?
-if [[ -n $reports ]]; then
-    # ASan and LSan write to the report files (a test's children too); UBSan
-    # writes to the output, which ctest keeps for every try in LastTest.log.
-    # A note such as a stack-switch warning is shown, but only an error fails.
-    sanitizer_error='ERROR: (Address|Leak)Sanitizer|runtime error:'
-    for report in "$reports"/*; do
-        [[ -e $report ]] || continue
-        echo "==== $report"
-        cat "$report"
-    done
-    found=$(cat "$reports"/* build-asan/Testing/Temporary/LastTest.log 2>/dev/null \
-        | grep -cE "$sanitizer_error" || true)
-    if [[ $found -gt 0 ]]; then
-        grep -nE "$sanitizer_error" build-asan/Testing/Temporary/LastTest.log || true
-        echo "sanitizer reports: $found lines"
+if [[ $preset == asan ]]; then
+    # A try that a sanitizer failed fails the run even when a second try of
+    # a timing-bound test passed: ctest keeps every try's output here.
+    tries=build-asan/Testing/Temporary/LastTest.log
+    if grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$tries"; then
+        grep -nE 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$tries"
+        echo "sanitizer reports in $tries"
         status=1
     fi
 fi

@@ -148,36 +148,27 @@ CommandLine parseCommandLine(const QStringList &arguments, const Endpoints &defa
         }
         result.demo = true;
     }
-    if (parser.isSet(service)) {
-        const QString value = parser.value(service);
-        const std::optional<QString> base = baseAddress(value);
-        if (!base) {
+    // Each address option replaces one base address for the run.
+    const auto takeBase = [&](const QCommandLineOption &option,
+                              std::optional<QString> (*parse)(const QString &), QString &base) {
+        if (!parser.isSet(option))
+            return true;
+        const QString value = parser.value(option);
+        const std::optional<QString> parsed = parse(value);
+        if (!parsed) {
             result.action = CommandLine::Action::Error;
-            result.message = QStringLiteral("--service-url: not an http(s) base address: ") + value;
-            return result;
+            result.message = QStringLiteral("--%1: not an http(s) base address: ")
+                                 .arg(option.names().constFirst())
+                + value;
+            return false;
         }
-        result.endpoints.serviceBase = *base;
-    }
-    if (parser.isSet(points)) {
-        const QString value = parser.value(points);
-        const std::optional<QString> base = baseAddress(value);
-        if (!base) {
-            result.action = CommandLine::Action::Error;
-            result.message = QStringLiteral("--points-url: not an http(s) base address: ") + value;
-            return result;
-        }
-        result.endpoints.pointsBase = *base;
-    }
-    if (parser.isSet(metno)) {
-        const QString value = parser.value(metno);
-        const std::optional<QString> base = baseWithPath(value);
-        if (!base) {
-            result.action = CommandLine::Action::Error;
-            result.message = QStringLiteral("--metno-url: not an http(s) base address: ") + value;
-            return result;
-        }
-        result.endpoints.metnoBase = *base;
-    }
+        base = *parsed;
+        return true;
+    };
+    if (!takeBase(service, baseAddress, result.endpoints.serviceBase)
+        || !takeBase(points, baseAddress, result.endpoints.pointsBase)
+        || !takeBase(metno, baseWithPath, result.endpoints.metnoBase))
+        return result;
     if (parser.isSet(source)) {
         const QString value = parser.value(source);
         result.source = forecastSourceFromName(value);

@@ -56,6 +56,17 @@ bool showsErrorMark(const QImage &shot)
     return false;
 }
 
+// A picture over the middle of the forecast area, where the waiting look and
+// the error mark leave the blue page.
+bool showsPicture(const QImage &shot)
+{
+    int blue = 0;
+    for (int x = shot.width() / 2 - 100; x < shot.width() / 2 + 100; x += 4)
+        for (int y = shot.height() / 2 - 100; y < shot.height() / 2 + 100; y += 4)
+            blue += near(shot.pixelColor(x, y), QColor("#2196F3"), 12) ? 1 : 0;
+    return blue < 50 * 50 / 10;
+}
+
 // The waiting look: the city's name in white over a white spinner, in the
 // middle of the blue area.
 bool showsWaitingLook(const QImage &shot)
@@ -168,6 +179,23 @@ int run(const QString &program, const QStringList &args, QByteArray *out = nullp
     return p.exitCode();
 }
 
+// The first visible window that matches, looked for again until one is
+// there: a search gives up at once on an X error, when a window it queries is
+// destroyed meanwhile, as Qt does with some of its own while it starts.
+QString findWindow(const QStringList &criteria)
+{
+    QString id;
+    const bool found = QTest::qWaitFor(
+        [&] {
+            QByteArray out;
+            run("xdotool", QStringList { "search", "--onlyvisible" } + criteria, &out);
+            id = QString::fromLatin1(out).split('\n', Qt::SkipEmptyParts).value(0);
+            return !id.isEmpty();
+        },
+        15000);
+    return found ? id : QString();
+}
+
 // The application under test.
 class Skyfold
 {
@@ -251,12 +279,7 @@ public:
     // The window as it opened, neither moved nor resized.
     QString rawWindowId(const QString &title = QStringLiteral("Прогноз погоды"))
     {
-        QByteArray out;
-        run("xdotool",
-            { "search", "--sync", "--onlyvisible", "--pid", QString::number(process.processId()),
-                "--name", title },
-            &out);
-        return QString::fromLatin1(out).split('\n', Qt::SkipEmptyParts).value(0);
+        return findWindow({ "--pid", QString::number(process.processId()), "--name", title });
     }
     QRect geometry(const QString &id)
     {
@@ -274,9 +297,7 @@ public:
     {
         if (!window.isEmpty())
             return window;
-        QByteArray out;
-        run("xdotool", { "search", "--sync", "--onlyvisible", "--name", "Прогноз погоды" }, &out);
-        window = QString::fromLatin1(out).split('\n', Qt::SkipEmptyParts).value(0);
+        window = rawWindowId();
         run("xdotool", { "windowmove", "--sync", window, "0", "0" });
         run("xdotool",
             { "windowsize", "--sync", window, QString::number(size.width()),
@@ -367,9 +388,12 @@ class TestEndToEnd : public QObject
     }
     static QPoint menuButton() { return { windowWidth - 20 - 28, windowHeight - 20 - 28 }; }
 
+    // The line comes as the picture is handed to the view, a frame or more
+    // before the window shows it.
     void waitForPicture(Skyfold &app, int from = 0)
     {
         QVERIFY2(app.waitFor("-> Mask: ", from), qPrintable(app.lines.join('\n')));
+        QVERIFY(!app.grabUntil(showsPicture).isNull());
     }
 
 private slots:
@@ -1138,7 +1162,9 @@ private slots:
 
         const int from = first.lines.size();
         Skyfold separate(service, config.path());
-        waitForPicture(separate);
+        // Its own window under the first one, which has been brought forward.
+        QVERIFY(separate.waitFor("-> Mask: "));
+        QVERIFY(!separate.rawWindowId().isEmpty());
         QVERIFY(separate.alive());
         QVERIFY(first.alive());
         QCOMPARE(first.indexOf("-> Another start of the application", from), -1);
@@ -1152,7 +1178,7 @@ private slots:
         const QRect placed(123, 77, 500, 700);
         {
             Skyfold app(service, config.path());
-            waitForPicture(app);
+            QVERIFY(app.waitFor("-> Mask: ")); // a grab would move the window
             const QString id = app.rawWindowId();
             QCOMPARE(app.geometry(id),
                 QRect(360, 82, windowWidth, windowHeight)); // centred on 1280x1024
@@ -1171,7 +1197,7 @@ private slots:
         }
         {
             Skyfold again(service, config.path());
-            waitForPicture(again);
+            QVERIFY(again.waitFor("-> Mask: "));
             QCOMPARE(again.geometry(again.rawWindowId()), placed);
             // The six preference keys stay in their own file.
             QVERIFY(!QSettings(config.filePath("skyfold/skyfold.conf"), QSettings::IniFormat)
@@ -1182,7 +1208,7 @@ private slots:
         damaged.write("[General]\nx=12a\ny=\xff\nwidth=-3\n");
         damaged.close();
         Skyfold afterDamage(service, config.path());
-        waitForPicture(afterDamage);
+        QVERIFY(afterDamage.waitFor("-> Mask: "));
         QCOMPARE(afterDamage.geometry(afterDamage.rawWindowId()),
             QRect(360, 82, windowWidth, windowHeight));
     }

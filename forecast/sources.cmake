@@ -5,6 +5,7 @@ target_sources(skyfold_core PRIVATE
     forecast/forecastpicture.h
     forecast/forecastview.cpp forecast/forecastview.h
     forecast/grid.cpp forecast/grid.h
+    forecast/hourvalues.cpp forecast/hourvalues.h
     forecast/meteogramstyle.h
     forecast/meteogramdrawing.cpp forecast/meteogramdrawing.h
     forecast/metnoforecast.cpp forecast/metnoforecast.h

@@ -24,5 +24,6 @@ target_sources(skyfold_ui PRIVATE
 )
 qt_target_qml_sources(skyfold_ui QML_FILES
     forecast/ForecastArea.qml
+    forecast/HourCard.qml
     forecast/ZoomableViewer.qml
 )

@@ -2,9 +2,12 @@
 // answer and draw from it at 1x (and, for information, at 2x), for the point
 // API's 60-hour answer and MET Norway's nine-day one. Target for each:
 // parse + draw median under 15 ms at 1x. Then the hostile answers of the
-// drawing's tests: no number may make the drawing slow.
+// drawing's tests: no number may make the drawing slow. And the hours in
+// words that go with each drawing (60 cards and the summary), made anew even
+// for a kept drawing: under 2 ms.
 
 #include "bench/benchstats.h"
+#include "forecast/hourvalues.h"
 #include "forecast/meteogramdrawing.h"
 #include "forecast/metnoforecast.h"
 #include "forecast/placetime.h"
@@ -25,6 +28,7 @@ using bench::median;
 namespace {
 
 constexpr double targetMs = 15.0;
+constexpr double hoursTargetMs = 2.0;
 constexpr int warmUp = 3;
 constexpr int runs = 51;
 constexpr int hostileRuns = 11;
@@ -48,7 +52,8 @@ std::optional<bool> measure(
         return std::nullopt;
     }
     const QByteArray body = file.readAll();
-    std::vector<double> parse, draw, both, draw2x;
+    std::vector<double> parse, draw, both, draw2x, words;
+    qsizetype hoursOf = 0;
     for (int i = 0; i < warmUp + runs; ++i) {
         const auto t0 = clock::now();
         const auto forecast = parser(body);
@@ -62,9 +67,12 @@ std::optional<bool> measure(
         const auto t2 = clock::now();
         const meteogram::DrawnMeteogram sharp = meteogram::drawMeteogram(*forecast, place, 2.0);
         const auto t3 = clock::now();
+        const hours::HourTable table
+            = hours::hourTable(*forecast, drawn, place.zone, drawn.axisStart.toSecsSinceEpoch());
+        const auto t4 = clock::now();
         if (drawn.image.size() != meteogram::drawnSize
-            || sharp.image.size() != meteogram::drawnSize * 2) {
-            std::fprintf(stderr, "unexpected picture size\n");
+            || sharp.image.size() != meteogram::drawnSize * 2 || table.summary.isEmpty()) {
+            std::fprintf(stderr, "unexpected picture size or no hours\n");
             return std::nullopt;
         }
         if (i < warmUp)
@@ -73,12 +81,18 @@ std::optional<bool> measure(
         draw.push_back(ms(t1, t2));
         both.push_back(ms(t0, t2));
         draw2x.push_back(ms(t2, t3));
+        words.push_back(ms(t3, t4));
+        hoursOf = table.hours.size();
     }
     std::printf("%s, %lld B, median of %d: parse %.2f ms, draw %.2f ms, "
                 "parse + draw %.2f ms (draw at 2x %.2f ms)\n",
         label, static_cast<long long>(body.size()), runs, median(parse), median(draw), median(both),
         median(draw2x));
-    return median(both) < targetMs;
+    std::printf("%s, median of %d: its %lld hours in words and the summary %.3f ms (target "
+                "under %.0f ms: %s)\n",
+        label, runs, static_cast<long long>(hoursOf), median(words), hoursTargetMs,
+        median(words) < hoursTargetMs ? "met" : "MISSED");
+    return median(both) < targetMs && median(words) < hoursTargetMs;
 }
 
 meteogram::Place placeAt(const QString &name, GeoPoint location)

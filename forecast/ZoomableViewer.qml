@@ -12,6 +12,8 @@ Item {
     property int resetSerial: 0
     default property alias content: surface.data
     readonly property real zoom: surface.scale
+    readonly property real panX: surface.x
+    readonly property real panY: surface.y
 
     signal interactionStarted(int pointerCount)
     signal interactionUpdated(int pointerCount)
@@ -23,6 +25,17 @@ Item {
         surface.scale = 1
         surface.x = 0
         surface.y = 0
+    }
+
+    // Pans the zoomed content so that its x (unzoomed) lies at least margin
+    // inside the viewer.
+    function keepInView(contentX: real, margin: real) {
+        const x = surface.x + contentX * surface.scale
+        if (x < margin)
+            surface.x += margin - x
+        else if (x > viewer.width - margin)
+            surface.x -= x - (viewer.width - margin)
+        clampPan()
     }
 
     // Keeps the zoomed content covering the viewer.

@@ -1,6 +1,7 @@
 #include "forecast/forecastview.h"
 
 #include "base/log.h"
+#include "forecast/hourvalues.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -86,6 +87,41 @@ QString ForecastView::errorMarkText(const QString &reason)
             }
     }
     return QStringLiteral("Не удалось загрузить прогноз: %1. F5 — повторить").arg(words);
+}
+
+QString ForecastView::summary() const
+{
+    return m_picture.hours ? m_picture.hours->summary : QString();
+}
+
+int ForecastView::hourCount() const
+{
+    return m_picture.hours ? int(m_picture.hours->hours.size()) : 0;
+}
+
+int ForecastView::currentHour() const
+{
+    return m_picture.hours ? m_picture.hours->current : -1;
+}
+
+QRectF ForecastView::hourArea() const
+{
+    return m_picture.hours ? m_picture.hours->plotArea : QRectF();
+}
+
+int ForecastView::hourAt(qreal x) const
+{
+    return m_picture.hours ? m_picture.hours->hourAt(x) : -1;
+}
+
+qreal ForecastView::hourX(int hour) const
+{
+    return hour >= 0 && hour < hourCount() ? m_picture.hours->hours[hour].x : 0;
+}
+
+QString ForecastView::hourCard(int hour) const
+{
+    return hour >= 0 && hour < hourCount() ? m_picture.hours->hours[hour].card : QString();
 }
 
 void ForecastView::clearResult()

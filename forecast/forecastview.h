@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QRectF>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -25,6 +26,13 @@ class ForecastView : public QObject
     Q_PROPERTY(int zoomSerial READ zoomSerial NOTIFY zoomSerialChanged)
     // What the error mark says, in words: why, and how to try again.
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    // A drawing of ours told hour by hour (none for a downloaded picture):
+    // what it shows in a few sentences, its hours, the hour now and the
+    // stretch of the drawing (logical pixels) that its plots take.
+    Q_PROPERTY(QString summary READ summary NOTIFY pictureChanged)
+    Q_PROPERTY(int hourCount READ hourCount NOTIFY pictureChanged)
+    Q_PROPERTY(int currentHour READ currentHour NOTIFY pictureChanged)
+    Q_PROPERTY(QRectF hourArea READ hourArea NOTIFY pictureChanged)
 
 public:
     enum class Look { Waiting, Error, Finished };
@@ -52,6 +60,16 @@ public:
     // The reason is the retrieval's own (English) failure text.
     void showError(const QString &reason = {});
     QString errorText() const { return m_errorText; }
+
+    QString summary() const;
+    int hourCount() const;
+    int currentHour() const;
+    QRectF hourArea() const;
+    // The hour nearest to x of the drawing, -1 beside its plots; where hour i
+    // lies, and its card.
+    Q_INVOKABLE int hourAt(qreal x) const;
+    Q_INVOKABLE qreal hourX(int hour) const;
+    Q_INVOKABLE QString hourCard(int hour) const;
     // The error mark's words for a retrieval's failure text.
     static QString errorMarkText(const QString &reason);
     // Forgets the shown result, so that the waiting look stands until the

@@ -395,7 +395,7 @@ void ImageEx::decode()
     m_drawn = false;
 }
 
-void ImageEx::setDrawnPicture(const QImage &image)
+void ImageEx::setDrawnPicture(const QImage &image, std::shared_ptr<const hours::HourTable> hours)
 {
     if (image.isNull())
         throw std::invalid_argument("A drawn picture must have pixels");
@@ -403,6 +403,7 @@ void ImageEx::setDrawnPicture(const QImage &image)
     m_sourceSize = image.deviceIndependentSize().toSize();
     m_cropped = false;
     m_drawn = true;
+    m_hours = std::move(hours);
 }
 
 std::optional<Picture> ImageEx::decodePicture(const QByteArray &bytes)
@@ -514,7 +515,8 @@ ForecastPicture ImageEx::picture() const
     // A picture we drew is already what its PNG would decode to; the round
     // trip would only cost the user-interface thread time at 2x.
     if (m_drawn)
-        return ForecastPicture { m_image->frames.first(), m_sourceSize, false, true };
+        return ForecastPicture { m_image->frames.first(), m_sourceSize, false, true, false,
+            m_hours };
     return ForecastPicture { imageAsPng(), m_sourceSize, m_cropped, m_drawn };
 }
 

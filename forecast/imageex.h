@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -77,8 +78,9 @@ public:
 
     // Holds a meteogram we drew instead of a downloaded one. It keeps its
     // device pixel ratio through the PNG round trip and has no band to crop;
-    // networkBytes stays as the last download left it.
-    void setDrawnPicture(const QImage &image);
+    // networkBytes stays as the last download left it. Its hours go with it.
+    void setDrawnPicture(
+        const QImage &image, std::shared_ptr<const hours::HourTable> hours = nullptr);
 
     // Keeps the rectangle that starts at column 0, row min(120, H - 1), of at
     // most the given size; every frame alike. Fails, the picture left as it
@@ -108,6 +110,7 @@ private:
     QSize m_sourceSize;
     bool m_cropped = false;
     bool m_drawn = false;
+    std::shared_ptr<const hours::HourTable> m_hours;
     int m_lastStatus = 0;
 };
 

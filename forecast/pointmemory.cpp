@@ -30,17 +30,17 @@ void PointMemory::keepAnswer(const PointAnswerKey &key, point::PointForecast ans
     m_answers.insert(key, new point::PointForecast(std::move(answer)));
 }
 
-std::optional<QImage> PointMemory::drawing(const DrawnKey &key) const
+std::optional<meteogram::DrawnMeteogram> PointMemory::drawing(const DrawnKey &key) const
 {
-    if (const QImage *image = m_drawings.object(key))
-        return *image;
+    if (const meteogram::DrawnMeteogram *drawing = m_drawings.object(key))
+        return *drawing;
     return std::nullopt;
 }
 
-void PointMemory::keepDrawing(const DrawnKey &key, const QImage &image)
+void PointMemory::keepDrawing(const DrawnKey &key, const meteogram::DrawnMeteogram &drawing)
 {
     // A drawing larger than the whole budget is not kept (QCache drops it).
-    m_drawings.insert(key, new QImage(image), image.sizeInBytes());
+    m_drawings.insert(key, new meteogram::DrawnMeteogram(drawing), drawing.image.sizeInBytes());
 }
 
 void PointMemory::keepRuns(QList<qint64> runs, qint64 askedAtMillis)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forecast/grid.h"
+#include "forecast/meteogramdrawing.h"
 #include "forecast/pointforecast.h"
 
 #include <QCache>
@@ -65,8 +66,9 @@ public:
     const point::PointForecast *answer(const PointAnswerKey &key) const;
     void keepAnswer(const PointAnswerKey &key, point::PointForecast answer);
 
-    std::optional<QImage> drawing(const DrawnKey &key) const;
-    void keepDrawing(const DrawnKey &key, const QImage &image);
+    // With its layout, from which a view points at its hours.
+    std::optional<meteogram::DrawnMeteogram> drawing(const DrawnKey &key) const;
+    void keepDrawing(const DrawnKey &key, const meteogram::DrawnMeteogram &drawing);
 
     const std::optional<KeptRuns> &runs() const { return m_runs; }
     void keepRuns(QList<qint64> runs, qint64 askedAtMillis);
@@ -76,7 +78,7 @@ public:
 
 private:
     QCache<PointAnswerKey, point::PointForecast> m_answers;
-    QCache<DrawnKey, QImage> m_drawings;
+    QCache<DrawnKey, meteogram::DrawnMeteogram> m_drawings;
     std::optional<KeptRuns> m_runs;
 };
 

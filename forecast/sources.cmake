@@ -5,6 +5,7 @@ target_sources(skyfold_core PRIVATE
     forecast/forecastpicture.h
     forecast/forecastview.cpp forecast/forecastview.h
     forecast/grid.cpp forecast/grid.h
+    forecast/hourvalues.cpp forecast/hourvalues.h
     forecast/meteogramstyle.h
     forecast/meteogramdrawing.cpp forecast/meteogramdrawing.h
     forecast/metnoforecast.cpp forecast/metnoforecast.h
@@ -23,5 +24,6 @@ target_sources(skyfold_ui PRIVATE
 )
 qt_target_qml_sources(skyfold_ui QML_FILES
     forecast/ForecastArea.qml
+    forecast/HourCard.qml
     forecast/ZoomableViewer.qml
 )

@@ -260,6 +260,44 @@ Page {
         enabled: !page.dialogOpen
         onActivated: page.home.catalogue.toggleFavoriteCity()
     }
+    // The card of one hour of a drawn meteogram: Left and Right are the
+    // favourites', so the hours go with Shift.
+    readonly property bool hourKeys: !dialogOpen && forecastArea.visible && forecastArea.hasHours
+    Shortcut {
+        sequence: "Shift+Left"
+        enabled: page.hourKeys
+        onActivated: forecastArea.stepHour(-1)
+    }
+    Shortcut {
+        sequence: "Shift+Right"
+        enabled: page.hourKeys
+        onActivated: forecastArea.stepHour(1)
+    }
+    Shortcut {
+        sequence: "PgUp"
+        enabled: page.hourKeys
+        onActivated: forecastArea.stepHour(-6)
+    }
+    Shortcut {
+        sequence: "PgDown"
+        enabled: page.hourKeys
+        onActivated: forecastArea.stepHour(6)
+    }
+    Shortcut {
+        sequence: "Home"
+        enabled: page.hourKeys
+        onActivated: forecastArea.showHourByKeys(0)
+    }
+    Shortcut {
+        sequence: "End"
+        enabled: page.hourKeys
+        onActivated: forecastArea.showHourByKeys(page.home.forecast.hourCount - 1)
+    }
+    Shortcut {
+        sequence: "Escape"
+        enabled: !page.dialogOpen && forecastArea.hourShown
+        onActivated: forecastArea.hideHour()
+    }
 
     Loader { id: snackLoader }
 }

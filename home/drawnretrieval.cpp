@@ -2,6 +2,7 @@
 
 #include "base/appstate.h"
 #include "base/log.h"
+#include "forecast/hourvalues.h"
 #include "forecast/imageex.h"
 #include "forecast/meteogramdrawing.h"
 #include "forecast/placetime.h"
@@ -31,15 +32,19 @@ void showDrawnMeteogram(RetrievalContext &context, const DrawnPlace &place,
     const QString shownName
         = testData ? place.cityName + QStringLiteral(" — тестовые данные") : place.cityName;
     const DrawnKey drawnKey { key, shownName, meteogram::drawnSize, devicePixelRatio };
-    std::optional<QImage> image = memory ? memory->drawing(drawnKey) : std::nullopt;
-    if (!image) {
-        const meteogram::Place drawnFor { shownName, place.cell, place.centre,
-            zoneForPlace(place.cityName, place.centre) };
-        image = meteogram::drawMeteogram(forecast, drawnFor, devicePixelRatio).image;
+    const QTimeZone zone = zoneForPlace(place.cityName, place.centre);
+    std::optional<meteogram::DrawnMeteogram> drawing
+        = memory ? memory->drawing(drawnKey) : std::nullopt;
+    if (!drawing) {
+        const meteogram::Place drawnFor { shownName, place.cell, place.centre, zone };
+        drawing = meteogram::drawMeteogram(forecast, drawnFor, devicePixelRatio);
         if (memory)
-            memory->keepDrawing(drawnKey, *image);
+            memory->keepDrawing(drawnKey, *drawing);
     }
-    context.image.setDrawnPicture(*image);
+    // Made anew for a kept drawing too: the summary tells of the hour now.
+    context.image.setDrawnPicture(drawing->image,
+        std::make_shared<const hours::HourTable>(
+            hours::hourTable(forecast, *drawing, zone, context.clock() / 1000)));
     // Logical pixels, so that the log, the sizes and the mask do not depend
     // on the screen's scale.
     const QSize size = context.image.sourceSize();

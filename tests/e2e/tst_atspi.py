@@ -4,7 +4,9 @@
 Starts an X server, the AT-SPI bus of this D-Bus session (run the script under
 dbus-run-session), the fake weather service and the application, and judges
 the application with pyatspi, the client library that Orca uses: what is
-announced, what the actions do, and that every control has a name. Keys are
+announced, what the actions do, and that every control has a name; then the
+application again with its own meteogram, whose summary and hour card are
+told. Keys are
 typed through the X server with xdotool. Every wait is for an event or a
 state that can be seen, bounded by a deadline.
 
@@ -198,7 +200,7 @@ class Session:
         with urllib.request.urlopen(f"{self.service}/_fake/set?{target}={mode}") as answer:
             check(answer.status == 200, f"the fake service refused {target}={mode}")
 
-    def start_app(self):
+    def start_app(self, source="picture"):
         env = dict(os.environ)
         env.update({
             "QT_QPA_PLATFORM": "xcb",
@@ -210,8 +212,20 @@ class Session:
         os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
         self.app_process = self.spawn(
             [self.skyfold, "--service-url", self.service, "--settings-url",
-             f"{self.service}/info.brisvane.skyfold.json", "--source", "picture"],
+             f"{self.service}/info.brisvane.skyfold.json", "--source", source,
+             "--points-url", self.service],
             env=env, stdout=subprocess.DEVNULL)
+
+    def stop_app(self):
+        self.app_process.terminate()
+        self.app_process.wait(DEADLINE)
+        self.processes.remove(self.app_process)
+
+    def find_window(self):
+        self.window = self.xdotool("search", "--sync", "--onlyvisible", "--pid",
+                                   str(self.app_process.pid), "--name",
+                                   "Прогноз погоды").split()[0]
+        self.xdotool("windowfocus", "--sync", self.window)
 
     def xdotool(self, *args):
         return subprocess.run(["xdotool", *args], check=True, capture_output=True,
@@ -255,10 +269,7 @@ def run(session):
     session.start_app()
     app = wait_for(session.app, "the application on the AT-SPI bus")
     window = wait_for(lambda: find(app, role=pyatspi.ROLE_FRAME), "the application's window")
-    session.window = session.xdotool("search", "--sync", "--onlyvisible", "--pid",
-                                     str(session.app_process.pid), "--name",
-                                     "Прогноз погоды").split()[0]
-    session.xdotool("windowfocus", "--sync", session.window)
+    session.find_window()
 
     # The window manager ties the window to its launcher by its class.
     wm_class = subprocess.run(["xprop", "-id", session.window, "WM_CLASS"], check=True,
@@ -352,6 +363,82 @@ def run(session):
              "the star unchecked after Toggle")
 
 
+class Names:
+    """The names an object was given while it was on the screen, as a screen
+    reader hears of them: with the focus, or changed while it had it."""
+
+    def __init__(self, role):
+        self.role = role
+        self.names = []
+        pyatspi.Registry.registerEventListener(
+            self.on_event, "object:state-changed", "object:property-change:accessible-name")
+
+    def on_event(self, event):
+        try:
+            if event.source.getRole() != self.role:
+                return
+            focused = event.type == "object:state-changed:focused" and event.detail1 == 1
+            if focused or event.type == "object:property-change:accessible-name":
+                if not self.names or self.names[-1] != event.source.name:
+                    self.names.append(event.source.name)
+        except GLib.GError:
+            pass  # gone while it was read
+
+    def wait_for(self, count):
+        wait_for(lambda: len(self.names) >= count, f"{count} names heard (heard {self.names})")
+
+
+def hours(session):
+    """Our own meteogram: its summary as the picture's description, and the
+    hour card told as the keys move it."""
+    session.start_app("point")
+    app = wait_for(session.app, "the application with the point source")
+    window = wait_for(lambda: find(app, role=pyatspi.ROLE_FRAME), "its window")
+    session.find_window()
+    picture = wait_for(lambda: find(window, role=pyatspi.ROLE_IMAGE,
+                                    name="Метеограмма для г. Калининград (РФ)"),
+                       "the drawn meteogram")
+    summary = wait_for(lambda: picture.description, "the picture's description")
+    check(summary.startswith("Сейчас ") and summary.endswith("."),
+          f"the summary reads '{summary}'")
+    check("Давление " in summary and ("Без осадков." in summary or " мм/ч." in summary),
+          f"the summary leaves out the pressure or the precipitation: '{summary}'")
+
+    # The pointer off the window, so that only the keys choose the hour.
+    session.xdotool("mousemove", "--window", session.window, "900", "430")
+    wait_for(lambda: find(window, role=pyatspi.ROLE_TOOL_TIP) is None, "no card under the pointer")
+    cards = Names(pyatspi.ROLE_TOOL_TIP)
+    session.keys("shift+Right")
+    cards.wait_for(1)
+    now = cards.names[0]
+    lines = now.split("\n")
+    check(len(lines) >= 6 and lines[1].startswith("Температура: "), f"the card reads '{now}'")
+    # The card of the hour now agrees with the summary's first sentence.
+    temperature = lines[1][len("Температура: "):].split(",")[0]
+    wind = next(line for line in lines if line.startswith("Ветер: "))[len("Ветер: "):]
+    wind = wind.split(", порывы")[0]
+    expected = f"Сейчас {temperature}, " + (wind if wind == "штиль" else f"ветер {wind}") + "."
+    check(summary.startswith(expected), f"the summary '{summary}' does not begin '{expected}'")
+    card = find(window, role=pyatspi.ROLE_TOOL_TIP)
+    check(card is not None and card.getState().contains(pyatspi.STATE_FOCUSED),
+          "the card shown by the keys does not hold the focus")
+
+    # Each step is told anew, an hour later.
+    session.keys("shift+Right")
+    cards.wait_for(2)
+    check(cards.names[1] != now and cards.names[1].split("\n")[0] != lines[0],
+          f"the next hour was told as '{cards.names[1]}'")
+    session.keys("Escape")
+    wait_for(lambda: find(window, role=pyatspi.ROLE_TOOL_TIP) is None, "the card to go")
+
+    # The pointer in the middle of the drawing shows it, off the window hides it.
+    session.xdotool("mousemove", "--window", session.window, "280", "430")
+    wait_for(lambda: find(window, role=pyatspi.ROLE_TOOL_TIP), "the card under the pointer")
+    check(not unnamed(window), f"without a name with the card: {unnamed(window)}")
+    session.xdotool("mousemove", "--window", session.window, "900", "430")
+    wait_for(lambda: find(window, role=pyatspi.ROLE_TOOL_TIP) is None, "the card to go")
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__)
@@ -366,6 +453,8 @@ def main():
     session = Session(*sys.argv[1:])
     try:
         run(session)
+        session.stop_app()
+        hours(session)
     except Failure as failure:
         print(f"FAIL: {failure}")
         return 1

@@ -3,6 +3,7 @@
 // window under Xvfb, driven with the mouse and the keyboard (xdotool), and
 // judged by its log lines and by screenshots of its window.
 #include "forecast/grid.h"
+#include "forecast/hourvalues.h"
 #include "forecast/meteogramdrawing.h"
 #include "forecast/pointforecast.h"
 #include "tools/fakeservice/fakeservice.h"
@@ -388,6 +389,14 @@ class TestEndToEnd : public QObject
     }
     static QPoint menuButton() { return { windowWidth - 20 - 28, windowHeight - 20 - 28 }; }
 
+    // The point source, all on the fake service.
+    QStringList pointArgs() const
+    {
+        const QString base = service.baseUrl().toString();
+        return { "--service-url", base, "--settings-url", service.settingsUrl().toString(),
+            "--source", "point", "--points-url", base };
+    }
+
     // The line comes as the picture is handed to the view, a frame or more
     // before the window shows it.
     void waitForPicture(Skyfold &app, int from = 0)
@@ -672,9 +681,7 @@ private slots:
     {
         QTemporaryDir config;
         const QString base = service.baseUrl().toString();
-        Skyfold app(service, config.path(),
-            { "--service-url", base, "--settings-url", service.settingsUrl().toString(), "--source",
-                "point", "--points-url", base });
+        Skyfold app(service, config.path(), pointArgs());
         waitForPicture(app);
         const skyfold::GeoPoint centre = skyfold::centreOf({ 339, 241 });
         const QString lat = skyfold::coordinateText(centre.lat);
@@ -758,6 +765,100 @@ private slots:
             before.pixelColor(at(QPointF(
                 drawn.panels[0].plotRect.left() + 0.5, drawn.panels[0].plotRect.center().y()))));
         QVERIFY(!showsErrorMark(after));
+    }
+
+    // The hour card of the drawn meteogram, with the pointer and the keys
+    // through the X server: a line down the plots at the hour, a dark card
+    // beside it that leaves the line in sight, gone with Escape.
+    void hourCard()
+    {
+        QTemporaryDir config;
+        Skyfold app(service, config.path(), pointArgs());
+        waitForPicture(app);
+        QVERIFY(app.waitFor("-> Screen size: Size(560.0, 860.0)"));
+        const skyfold::GeoPoint centre = skyfold::centreOf({ 339, 241 });
+        const auto answer = skyfold::point::parsePointForecast(
+            service.pointBody(centre.lat, centre.lon, service.modelRun().toSecsSinceEpoch()));
+        QVERIFY(answer.has_value());
+        const auto drawn = skyfold::meteogram::drawMeteogram(
+            *answer, { QStringLiteral("Калининград (РФ)"), { 339, 241 }, centre, {} });
+        const skyfold::hours::HourTable table = skyfold::hours::hourTable(*answer, drawn, {}, 0);
+        QVERIFY(table.hours.size() > 20);
+
+        // The drawing shown at 1:1 right under the title line, centred (the
+        // waiting look's white name is in the middle).
+        int top = 0;
+        QImage shot = app.grabUntil([&top](const QImage &image) {
+            for (top = 0; top < 100; ++top)
+                if (near(image.pixelColor(windowWidth / 2, top), QColor("#FFFFFF"), 4))
+                    return true;
+            return false;
+        });
+        QVERIFY2(!shot.isNull(), "no white header band below the title line");
+        const int left = (windowWidth - skyfold::meteogram::drawnSize.width()) / 2;
+        const QRectF plots = table.plotArea.translated(left, top);
+        const auto xOf = [&](int hour) { return left + table.hours[hour].x; };
+        // The rows of the plots in which a column holds the line's colour.
+        const auto lineRows = [&](const QImage &image, qreal x) {
+            int rows = 0;
+            for (int y = int(plots.top()) + 2; y < int(plots.bottom()) - 2; ++y)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (near(image.pixelColor(qRound(x - 0.5) + dx, y), QColor("#116682"), 30)) {
+                        ++rows;
+                        break;
+                    }
+            return rows;
+        };
+        const int tall = int(plots.height()) - 4;
+        const auto showsLineAt = [&](qreal x) {
+            // The floating buttons lie over the last hours.
+            return [&, x](const QImage &image) { return lineRows(image, x) > tall * 3 / 4; };
+        };
+        // The card: dark, beside the line (8 px away) near the pointer.
+        const auto darkIn = [](const QImage &image, QRect r) {
+            int dark = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    dark += image.pixelColor(x, y).lightness() < 90 ? 1 : 0;
+            return dark * 2 > r.width() * r.height();
+        };
+        QVERIFY(lineRows(shot, xOf(10)) < tall / 4);
+
+        // A person's sweep from the left edge across the first hours.
+        const int y = int(plots.top() + plots.height() * 0.3);
+        for (int hour = 0; hour <= 10; hour += 2)
+            run("xdotool",
+                { "mousemove", "--window", app.windowId(), QString::number(qRound(xOf(hour))),
+                    QString::number(y) });
+        shot = app.grabUntil(showsLineAt(xOf(10)));
+        QVERIFY2(!shot.isNull(), "no line at the hovered hour");
+        QVERIFY(darkIn(shot, QRect(qRound(xOf(10)) + 12, y + 20, 40, 20)));
+        shot.save(QDir(screensDir).filePath("hour-card.png"));
+
+        // The keys take it on from there, a step at a time.
+        app.keys({ "shift+Right", "shift+Right" });
+        QVERIFY(!app.grabUntil(showsLineAt(xOf(12))).isNull());
+        app.keys({ "End" });
+        shot = app.grabUntil(showsLineAt(xOf(int(table.hours.size()) - 1)));
+        QVERIFY(!shot.isNull());
+        // At the right edge the card goes to the left of the line.
+        QVERIFY(darkIn(shot,
+            QRect(qRound(xOf(int(table.hours.size()) - 1)) - 40, int(plots.top()) + 12, 30, 20)));
+        app.keys({ "Escape" });
+        QVERIFY(!app.grabUntil([&](const QImage &image) {
+                        return lineRows(image, xOf(int(table.hours.size()) - 1)) < tall / 4;
+                    })
+                     .isNull());
+
+        // Off the drawing the card goes.
+        run("xdotool",
+            { "mousemove", "--window", app.windowId(), QString::number(qRound(xOf(20))),
+                QString::number(y) });
+        QVERIFY(!app.grabUntil(showsLineAt(xOf(20))).isNull());
+        run("xdotool", { "mousemove", "--window", app.windowId(), "700", "300" });
+        QVERIFY(
+            !app.grabUntil([&](const QImage &image) { return lineRows(image, xOf(20)) < tall / 4; })
+                 .isNull());
     }
 
     // Stepping through the favourites and back asks each place's meteogram

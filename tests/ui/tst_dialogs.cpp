@@ -336,7 +336,7 @@ private slots:
         for (QQuickItem *child : column->childItems())
             if (child->objectName() == QLatin1String("desktopLine"))
                 desktopLines << child;
-        QCOMPARE(desktopLines.size(), 7);
+        QCOMPARE(desktopLines.size(), 9);
         std::sort(desktopLines.begin(), desktopLines.end(),
             [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
         QStringList desktopTexts;
@@ -345,7 +345,8 @@ private slots:
             desktopTexts << line->property("text").toString();
         }
         for (const char *key : { "**F5**", "**Ctrl+D**", "**Ctrl + колесо мыши**", "**F10**",
-                 "**Влево/Вправо**", "**Двойной щелчок по прогнозу**", "**В выборе города**" })
+                 "**Влево/Вправо**", "**Двойной щелчок по прогнозу**", "**В выборе города**",
+                 "**Shift+Влево/Вправо**", "**PgUp/PgDn**", "**Home/End**", "**Esc**" })
             QVERIFY2(desktopTexts.join('\n').contains(QString::fromUtf8(key)),
                 qPrintable(desktopTexts.join('\n')));
         previous = desktopLines.last();

@@ -95,14 +95,16 @@ private slots:
     {
         PointMemory memory;
         const QSize size(560, 820);
-        QImage image(size * 2, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        const qsizetype fits = PointMemory::drawingBytes / image.sizeInBytes();
+        meteogram::DrawnMeteogram drawing;
+        drawing.image = QImage(size * 2, QImage::Format_ARGB32_Premultiplied);
+        drawing.image.fill(Qt::white);
+        drawing.hourWidth = 8; // the layout is kept with the pixels
+        const qsizetype fits = PointMemory::drawingBytes / drawing.image.sizeInBytes();
         QVERIFY(fits >= 8); // at 2×, a handful of favourites at least
         for (int place = 0; place <= fits; ++place)
-            memory.keepDrawing({ keyFor(place), QStringLiteral("P"), size, 2.0 }, image);
+            memory.keepDrawing({ keyFor(place), QStringLiteral("P"), size, 2.0 }, drawing);
         QVERIFY(!memory.drawing({ keyFor(0), QStringLiteral("P"), size, 2.0 }));
-        QVERIFY(memory.drawing({ keyFor(fits), QStringLiteral("P"), size, 2.0 }));
+        QCOMPARE(memory.drawing({ keyFor(fits), QStringLiteral("P"), size, 2.0 })->hourWidth, 8.0);
         // Another size, scale or place is another drawing.
         QVERIFY(!memory.drawing({ keyFor(fits), QStringLiteral("P"), QSize(600, 820), 2.0 }));
         QVERIFY(!memory.drawing({ keyFor(fits), QStringLiteral("P"), size, 1.0 }));

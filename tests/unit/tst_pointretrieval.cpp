@@ -10,6 +10,7 @@
 #include "base/sourcechoice.h"
 #include "forecast/forecastview.h"
 #include "forecast/grid.h"
+#include "forecast/hourvalues.h"
 #include "forecast/meteogramdrawing.h"
 #include "home/homestate.h"
 #include "retrievaltest.h"
@@ -137,6 +138,11 @@ private slots:
         QCOMPARE(home->lastLoadMillis(), now);
         QCOMPARE(ForecastView::maskFor(o.picture.sourceSize.width()),
             QStringLiteral("assets/images/transp_mask.png"));
+        // Its hours in words, told from the moment of the retrieval.
+        QVERIFY(o.picture.hours);
+        QCOMPARE(o.picture.hours->hours.size(), 60);
+        QCOMPARE(o.picture.hours->hours.at(o.picture.hours->current).time, newestSecs + 5 * 3600);
+        QVERIFY(o.picture.hours->summary.startsWith(QStringLiteral("Сейчас ")));
     }
 
     // A demonstration's meteogram names its data as test data in its title
@@ -271,6 +277,7 @@ private slots:
         QCOMPARE(service.requests(Target::Points).size(), 3);
 
         goTo("Варшава (Польша)", "406", "250");
+        now += 2 * 3600 * 1000;
         const Outcome back = retrieve(*home);
         QVERIFY(!back.failed);
         QCOMPARE(lines.size(), 3);
@@ -281,6 +288,11 @@ private slots:
         QCOMPARE(lines.at(2), QStringLiteral("-> Image size: 560x820"));
         QCOMPARE(service.requests(Target::Points).size(), 3);
         QCOMPARE(back.picture.image.cacheKey(), warsaw.picture.image.cacheKey());
+        // The kept drawing's hours lie where they were; the hour now has moved on.
+        QVERIFY(back.picture.hours && warsaw.picture.hours);
+        QCOMPARE(back.picture.hours->hours.size(), warsaw.picture.hours->hours.size());
+        QCOMPARE(back.picture.hours->hours.last().x, warsaw.picture.hours->hours.last().x);
+        QCOMPARE(back.picture.hours->current, warsaw.picture.hours->current + 2);
         QCOMPARE(state().forecastRunStamp(), QStringLiteral("2026103112"));
 
         // F5 with the run unchanged: one round trip, the kept drawing.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/pngencoder.h"
 #include "base/result.h"
 #include "forecast/forecastpicture.h"
 
@@ -25,17 +26,6 @@ public:
     NoPictureError()
         : std::logic_error("The holder has no picture")
     { }
-};
-
-// A decoded raster picture: one frame, or several for an animated source.
-struct Picture
-{
-    QList<QImage> frames; // all of one size and pixel format
-    QList<int> delaysMs; // one per frame; 0 for a still picture
-    int loopCount = 0; // plays of the whole animation; 0 = forever
-
-    int width() const { return frames.isEmpty() ? 0 : frames.first().width(); }
-    int height() const { return frames.isEmpty() ? 0 : frames.first().height(); }
 };
 
 // Holder of the forecast picture: download, decode by content, crop off the
@@ -110,9 +100,5 @@ private:
     bool m_drawn = false;
     int m_lastStatus = 0;
 };
-
-// Writes frames as an animated PNG (acTL / fcTL / fdAT around frames that Qt
-// encodes). A single frame gives a plain PNG.
-QByteArray encodeAnimatedPng(const Picture &picture);
 
 } // namespace skyfold

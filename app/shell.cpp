@@ -10,8 +10,8 @@
 #include "base/sourcechoice.h"
 #include "base/startup.h"
 #include "forecast/blended.h"
-#include "forecast/forecastview.h"
 #include "forecast/imageprovider.h"
+#include "forecast/servicepicture.h"
 #include "home/catalogue.h"
 #include "home/citychooser.h"
 #include "home/homestate.h"
@@ -164,10 +164,11 @@ bool Shell::load(QQmlApplicationEngine &engine)
     m_window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     if (!m_window)
         return false;
-    // The service's meteogram is 540 pixels wide: its mask is decoded on
-    // another core while the first frame is drawn and the page is fetched.
+    // The service's meteogram is mostly the narrow one: its mask is decoded
+    // on another core while the first frame is drawn and the page is fetched.
     if (m_parts->source->current() == ForecastSource::Picture)
-        BlendModeWidget::decodeAhead(ForecastView::maskFor(540), m_window->devicePixelRatio());
+        BlendModeWidget::decodeAhead(
+            servicepicture::maskFor(servicepicture::narrowWidth), m_window->devicePixelRatio());
     // A drawn meteogram is drawn for the screen the window is on; a move to
     // a screen of another scale draws it anew.
     MyHomePageState *home = m_parts->home.get();

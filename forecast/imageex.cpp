@@ -1,6 +1,7 @@
 #include "forecast/imageex.h"
 
 #include "base/http.h"
+#include "forecast/servicepicture.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -14,9 +15,6 @@
 namespace skyfold {
 
 namespace {
-
-// The service's advertising band.
-constexpr int adsBandRows = 120;
 
 constexpr qint64 allocationLimitBytes = qint64(ImageEx::allocationLimitMb) * 1024 * 1024;
 
@@ -222,7 +220,7 @@ Result<void> ImageEx::imageCrop(int width, int height)
     if (width < 1 || height < 1)
         throw std::invalid_argument("A crop must keep at least one pixel");
     const int x = 0;
-    const int y = std::min(adsBandRows, m_image->height() - 1);
+    const int y = std::min(servicepicture::bandRows, m_image->height() - 1);
     const QRect rect(
         x, y, std::min(width, m_image->width() - x), std::min(height, m_image->height() - y));
 

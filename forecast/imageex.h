@@ -70,7 +70,7 @@ public:
     // networkBytes stays as the last download left it.
     void setDrawnPicture(const QImage &image);
 
-    // Keeps the rectangle that starts at column 0, row min(120, H - 1), of at
+    // Keeps the rectangle that starts at column 0, row min(servicepicture::bandRows, H - 1), of at
     // most the given size; every frame alike. Fails, the picture left as it
     // was, when the memory for the cropped frames cannot be had. Throws
     // NoPictureError, and std::invalid_argument for a size below one pixel.

@@ -11,6 +11,7 @@ target_sources(skyfold_core PRIVATE
     forecast/placetime.cpp forecast/placetime.h
     forecast/pointforecast.cpp forecast/pointforecast.h
     forecast/pointmemory.cpp forecast/pointmemory.h
+    forecast/servicepicture.cpp forecast/servicepicture.h
 )
 target_sources(skyfold_ui PRIVATE
     forecast/blended.cpp forecast/blended.h

@@ -11,6 +11,7 @@
 #include "forecast/forecastview.h"
 #include "forecast/grid.h"
 #include "forecast/meteogramdrawing.h"
+#include "forecast/servicepicture.h"
 #include "home/homestate.h"
 #include "retrievaltest.h"
 #include "tools/fakeservice/fakeservice.h"
@@ -135,7 +136,7 @@ private slots:
         QCOMPARE(state().imageHeight(), 820);
         QCOMPARE(state().forecastRunStamp(), QStringLiteral("2026103112"));
         QCOMPARE(home->lastLoadMillis(), now);
-        QCOMPARE(ForecastView::maskFor(o.picture.sourceSize.width()),
+        QCOMPARE(servicepicture::maskFor(o.picture.sourceSize.width()),
             QStringLiteral("assets/images/transp_mask.png"));
     }
 

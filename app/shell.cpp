@@ -85,13 +85,15 @@ Shell::Shell(const Options &options, QObject *parent)
     home->setTestData(options.demo);
 
     // Commands that change the preferences save them, then rebuild the page.
-    connect(p.catalogue.get(), &Catalogue::saveRequested, home, &MyHomePageState::_savePreferences);
+    Preferences *preferences = p.preferences.get();
+    connect(
+        p.catalogue.get(), &Catalogue::saveRequested, preferences, &Preferences::_savePreferences);
     connect(p.catalogue.get(), &Catalogue::reloadRequested, home, &MyHomePageState::reload);
-    connect(p.menu.get(), &MainMenu::saveRequested, home, &MyHomePageState::_savePreferences);
+    connect(p.menu.get(), &MainMenu::saveRequested, preferences, &Preferences::_savePreferences);
     connect(p.menu.get(), &MainMenu::reloadRequested, home, &MyHomePageState::reload);
     connect(p.menu.get(), &MainMenu::refreshRequested, home, &MyHomePageState::refresh);
-    connect(p.chooser.get(), &CityChooserModel::saveRequested, home,
-        &MyHomePageState::_savePreferences);
+    connect(p.chooser.get(), &CityChooserModel::saveRequested, preferences,
+        &Preferences::_savePreferences);
     connect(p.chooser.get(), &CityChooserModel::reloadRequested, home, &MyHomePageState::reload);
     // Only the service's picture has an address template: a drawn source
     // would give up a retrieval under way for nothing.

@@ -42,8 +42,8 @@ class TestMetnoRetrieval : public QObject
     {
         return fixture->dir.filePath(QStringLiteral("cache/metno-54.6227_20.5742"));
     }
-    test::Outcome metno() { return test::retrieveWith(*home, &MyHomePageState::_getMetno); }
-    test::Outcome autoSource() { return test::retrieveWith(*home, &MyHomePageState::_getAuto); }
+    test::Outcome metno() { return test::retrieveWith(*home, test::HomeStateAccess::getMetno); }
+    test::Outcome autoSource() { return test::retrieveWith(*home, test::HomeStateAccess::getAuto); }
 
     HttpResponse ask(const QString &url, const HttpHeaders &headers)
     {

@@ -31,7 +31,7 @@ using test::Outcome;
 
 Outcome retrieve(MyHomePageState &home)
 {
-    return test::retrieveWith(home, &MyHomePageState::_getPoint);
+    return test::retrieveWith(home, test::HomeStateAccess::getPoint);
 }
 
 const QDateTime newestRun(QDate(2026, 10, 31), QTime(12, 0), QTimeZone::utc());
@@ -311,7 +311,7 @@ private slots:
     {
         bool downloaded = false;
         [](MyHomePageState &h, bool &done) -> QCoro::Task<> {
-            done = (co_await h._getPage()).has_value();
+            done = (co_await (h.*test::HomeStateAccess::getPage)(nullptr)).has_value();
         }(*home, downloaded);
         QTRY_VERIFY(downloaded);
         QVERIFY(home->forecastImage().hasImage());

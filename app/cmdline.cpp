@@ -105,7 +105,8 @@ CommandLine parseCommandLine(const QStringList &arguments, const Endpoints &defa
     parser.addOption(version);
     parser.addOption(service);
     parser.addOption(settings);
-    parser.addOption(demo);
+    if (SKYFOLD_DEMO)
+        parser.addOption(demo);
     parser.addOption(source);
     parser.addOption(points);
     parser.addOption(metno);
@@ -137,7 +138,7 @@ CommandLine parseCommandLine(const QStringList &arguments, const Endpoints &defa
     // Help and version have returned above: whatever option is left shapes
     // this run, options added later included.
     result.separateInstance = !parser.optionNames().isEmpty();
-    if (parser.isSet(demo)) {
+    if (SKYFOLD_DEMO && parser.isSet(demo)) {
         if (parser.isSet(service) || parser.isSet(settings) || parser.isSet(points)
             || parser.isSet(metno)) {
             result.action = CommandLine::Action::Error;

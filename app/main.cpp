@@ -2,10 +2,13 @@
 #include "app/shell.h"
 #include "app/singleinstance.h"
 #include "app/windowkeeper.h"
+#include "base/buildsettings.h"
 #include "base/endpoints.h"
 #include "base/log.h"
 #include "base/pngasset.h"
-#include "tools/fakeservice/fakeservice.h"
+#if SKYFOLD_DEMO
+#include "demo/demoservice.h"
+#endif
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -76,9 +79,10 @@ int main(int argc, char *argv[])
     // The demonstration serves made-up pictures, stamped as such, from
     // inside this process.
     skyfold::Endpoints endpoints = command.endpoints;
-    std::unique_ptr<skyfold::fake::FakeWeatherService> demoService;
+#if SKYFOLD_DEMO
+    std::unique_ptr<skyfold::demo::DemoService> demoService;
     if (command.demo) {
-        demoService = std::make_unique<skyfold::fake::FakeWeatherService>();
+        demoService = std::make_unique<skyfold::demo::DemoService>();
         demoService->setTestDataStamp(true);
         if (demoService->listen() == 0) {
             std::fputs("skyfold: the demonstration service cannot listen on 127.0.0.1\n", stderr);
@@ -89,6 +93,7 @@ int main(int argc, char *argv[])
         endpoints.pointsBase = demoService->baseUrl().toString();
         endpoints.metnoBase = demoService->metnoBase();
     }
+#endif
 
     // The icon fonts are registered on another core while the shell is
     // built. Every path from here goes through the shell's load, which waits

@@ -10,8 +10,8 @@
 #include "base/sourcechoice.h"
 #include "base/startup.h"
 #include "forecast/blended.h"
-#include "forecast/forecastview.h"
 #include "forecast/imageprovider.h"
+#include "forecast/servicepicture.h"
 #include "home/catalogue.h"
 #include "home/citychooser.h"
 #include "home/homestate.h"
@@ -85,13 +85,15 @@ Shell::Shell(const Options &options, QObject *parent)
     home->setTestData(options.demo);
 
     // Commands that change the preferences save them, then rebuild the page.
-    connect(p.catalogue.get(), &Catalogue::saveRequested, home, &MyHomePageState::_savePreferences);
+    Preferences *preferences = p.preferences.get();
+    connect(
+        p.catalogue.get(), &Catalogue::saveRequested, preferences, &Preferences::_savePreferences);
     connect(p.catalogue.get(), &Catalogue::reloadRequested, home, &MyHomePageState::reload);
-    connect(p.menu.get(), &MainMenu::saveRequested, home, &MyHomePageState::_savePreferences);
+    connect(p.menu.get(), &MainMenu::saveRequested, preferences, &Preferences::_savePreferences);
     connect(p.menu.get(), &MainMenu::reloadRequested, home, &MyHomePageState::reload);
     connect(p.menu.get(), &MainMenu::refreshRequested, home, &MyHomePageState::refresh);
-    connect(p.chooser.get(), &CityChooserModel::saveRequested, home,
-        &MyHomePageState::_savePreferences);
+    connect(p.chooser.get(), &CityChooserModel::saveRequested, preferences,
+        &Preferences::_savePreferences);
     connect(p.chooser.get(), &CityChooserModel::reloadRequested, home, &MyHomePageState::reload);
     // Only the service's picture has an address template: a drawn source
     // would give up a retrieval under way for nothing.
@@ -164,10 +166,11 @@ bool Shell::load(QQmlApplicationEngine &engine)
     m_window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     if (!m_window)
         return false;
-    // The service's meteogram is 540 pixels wide: its mask is decoded on
-    // another core while the first frame is drawn and the page is fetched.
+    // The service's meteogram is mostly the narrow one: its mask is decoded
+    // on another core while the first frame is drawn and the page is fetched.
     if (m_parts->source->current() == ForecastSource::Picture)
-        BlendModeWidget::decodeAhead(ForecastView::maskFor(540), m_window->devicePixelRatio());
+        BlendModeWidget::decodeAhead(
+            servicepicture::maskFor(servicepicture::narrowWidth), m_window->devicePixelRatio());
     // A drawn meteogram is drawn for the screen the window is on; a move to
     // a screen of another scale draws it anew.
     MyHomePageState *home = m_parts->home.get();

@@ -13,6 +13,7 @@ target_sources(skyfold_core PRIVATE
     base/linklauncher.cpp base/linklauncher.h
     base/log.cpp base/log.h
     base/pngasset.cpp base/pngasset.h
+    base/pngencoder.cpp base/pngencoder.h
     base/remotesettings.cpp base/remotesettings.h
     base/result.h
     base/snackbarhandle.cpp base/snackbarhandle.h
@@ -21,6 +22,11 @@ target_sources(skyfold_core PRIVATE
     base/startup.cpp base/startup.h
     base/theme.h
 )
+# The PNG encoder writes through libpng and checksums the chunks of animated
+# PNGs with zlib.
+find_package(PNG REQUIRED)
+find_package(ZLIB REQUIRED)
+target_link_libraries(skyfold_core PRIVATE PNG::PNG ZLIB::ZLIB)
 target_sources(skyfold_ui PRIVATE
     base/elevationshadow.cpp base/elevationshadow.h
 )

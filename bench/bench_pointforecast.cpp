@@ -4,8 +4,8 @@
 // Target: median under 1 ms for the 60-hour answer.
 
 #include "bench/benchstats.h"
+#include "demo/pointapi.h"
 #include "forecast/pointforecast.h"
-#include "tools/fakeservice/pointapi.h"
 
 #include <QCoreApplication>
 #include <QTimeZone>
@@ -48,12 +48,12 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QDateTime run(QDate(2026, 10, 31), QTime(12, 0), QTimeZone::utc());
-    const fake::pointapi::Request warsaw { 52.2298, 21.0117, run.toSecsSinceEpoch() };
+    const demo::pointapi::Request warsaw { 52.2298, 21.0117, run.toSecsSinceEpoch() };
     const QByteArray plain
-        = fake::pointapi::meteogramBody(warsaw, run, fake::pointapi::Variant::Normal);
+        = demo::pointapi::meteogramBody(warsaw, run, demo::pointapi::Variant::Normal);
     const QByteArray withNan
-        = fake::pointapi::meteogramBody(warsaw, run, fake::pointapi::Variant::NanTokens);
-    const QByteArray runList = fake::pointapi::runsBody(run, false);
+        = demo::pointapi::meteogramBody(warsaw, run, demo::pointapi::Variant::NanTokens);
+    const QByteArray runList = demo::pointapi::runsBody(run, false);
 
     const double answer = medianMs([&] { return point::parsePointForecast(plain).has_value(); });
     const double nanAnswer

@@ -10,6 +10,7 @@
 #include "home/homestate.h"
 #include "home/servicepage.h"
 #include "tests/homefixture.h"
+#include "tests/homestateaccess.h"
 #include "tools/fakeservice/fakeservice.h"
 
 #include <QElapsedTimer>
@@ -46,9 +47,9 @@ bool retrieve(MyHomePageState &home, bool point = false)
         try {
             // Each awaited on its own: GCC 12 destroys a task chosen by ?: twice.
             if (p)
-                o = (co_await h._getPoint()).has_value();
+                o = (co_await (h.*test::HomeStateAccess::getPoint)(nullptr)).has_value();
             else
-                o = (co_await h._getPage()).has_value();
+                o = (co_await (h.*test::HomeStateAccess::getPage)(nullptr)).has_value();
         } catch (const std::exception &) { }
         d = true;
     }(home, point, done, ok);

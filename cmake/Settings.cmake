@@ -25,6 +25,8 @@ set(SKYFOLD_BUILD_NUMBER "1" CACHE STRING "Build number reported by the applicat
 set(SKYFOLD_APP_ID "info.brisvane.skyfold")
 set(SKYFOLD_VERSION "${PROJECT_VERSION}")
 
+# --demo: the made-up weather service inside the application.
+option(SKYFOLD_DEMO "Build the demonstration (--demo) into the application" ON)
 option(SKYFOLD_WERROR "Treat warnings as errors" OFF)
 # Hardened as Debian builds its packages (dpkg-buildflags, with bindnow): the
 # stack protector, fortified C library calls, and relocations resolved at

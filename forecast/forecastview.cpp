@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "forecast/hourvalues.h"
+#include "forecast/servicepicture.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -150,21 +151,9 @@ void ForecastView::refreshLook()
     }
 }
 
-QString ForecastView::maskFor(qint64 imageWidth)
-{
-    switch (imageWidth) {
-    case 540:
-        return QStringLiteral("assets/images/mgram_mask_540.png");
-    case 630:
-        return QStringLiteral("assets/images/mgram_mask_630.png");
-    default:
-        return QStringLiteral("assets/images/transp_mask.png");
-    }
-}
-
 double ForecastView::verticalAmendmentFor(bool cropped, qint64 imageHeight)
 {
-    return cropped ? 0.0 : double(imageHeight) / 120.0;
+    return cropped ? 0.0 : double(imageHeight) / servicepicture::bandRows;
 }
 
 void ForecastView::buildFinishedLook()
@@ -180,7 +169,7 @@ void ForecastView::buildFinishedLook()
     if (!amendment.contains(QLatin1Char('.')) && !amendment.contains(QLatin1Char('e')))
         amendment += QStringLiteral(".0");
     debugPrintEx(QStringLiteral("-> verticalAmendment = ") + amendment);
-    m_maskAsset = maskFor(m_picture.sourceSize.width());
+    m_maskAsset = servicepicture::maskFor(m_picture.sourceSize.width());
     debugPrintEx(QStringLiteral("-> Mask: ") + m_maskAsset);
     emit finishedLookChanged();
 }

@@ -76,9 +76,8 @@ public:
     // next retrieval finishes: a picture of another source is not shown.
     void clearResult();
 
-    // Mask choice and offset for a picture of the given downloaded size, as
-    // the finished look uses them.
-    static QString maskFor(qint64 imageWidth);
+    // The mask's offset for a picture of the given downloaded height, as the
+    // finished look uses it (the mask itself: servicepicture::maskFor).
     static double verticalAmendmentFor(bool cropped, qint64 imageHeight);
 
     // Interaction reports of the zoomable viewer.

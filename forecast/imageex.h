@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/pngencoder.h"
 #include "base/result.h"
 #include "forecast/forecastpicture.h"
 
@@ -26,17 +27,6 @@ public:
     NoPictureError()
         : std::logic_error("The holder has no picture")
     { }
-};
-
-// A decoded raster picture: one frame, or several for an animated source.
-struct Picture
-{
-    QList<QImage> frames; // all of one size and pixel format
-    QList<int> delaysMs; // one per frame; 0 for a still picture
-    int loopCount = 0; // plays of the whole animation; 0 = forever
-
-    int width() const { return frames.isEmpty() ? 0 : frames.first().width(); }
-    int height() const { return frames.isEmpty() ? 0 : frames.first().height(); }
 };
 
 // Holder of the forecast picture: download, decode by content, crop off the
@@ -82,7 +72,7 @@ public:
     void setDrawnPicture(
         const QImage &image, std::shared_ptr<const hours::HourTable> hours = nullptr);
 
-    // Keeps the rectangle that starts at column 0, row min(120, H - 1), of at
+    // Keeps the rectangle that starts at column 0, row min(servicepicture::bandRows, H - 1), of at
     // most the given size; every frame alike. Fails, the picture left as it
     // was, when the memory for the cropped frames cannot be had. Throws
     // NoPictureError, and std::invalid_argument for a size below one pixel.
@@ -113,9 +103,5 @@ private:
     std::shared_ptr<const hours::HourTable> m_hours;
     int m_lastStatus = 0;
 };
-
-// Writes frames as an animated PNG (acTL / fcTL / fdAT around frames that Qt
-// encodes). A single frame gives a plain PNG.
-QByteArray encodeAnimatedPng(const Picture &picture);
 
 } // namespace skyfold

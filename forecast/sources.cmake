@@ -12,12 +12,8 @@ target_sources(skyfold_core PRIVATE
     forecast/placetime.cpp forecast/placetime.h
     forecast/pointforecast.cpp forecast/pointforecast.h
     forecast/pointmemory.cpp forecast/pointmemory.h
+    forecast/servicepicture.cpp forecast/servicepicture.h
 )
-# The picture holder writes PNG through libpng and checksums the chunks of
-# animated PNGs with zlib.
-find_package(PNG REQUIRED)
-find_package(ZLIB REQUIRED)
-target_link_libraries(skyfold_core PRIVATE PNG::PNG ZLIB::ZLIB)
 target_sources(skyfold_ui PRIVATE
     forecast/blended.cpp forecast/blended.h
     forecast/imageprovider.cpp forecast/imageprovider.h

@@ -26,6 +26,9 @@ class MainMenu;
 class Preferences;
 class SourceChoice;
 class Startup;
+namespace test {
+struct HomeStateAccess;
+}
 
 // What the home page works with; each part outlives the page.
 struct HomeCollaborators
@@ -83,8 +86,6 @@ public:
     Catalogue *catalogue() const { return &m_catalogue; }
     MainMenu *menu() const { return &m_menu; }
 
-    // Starts the preferences save without waiting for it.
-    Q_INVOKABLE void _savePreferences();
     // The red button: crop from now on, save, reload.
     Q_INVOKABLE void removeAds();
 
@@ -117,6 +118,25 @@ public:
     ForecastView *forecastView() { return &m_forecastView; }
     ImageEx &forecastImage() { return m_forecastImage; }
 
+    // Where MET Norway's answers are kept (the user's cache folder).
+    void setMetnoCacheDirectory(const QString &directory) { m_metnoCache.setDirectory(directory); }
+    // The service page address for the current city.
+    QString pageAddress() const;
+
+signals:
+    void isLandscapeChanged();
+    void forecastShownChanged();
+    void appInfoChanged();
+    void rebuilt();
+    void lastLoadMillisChanged();
+
+private:
+    // Tests reach the private operations through this one seam
+    // (tests/homestateaccess.h).
+    friend struct test::HomeStateAccess;
+
+    // Starts the preferences save without waiting for it.
+    void _savePreferences();
     // The forecast area's build: a fresh zoom state and a new retrieval whose
     // result the area shows once it finishes. Starting one gives up the one
     // before it, so a late answer for an earlier city never replaces it.
@@ -135,23 +155,11 @@ public:
     // The auto source: the point API, and MET Norway when the point API is
     // unavailable, from then on until the application ends.
     QCoro::Task<Result<ForecastPicture>> _getAuto(CancelToken *token = nullptr);
-    // Where MET Norway's answers are kept (the user's cache folder).
-    void setMetnoCacheDirectory(const QString &directory) { m_metnoCache.setDirectory(directory); }
     // The picture address from forecastUrlTemplate; refreshes cacheBuster.
     QString _makeURL();
     // The digits of `name="..."` in a service page that opens with the script tag.
     static QString _getMeteoJSVarS(const QString &body, const QString &name);
-    // The service page address for the current city.
-    QString pageAddress() const;
 
-signals:
-    void isLandscapeChanged();
-    void forecastShownChanged();
-    void appInfoChanged();
-    void rebuilt();
-    void lastLoadMillisChanged();
-
-private:
     RetrievalContext retrievalContext();
     QCoro::Task<> _initPackageInfo();
     QCoro::Task<> runRetrieval(std::shared_ptr<CancelToken> token);

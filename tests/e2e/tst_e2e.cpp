@@ -2,6 +2,7 @@
 // weather service on 127.0.0.1 with a fresh preference location, in a real
 // window under Xvfb, driven with the mouse and the keyboard (xdotool), and
 // judged by its log lines and by screenshots of its window.
+#include "base/buildsettings.h"
 #include "forecast/grid.h"
 #include "forecast/hourvalues.h"
 #include "forecast/meteogramdrawing.h"
@@ -1317,6 +1318,8 @@ private slots:
     // The demonstration needs no service from outside and says what it shows.
     void demo()
     {
+        if (!SKYFOLD_DEMO)
+            QSKIP("built without the demonstration (SKYFOLD_DEMO=OFF)");
         QTemporaryDir config;
         Skyfold app(service, config.path(), { "--demo" });
         waitForPicture(app);

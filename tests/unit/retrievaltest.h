@@ -5,6 +5,7 @@
 #include "home/homestate.h"
 #include "tests/fakeappinfo.h"
 #include "tests/homefixture.h"
+#include "tests/homestateaccess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,6 @@
 #include "app/cmdline.h"
 #include "base/appstate.h"
+#include "base/buildsettings.h"
 #include "base/endpoints.h"
 #include "base/log.h"
 #include "base/startup.h"
@@ -215,7 +216,8 @@ private slots:
                                  << false;
         QTest::newRow("settings") << QStringList { "--settings-url", "http://127.0.0.1:1/s.json" }
                                   << true << false;
-        QTest::newRow("demo") << QStringList { "--demo" } << true << true;
+        if (SKYFOLD_DEMO)
+            QTest::newRow("demo") << QStringList { "--demo" } << true << true;
         QTest::newRow("source") << QStringList { "--source", "point" } << true << false;
         QTest::newRow("points") << QStringList { "--points-url", "http://127.0.0.1:1" } << true
                                 << false;
@@ -237,6 +239,14 @@ private slots:
 
     void demoRefusesOtherServices()
     {
+        if (!SKYFOLD_DEMO) {
+            // A build without the demonstration does not know the option.
+            const CommandLine result = parseCommandLine(
+                { QStringLiteral("skyfold"), QStringLiteral("--demo") }, defaultEndpoints());
+            QCOMPARE(int(result.action), int(CommandLine::Action::Error));
+            QCOMPARE(result.message, QStringLiteral("Unknown option 'demo'."));
+            return;
+        }
         for (const QString &other : { QStringLiteral("--service-url=http://127.0.0.1:1"),
                  QStringLiteral("--settings-url=http://127.0.0.1:1/s.json"),
                  QStringLiteral("--points-url=http://127.0.0.1:1") }) {

@@ -18,10 +18,10 @@
 
 #include <memory>
 
+#include "demo/weather.h"
 #include "forecast/grid.h"
 #include "forecast/pointforecast.h"
 #include "tools/fakeservice/fakeservice.h"
-#include "tools/fakeservice/weather.h"
 #include "tools/meteogram/layout.h"
 
 using namespace skyfold::fake;
@@ -600,6 +600,37 @@ private slots:
         QVERIFY(service->requests().isEmpty());
     }
 
+    // The log keeps the newest requests only.
+    void requestLogIsBounded()
+    {
+        service->setRequestLogLimit(3);
+        for (int row = 1; row <= 5; ++row)
+            QCOMPARE(get(url(Target::Page, row)).status, 200);
+        const QList<RequestRecord> log = service->requests();
+        QCOMPARE(log.size(), 3);
+        QVERIFY(log.first().query.contains(QLatin1String("row=3&")));
+        QVERIFY(log.last().query.contains(QLatin1String("row=5&")));
+    }
+
+    // The demonstration's service answers as the fake does when no fault is
+    // set, and knows no control route.
+    void demoServiceHasNoControls()
+    {
+        skyfold::demo::DemoService demo;
+        demo.setModelRun(run);
+        QVERIFY(demo.listen() != 0);
+        const QString base = demo.baseUrl().toString();
+        QCOMPARE(get(QUrl(base + QStringLiteral("/_fake/set?picture=503"))).status, 404);
+        QCOMPARE(get(QUrl(base + QStringLiteral("/_fake/state"))).status, 404);
+        const Result picture = get(
+            QUrl(url(Target::Picture).toString().replace(service->baseUrl().toString(), base)));
+        QCOMPARE(picture.status, 200);
+        QCOMPARE(picture.body, okBody(Target::Picture));
+        const Result runs = get(QUrl(base + QStringLiteral("/meteorograms/available")));
+        QCOMPARE(runs.status, 200);
+        QCOMPARE(runs.body, service->runsBody());
+    }
+
     void pointRuns()
     {
         for (const bool viaPost : { false, true }) {
@@ -676,7 +707,8 @@ private slots:
         QVERIFY(std::abs(f.point->row - (617.5 - cell.row)) < 1);
 
         // The same weather as the cell's picture, hour for hour.
-        const Forecast pictured = synthesizeForecast(cell.row, cell.col, run);
+        const skyfold::demo::Forecast pictured
+            = skyfold::demo::synthesizeForecast(cell.row, cell.col, run);
         for (int h = 1; h <= skyfold::meteogram::forecastHours; ++h) {
             const auto &w = pictured.hours[h];
             QVERIFY(std::abs(f.get(Series::AirTemperature)->values[h - 1] - w.temperature) < 1e-3);

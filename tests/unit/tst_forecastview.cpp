@@ -1,5 +1,6 @@
 #include "base/log.h"
 #include "forecast/forecastview.h"
+#include "forecast/servicepicture.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -25,7 +26,7 @@ private slots:
     {
         QFETCH(qint64, width);
         QFETCH(QString, mask);
-        QCOMPARE(ForecastView::maskFor(width), mask);
+        QCOMPARE(servicepicture::maskFor(width), mask);
     }
 
     // The finished look logs its amendment and mask at every build.
@@ -60,7 +61,7 @@ private slots:
             { QImage(4, 4, QImage::Format_RGB32), QSize(int(width), int(height)), adsRemoved });
         QCOMPARE(view.look(), ForecastView::Look::Finished);
         QCOMPARE(
-            lines, (QStringList { amendmentLine, "-> Mask: " + ForecastView::maskFor(width) }));
+            lines, (QStringList { amendmentLine, "-> Mask: " + servicepicture::maskFor(width) }));
         QCOMPARE(view.verticalAmendment(), amendment);
         lines.clear();
         view.rebuild(); // a rebuild builds the finished look again
@@ -75,7 +76,7 @@ private slots:
         view.showPicture({ QImage(540, 660, QImage::Format_RGB32), QSize(540, 660), false });
         view.rebuild();
         QCOMPARE(view.verticalAmendment(), 5.5);
-        QCOMPARE(view.maskAsset(), ForecastView::maskFor(540));
+        QCOMPARE(view.maskAsset(), servicepicture::maskFor(540));
         view.showPicture({ QImage(540, 540, QImage::Format_RGB32), QSize(540, 660), true });
         QCOMPARE(view.verticalAmendment(), 0.0);
     }

@@ -4,6 +4,7 @@
 #include "home/homestate.h"
 #include "tests/fakeappinfo.h"
 #include "tests/homefixture.h"
+#include "tests/homestateaccess.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -72,7 +73,7 @@ private slots:
         QFETCH(QString, body);
         QFETCH(QString, name);
         QFETCH(QString, expected);
-        QCOMPARE(MyHomePageState::_getMeteoJSVarS(body, name), expected);
+        QCOMPARE(test::HomeStateAccess::getMeteoJSVarS(body, name), expected);
     }
 
     void pictureAddress_data()
@@ -102,14 +103,14 @@ private slots:
         state.setForecastRunStamp("2024051706");
         state.setCityRow("100");
         state.setCityCol("200");
-        QCOMPARE(home._makeURL(), expected);
+        QCOMPARE(test::HomeStateAccess::makeURL(home), expected);
         QCOMPARE(state.cacheBuster(), QStringLiteral("1715926353"));
         // The last millisecond of the same second: whole seconds, not rounded.
         now = 1715926353'999;
-        QCOMPARE(home._makeURL(), expected);
+        QCOMPARE(test::HomeStateAccess::makeURL(home), expected);
         QCOMPARE(state.cacheBuster(), QStringLiteral("1715926353"));
         now = 1715926354'000;
-        home._makeURL();
+        test::HomeStateAccess::makeURL(home);
         QCOMPARE(state.cacheBuster(), QStringLiteral("1715926354"));
     }
 

@@ -1,5 +1,6 @@
 #include "base/http.h"
 #include "forecast/imageex.h"
+#include "pngfixtures.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -15,30 +16,9 @@
 #include <zlib.h>
 
 using namespace skyfold;
+using namespace skyfold::test;
 
 namespace {
-
-// A picture in which every row can be told apart, so a crop shows which old
-// row became its first.
-QImage rowCoded(int width, int height, QImage::Format format = QImage::Format_RGB32)
-{
-    if (format == QImage::Format_Indexed8) {
-        QImage image(width, height, format);
-        QList<QRgb> table;
-        for (int i = 0; i < 256; ++i)
-            table.append(qRgb(i, 255 - i, (i * 37) & 0xFF));
-        image.setColorTable(table);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                image.setPixel(x, y, uint((x + 3 * y) & 0xFF));
-        return image;
-    }
-    QImage image(width, height, format);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgba(y & 0xFF, (y >> 8) * 40 + (x >> 8), x & 0xFF, 200));
-    return image;
-}
 
 QByteArray encoded(const QImage &image, const char *format)
 {
@@ -57,18 +37,6 @@ QByteArray gifFixture()
     if (!file.open(QIODevice::ReadOnly))
         qFatal("three-frames.gif missing");
     return file.readAll();
-}
-
-QByteArray pngChunk(const char *type, const QByteArray &data)
-{
-    QByteArray out(4, '\0');
-    qToBigEndian(quint32(data.size()), out.data());
-    out.append(type, 4).append(data);
-    const uLong crc
-        = crc32(0, reinterpret_cast<const Bytef *>(out.constData() + 4), uInt(data.size() + 4));
-    QByteArray tail(4, '\0');
-    qToBigEndian(quint32(crc), tail.data());
-    return out + tail;
 }
 
 QByteArray ihdr(quint32 width, quint32 height, char colorType)
@@ -135,47 +103,6 @@ long peakRssKb()
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
-}
-
-bool samePixels(const QImage &a, const QImage &b)
-{
-    return a.size() == b.size()
-        && a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
-}
-
-struct Chunk
-{
-    QByteArray type;
-    QByteArray data;
-    bool crcValid = false;
-};
-
-QList<Chunk> parseChunks(const QByteArray &png)
-{
-    QList<Chunk> chunks;
-    qsizetype pos = 8;
-    while (pos + 12 <= png.size()) {
-        const quint32 length = qFromBigEndian<quint32>(png.constData() + pos);
-        if (pos + 12 + qsizetype(length) > png.size())
-            break;
-        Chunk c { png.mid(pos + 4, 4), png.mid(pos + 8, length) };
-        const uLong crc
-            = crc32(0, reinterpret_cast<const Bytef *>(png.constData() + pos + 4), length + 4);
-        c.crcValid = quint32(crc) == qFromBigEndian<quint32>(png.constData() + pos + 8 + length);
-        chunks.append(c);
-        pos += 12 + length;
-    }
-    return chunks;
-}
-
-quint32 u32(const QByteArray &data, int offset)
-{
-    return qFromBigEndian<quint32>(data.constData() + offset);
-}
-
-quint16 u16(const QByteArray &data, int offset)
-{
-    return qFromBigEndian<quint16>(data.constData() + offset);
 }
 
 // Answers every request by the path's entry; unknown paths get 404.
@@ -345,51 +272,6 @@ private slots:
         QVERIFY(samePixels(shown, fromPng));
     }
 
-    void pngEncoding_data()
-    {
-        QTest::addColumn<QImage>("source");
-
-        QImage alpha(256, 3, QImage::Format_ARGB32);
-        for (int x = 0; x < 256; ++x)
-            for (int y = 0; y < 3; ++y)
-                alpha.setPixel(x, y, qRgba(x, 255 - x, y * 100, x));
-        QImage shortTable(5, 4, QImage::Format_Indexed8);
-        shortTable.setColorTable(
-            { qRgba(255, 0, 0, 255), qRgba(0, 0, 255, 0), qRgba(9, 9, 9, 128) });
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 5; ++x)
-                shortTable.setPixel(x, y, uint((x + y) % 3));
-        QImage deep(16, 4, QImage::Format_RGBA64);
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 16; ++x)
-                deep.setPixelColor(
-                    x, y, QColor::fromRgba64(x * 4099 + 1, y * 97, 65535 - x, 40000));
-
-        QTest::newRow("rgb32") << rowCoded(540, 300);
-        QTest::newRow("argb32, every alpha") << alpha;
-        QTest::newRow("premultiplied")
-            << alpha.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        QTest::newRow("palette") << rowCoded(60, 40, QImage::Format_Indexed8);
-        QTest::newRow("short palette with alpha") << shortTable;
-        QTest::newRow("grey") << rowCoded(30, 20).convertToFormat(QImage::Format_Grayscale8);
-        QTest::newRow("mono") << rowCoded(30, 20).convertToFormat(QImage::Format_Mono);
-        QTest::newRow("rgb16") << rowCoded(30, 20).convertToFormat(QImage::Format_RGB16);
-        QTest::newRow("16 bits a channel") << deep;
-    }
-
-    void pngEncoding()
-    {
-        QFETCH(QImage, source);
-
-        const QByteArray png = encodeAnimatedPng(Picture { { source }, { 0 }, 0 });
-        QImage decoded;
-        QVERIFY(decoded.loadFromData(png, "PNG"));
-        QCOMPARE(decoded.size(), source.size());
-        const QImage::Format common
-            = source.depth() > 32 ? QImage::Format_RGBA64 : QImage::Format_ARGB32;
-        QCOMPARE(decoded.convertToFormat(common), source.convertToFormat(common));
-    }
-
     void allocationGuard()
     {
         // Qt's own limit would also stop this picture; switch it off so that
@@ -513,97 +395,6 @@ private slots:
             QCOMPARE(image.image()->frames.at(k).size(), QSize(4, 1));
             QCOMPARE(image.image()->frames.at(k).pixel(2, 0), colors.at((k + 1) % 3));
         }
-    }
-
-    void animatedPng_data()
-    {
-        QTest::addColumn<Picture>("picture");
-
-        ImageEx gif(http);
-        gif.setNetworkBytes(gifFixture());
-        gif.decode();
-        QTest::newRow("gif fixture") << *gif.image();
-        // Each frame's data is spread over several IDAT or fdAT chunks.
-        const QImage picture = rowCoded(300, 120);
-        QTest::newRow("frames larger than a chunk")
-            << Picture { { picture, picture.mirrored(true, false), picture.mirrored(false, true) },
-                   { 40, 0, 65535 }, 0 };
-    }
-
-    void animatedPng()
-    {
-        QFETCH(Picture, picture);
-        const int count = int(picture.frames.size());
-        const QByteArray apng = encodeAnimatedPng(picture);
-
-        QVERIFY(apng.startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8)));
-        const QList<Chunk> chunks = parseChunks(apng);
-        QVERIFY(!chunks.isEmpty());
-        QCOMPARE(chunks.first().type, QByteArray("IHDR"));
-        QCOMPARE(chunks.last().type, QByteArray("IEND"));
-        QByteArray header;
-        QList<quint32> sequence;
-        QList<int> delays;
-        QList<QByteArray> frameData(count);
-        int controls = 0;
-        int actlAt = -1;
-        int firstIdatAt = -1;
-        for (int i = 0; i < chunks.size(); ++i) {
-            const Chunk &c = chunks.at(i);
-            QVERIFY2(c.crcValid, c.type.constData());
-            if (c.type == "IHDR") {
-                header = c.data;
-            } else if (c.type == "acTL") {
-                actlAt = i;
-                QCOMPARE(u32(c.data, 0), quint32(count)); // num_frames
-                QCOMPARE(u32(c.data, 4), quint32(picture.loopCount)); // num_plays
-            } else if (c.type == "fcTL") {
-                ++controls;
-                sequence.append(u32(c.data, 0));
-                QCOMPARE(u32(c.data, 4), quint32(picture.width()));
-                QCOMPARE(u32(c.data, 8), quint32(picture.height()));
-                QCOMPARE(u32(c.data, 12), 0u);
-                QCOMPARE(u32(c.data, 16), 0u);
-                delays.append(u16(c.data, 20) * 1000 / u16(c.data, 22));
-            } else if (c.type == "IDAT") {
-                if (firstIdatAt < 0)
-                    firstIdatAt = i;
-                QCOMPARE(controls, 1);
-                frameData[0] += c.data;
-            } else if (c.type == "fdAT") {
-                sequence.append(u32(c.data, 0));
-                QVERIFY(controls >= 2);
-                frameData[controls - 1] += c.data.mid(4);
-            }
-        }
-        QCOMPARE(controls, count);
-        QVERIFY(actlAt > 0 && actlAt < firstIdatAt);
-        QCOMPARE(delays, picture.delaysMs);
-        for (int i = 0; i < sequence.size(); ++i)
-            QCOMPARE(sequence.at(i), quint32(i));
-
-        // Readers without animation support show the first frame.
-        QImage first;
-        QVERIFY(first.loadFromData(apng, "PNG"));
-        QVERIFY(samePixels(first, picture.frames.at(0)));
-        // Each frame's data is a whole picture of its own.
-        for (int k = 0; k < count; ++k) {
-            const QByteArray still = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
-                + pngChunk("IDAT", frameData.at(k)) + pngChunk("IEND", {});
-            QImage frame;
-            QVERIFY(frame.loadFromData(still, "PNG"));
-            QVERIFY2(samePixels(frame, picture.frames.at(k)), qPrintable(QString::number(k)));
-        }
-    }
-
-    void stillPngIsPlain()
-    {
-        ImageEx image(http);
-        image.setNetworkBytes(encoded(rowCoded(30, 20), "png"));
-        image.decode();
-        const QList<Chunk> chunks = parseChunks(image.bufferAsPng());
-        for (const Chunk &c : chunks)
-            QVERIFY2(c.type != "acTL" && c.type != "fcTL", c.type.constData());
     }
 
     void download_data()

@@ -5,6 +5,7 @@
 #include "base/http.h"
 #include "base/log.h"
 #include "base/sourcechoice.h"
+#include "demo/metnoapi.h"
 #include "forecast/forecastview.h"
 #include "forecast/meteogramdrawing.h"
 #include "forecast/metnoforecast.h"
@@ -12,7 +13,6 @@
 #include "home/metnocache.h"
 #include "retrievaltest.h"
 #include "tools/fakeservice/fakeservice.h"
-#include "tools/fakeservice/metnoapi.h"
 
 #include <QDir>
 #include <QtTest>
@@ -42,8 +42,8 @@ class TestMetnoRetrieval : public QObject
     {
         return fixture->dir.filePath(QStringLiteral("cache/metno-54.6227_20.5742"));
     }
-    test::Outcome metno() { return test::retrieveWith(*home, &MyHomePageState::_getMetno); }
-    test::Outcome autoSource() { return test::retrieveWith(*home, &MyHomePageState::_getAuto); }
+    test::Outcome metno() { return test::retrieveWith(*home, test::HomeStateAccess::getMetno); }
+    test::Outcome autoSource() { return test::retrieveWith(*home, test::HomeStateAccess::getAuto); }
 
     HttpResponse ask(const QString &url, const HttpHeaders &headers)
     {
@@ -124,7 +124,7 @@ private slots:
         QVERIFY(!metno().failed);
         QList<fake::RequestRecord> asked = service.requests(Target::Metno);
         QCOMPARE(asked.size(), 2);
-        QCOMPARE(asked[1].ifModifiedSince, httpDate(fake::metnoapi::updatedAt(service.modelRun())));
+        QCOMPARE(asked[1].ifModifiedSince, httpDate(demo::metnoapi::updatedAt(service.modelRun())));
         QCOMPARE(lines,
             QStringList({ "-> getForecast(metno):  " + address(),
                 "-> getForecast(metno): not modified, the kept answer",
@@ -139,7 +139,7 @@ private slots:
         QCOMPARE(service.requests(Target::Metno).size(), 3);
         QCOMPARE(lines.size(), 2);
         QCOMPARE(state().forecastRunStamp(),
-            fake::metnoapi::updatedAt(service.modelRun()).toString("yyyyMMddHH"));
+            demo::metnoapi::updatedAt(service.modelRun()).toString("yyyyMMddHH"));
     }
 
     // A kept file that is cut, altered or not ours is removed and never
@@ -245,7 +245,7 @@ private slots:
         QCOMPARE(ok.status, 200);
         QVERIFY(parseHttpDate(ok.header("Expires")).isValid());
         const QByteArray modified = ok.header("Last-Modified");
-        QCOMPARE(parseHttpDate(modified), fake::metnoapi::updatedAt(service.modelRun()));
+        QCOMPARE(parseHttpDate(modified), demo::metnoapi::updatedAt(service.modelRun()));
         const auto parsed = metno::parseForecast(ok.body);
         QVERIFY2(parsed, qPrintable(parsed.error()));
         // 66 hourly steps, of which the first 61 are within 60 hours.

@@ -12,6 +12,7 @@
 #include "forecast/grid.h"
 #include "forecast/hourvalues.h"
 #include "forecast/meteogramdrawing.h"
+#include "forecast/servicepicture.h"
 #include "home/homestate.h"
 #include "retrievaltest.h"
 #include "tools/fakeservice/fakeservice.h"
@@ -31,7 +32,7 @@ using test::Outcome;
 
 Outcome retrieve(MyHomePageState &home)
 {
-    return test::retrieveWith(home, &MyHomePageState::_getPoint);
+    return test::retrieveWith(home, test::HomeStateAccess::getPoint);
 }
 
 const QDateTime newestRun(QDate(2026, 10, 31), QTime(12, 0), QTimeZone::utc());
@@ -136,7 +137,7 @@ private slots:
         QCOMPARE(state().imageHeight(), 820);
         QCOMPARE(state().forecastRunStamp(), QStringLiteral("2026103112"));
         QCOMPARE(home->lastLoadMillis(), now);
-        QCOMPARE(ForecastView::maskFor(o.picture.sourceSize.width()),
+        QCOMPARE(servicepicture::maskFor(o.picture.sourceSize.width()),
             QStringLiteral("assets/images/transp_mask.png"));
         // Its hours in words, told from the moment of the retrieval.
         QVERIFY(o.picture.hours);
@@ -322,7 +323,7 @@ private slots:
     {
         bool downloaded = false;
         [](MyHomePageState &h, bool &done) -> QCoro::Task<> {
-            done = (co_await h._getPage()).has_value();
+            done = (co_await (h.*test::HomeStateAccess::getPage)(nullptr)).has_value();
         }(*home, downloaded);
         QTRY_VERIFY(downloaded);
         QVERIFY(home->forecastImage().hasImage());

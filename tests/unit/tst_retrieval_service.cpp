@@ -23,7 +23,7 @@ using test::Outcome;
 
 Outcome retrieve(MyHomePageState &home)
 {
-    return test::retrieveWith(home, &MyHomePageState::_getPage);
+    return test::retrieveWith(home, test::HomeStateAccess::getPage);
 }
 
 } // namespace
@@ -291,7 +291,7 @@ private slots:
         reason.replace("%BASE%", service.baseUrl().toString())
             .replace("%NOW%", QString::number(now / 1000));
         QVERIFY(service.setMode(Target(target), Mode(mode)));
-        home->_forecast();
+        test::HomeStateAccess::forecast(*home);
         QTRY_COMPARE_WITH_TIMEOUT(home->forecastView()->look(), ForecastView::Look::Error, 30000);
         const QStringList failures = lines.filter(QRegularExpression("^<!> "));
         QCOMPARE(failures, QStringList { "<!> Error during HTTP request: " + reason });
@@ -317,7 +317,8 @@ private slots:
         Outcome outcome;
         [](MyHomePageState &h, Outcome &o) -> QCoro::Task<> {
             try {
-                o.picture = (co_await h._getPage()).value_or(ForecastPicture {});
+                o.picture = (co_await (h.*test::HomeStateAccess::getPage)(nullptr))
+                                .value_or(ForecastPicture {});
             } catch (const HttpCancelled &) {
                 o.failed = true;
             }
@@ -384,11 +385,11 @@ private slots:
         service.setMode(Target::Picture, Mode::Hang, 1);
         state().setCityRow("100");
         state().setCityCol("200");
-        home->_forecast();
+        test::HomeStateAccess::forecast(*home);
         QTRY_COMPARE(service.requests(Target::Picture).size(), 1);
         state().setCityRow("339");
         state().setCityCol("241");
-        home->_forecast();
+        test::HomeStateAccess::forecast(*home);
         QTRY_COMPARE_WITH_TIMEOUT(
             home->forecastView()->look(), ForecastView::Look::Finished, 10000);
         QCOMPARE(service.requests(Target::Picture).size(), 2);

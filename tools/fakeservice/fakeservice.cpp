@@ -1,31 +1,20 @@
 #include "fakeservice.h"
 
-#include <QBuffer>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QJsonDocument>
 #include <QMetaEnum>
-#include <QPainter>
-#include <QPointer>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTcpSocket>
-#include <QTimeZone>
 #include <QTimer>
 #include <QUrlQuery>
 
 #include <zlib.h>
 
-#include <cmath>
-
-#include "base/http.h"
 #include "latencyproxy.h"
-#include "meteogrampainter.h"
-#include "metnoapi.h"
-#include "pointapi.h"
-#include "weather.h"
+#include "tools/meteogram/layout.h"
 
 namespace skyfold::fake {
 
@@ -251,18 +240,6 @@ void sendSlow(
     timer->start();
 }
 
-QString pictureTemplatePath()
-{
-    return QStringLiteral(
-        "/um/metco/"
-        "mgram_pict.php?ntype=%ntype%&fdate=%fdate%&row=%row%&col=%col%&lang=%lang%&dummy=%dummy%");
-}
-
-int intItem(const QUrlQuery &q, const char *key)
-{
-    return q.queryItemValue(QLatin1String(key)).toInt();
-}
-
 } // namespace
 
 QString targetName(Target target)
@@ -337,33 +314,6 @@ QList<Mode> allModes()
     return modes;
 }
 
-std::optional<QDateTime> runFromStamp(QStringView stamp)
-{
-    if (stamp.size() != 10)
-        return std::nullopt;
-    for (QChar c : stamp) {
-        if (!c.isDigit())
-            return std::nullopt;
-    }
-    const QDate date = QDate::fromString(stamp.left(8).toString(), QStringLiteral("yyyyMMdd"));
-    const int hour = stamp.mid(8).toInt();
-    if (!date.isValid() || hour > 23)
-        return std::nullopt;
-    return QDateTime(date, QTime(hour, 0), QTimeZone::utc());
-}
-
-QString runStamp(const QDateTime &runUtc)
-{
-    return runUtc.toUTC().toString(QStringLiteral("yyyyMMddHH"));
-}
-
-QDateTime latestRun(const QDateTime &nowUtc)
-{
-    // The model needs some hours after its start time before it is out.
-    const QDateTime ready = nowUtc.toUTC().addSecs(-5 * 3600);
-    return QDateTime(ready.date(), QTime(ready.time().hour() / 6 * 6, 0), QTimeZone::utc());
-}
-
 QJsonObject RequestRecord::toJson() const
 {
     return {
@@ -380,49 +330,15 @@ QJsonObject RequestRecord::toJson() const
 }
 
 FakeWeatherService::FakeWeatherService(QObject *parent)
-    : QObject(parent)
-    , m_server(std::make_unique<QHttpServer>())
-    , m_pictures(64)
+    : DemoService(parent)
 {
-    m_config.run = latestRun(QDateTime::currentDateTimeUtc());
-
-    auto serveAs = [this](Target target) {
-        return [this, target](const QHttpServerRequest &req, QHttpServerResponder &&resp) {
-            serve(target, req, std::move(resp));
-        };
-    };
-    m_server->route(QStringLiteral("/um/php/meteorogram_map_um.php"), serveAs(Target::Page));
-    m_server->route(QStringLiteral("/um/metco/mgram_pict.php"), serveAs(Target::Picture));
-    m_server->route(QStringLiteral("/meteorograms/available"),
-        [this](const QHttpServerRequest &req, QHttpServerResponder &&resp) {
-            servePoints(PointRoute::Runs, req, std::move(resp));
-        });
-    m_server->route(QStringLiteral("/meteorograms/um4_60"),
-        [this](const QHttpServerRequest &req, QHttpServerResponder &&resp) {
-            servePoints(PointRoute::Meteogram, req, std::move(resp));
-        });
-    m_server->route(QLatin1String(metnoPath) + QStringLiteral("/complete"),
-        [this](const QHttpServerRequest &req, QHttpServerResponder &&resp) {
-            serveMetno(req, std::move(resp));
-        });
     for (const char *action : { "set", "state", "requests", "clear", "reset" }) {
         const QString name = QLatin1String(action);
-        m_server->route(QStringLiteral("/_fake/") + name,
+        server().route(QStringLiteral("/_fake/") + name,
             [this, name](const QHttpServerRequest &req, QHttpServerResponder &&resp) {
                 control(name, req, std::move(resp));
             });
     }
-    // The settings document is served at any address that ends in its name,
-    // so that a data endpoint with a path prefix can be imitated too.
-    m_server->setMissingHandler([this](const QHttpServerRequest &req, QHttpServerResponder &&resp) {
-        if (req.url().path().endsWith(QLatin1String("info.brisvane.skyfold.json"))) {
-            serve(Target::Settings, req, std::move(resp));
-            return;
-        }
-        record(req, QStringLiteral("other"), Mode::NotFound);
-        resp.write(QByteArray("<html><body><h1>404 Not Found</h1></body></html>\n"),
-            { { "Content-Type", "text/html" } }, Status::NotFound);
-    });
 }
 
 FakeWeatherService::~FakeWeatherService() = default;
@@ -431,29 +347,15 @@ quint16 FakeWeatherService::listen(quint16 port)
 {
     if (m_latencyMs > 0) {
         // Clients reach the server only through the proxy, on the port asked for.
-        const quint16 inner = m_server->listen(QHostAddress::LocalHost, 0);
+        const quint16 inner = DemoService::listen(0);
         m_proxy = inner ? std::make_unique<LatencyProxy>(inner, m_latencyMs) : nullptr;
         m_port = m_proxy ? m_proxy->listen(port) : 0;
     } else {
-        m_port = m_server->listen(QHostAddress::LocalHost, port);
+        DemoService::listen(port);
     }
     m_initialConfig = m_config;
+    m_initialSlowIntervalMs = m_slowIntervalMs;
     return m_port;
-}
-
-QUrl FakeWeatherService::baseUrl() const
-{
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
-}
-
-QString FakeWeatherService::metnoBase() const
-{
-    return baseUrl().toString() + QLatin1String(metnoPath);
-}
-
-QUrl FakeWeatherService::settingsUrl() const
-{
-    return QUrl(baseUrl().toString() + QStringLiteral("/info.brisvane.skyfold.json"));
 }
 
 bool FakeWeatherService::setMode(Target target, Mode mode, int times)
@@ -469,20 +371,8 @@ void FakeWeatherService::reset()
     for (auto &m : m_modes)
         m = {};
     m_config = m_initialConfig;
+    m_slowIntervalMs = m_initialSlowIntervalMs;
     m_requests.clear();
-}
-
-bool FakeWeatherService::setPictureWidth(int width)
-{
-    if (!meteogram::Layout::isSupportedWidth(width))
-        return false;
-    m_config.width = width;
-    return true;
-}
-
-QString FakeWeatherService::templateUrl() const
-{
-    return m_config.url.isEmpty() ? baseUrl().toString() + pictureTemplatePath() : m_config.url;
 }
 
 QList<RequestRecord> FakeWeatherService::requests(Target target) const
@@ -493,6 +383,13 @@ QList<RequestRecord> FakeWeatherService::requests(Target target) const
             out.append(r);
     }
     return out;
+}
+
+void FakeWeatherService::setRequestLogLimit(int records)
+{
+    m_requestLogLimit = qMax(1, records);
+    if (m_requests.size() > m_requestLogLimit)
+        m_requests.remove(0, m_requests.size() - m_requestLogLimit);
 }
 
 QJsonArray FakeWeatherService::requestsJson() const
@@ -518,176 +415,8 @@ QJsonObject FakeWeatherService::stateJson() const
         { QStringLiteral("update_url"), m_config.updateUrl },
         { QStringLiteral("url"), templateUrl() },
         { QStringLiteral("source"), m_config.source },
-        { QStringLiteral("slow_ms"), m_config.slowIntervalMs },
+        { QStringLiteral("slow_ms"), m_slowIntervalMs },
     };
-}
-
-QByteArray FakeWeatherService::pageBody(int row, int col) const
-{
-    const QDateTime run = m_config.run;
-    const QDate d = run.date();
-    const int h = run.time().hour();
-    // Both forms as the service writes them: bare numbers first, then the
-    // zero-padded texts in quotes.
-    const QString script = QStringLiteral(
-        "<script language='JavaScript'>var UM_YYYY=%1;var UM_MM=%2;var UM_DD=%3;var UM_ST=%4;"
-        "var UM_LEN=120;var UM_SYYYY=\"%5\";var UM_SMM=\"%6\";var UM_SDD=\"%7\";var UM_SST=\"%8\";"
-        "var FLength=\"120\";</script>")
-                               .arg(d.year())
-                               .arg(d.month())
-                               .arg(d.day())
-                               .arg(h)
-                               .arg(d.year(), 4, 10, QLatin1Char('0'))
-                               .arg(d.month(), 2, 10, QLatin1Char('0'))
-                               .arg(d.day(), 2, 10, QLatin1Char('0'))
-                               .arg(h, 2, 10, QLatin1Char('0'));
-    const QString html = QStringLiteral(
-        "\n<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n"
-        "<html>\n<head>\n"
-        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-2\">\n"
-        "<title>Meteorogram - model UM 4 km</title>\n"
-        "<script language='JavaScript'>var min_y=17;var max_y=598;var min_x=17;var max_x=430;"
-        "var act_y=%1;var act_x=%2;</script>\n"
-        "</head>\n<body>\n"
-        "<h1>Prognoza pogody dla wybranego punktu siatki</h1>\n"
-        "<p>Model UM, rozdzielczość 4 km. Wskaż punkt na mapie, aby zobaczyć meteorogram "
-        "(wiersz %1, kolumna %2). Dane są wyłącznie testowe: zażółć gęślą jaźń.</p>\n"
-        "<img "
-        "src=\"/um/metco/mgram_pict.php?ntype=0u&amp;fdate=%3&amp;row=%1&amp;col=%2&amp;lang=en\" "
-        "alt=\"Meteorogram\">\n"
-        "</body>\n</html>\n")
-                             .arg(row)
-                             .arg(col)
-                             .arg(runStamp(run));
-    return encode("ISO-8859-2", script + html);
-}
-
-namespace {
-
-// Across the header band and diagonally over the panels, so that neither the
-// cropped nor the whole picture can be taken for a forecast.
-void stampTestData(QImage &img)
-{
-    const QString text = QStringLiteral("ТЕСТОВЫЕ ДАННЫЕ");
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setBold(true);
-    font.setPixelSize(18);
-    p.setFont(font);
-    p.setPen(QColor(0xEF, 0x53, 0x50));
-    // The band's own lines are on its left.
-    p.drawText(QRect(img.width() / 2, 10, img.width() / 2 - 12, 28),
-        Qt::AlignRight | Qt::AlignVCenter, text);
-    font.setPixelSize(img.width() / 13);
-    p.setFont(font);
-    p.setPen(QColor(0xC6, 0x28, 0x28, 110));
-    const QRect body(
-        0, meteogram::headerHeight, img.width(), img.height() - meteogram::headerHeight);
-    p.translate(body.center());
-    p.rotate(-35);
-    p.drawText(QRect(-img.height(), -img.width() / 8, 2 * img.height(), img.width() / 4),
-        Qt::AlignCenter, text);
-}
-
-} // namespace
-
-void FakeWeatherService::setTestDataStamp(bool on)
-{
-    m_config.testDataStamp = on;
-    m_pictures.clear();
-}
-
-QByteArray FakeWeatherService::pictureBody(int width, int row, int col, const QDateTime &runUtc)
-{
-    const QString key = QStringLiteral("%1/%2/%3/%4/%5")
-                            .arg(width)
-                            .arg(row)
-                            .arg(col)
-                            .arg(runStamp(runUtc))
-                            .arg(m_config.testDataStamp ? 1 : 0);
-    if (const QByteArray *png = m_pictures.object(key))
-        return *png;
-    const auto layout = meteogram::Layout::forWidth(width);
-    QImage img = paintMeteogram(synthesizeForecast(row, col, runUtc), layout);
-    if (m_config.testDataStamp)
-        stampTestData(img);
-    auto *png = new QByteArray;
-    QBuffer buf(png);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    QByteArray out = *png;
-    m_pictures.insert(key, png);
-    return out;
-}
-
-QByteArray FakeWeatherService::settingsBody() const
-{
-    QJsonObject doc {
-        { QStringLiteral("build"), m_config.build },
-        { QStringLiteral("update_url"), m_config.updateUrl },
-        { QStringLiteral("url"), templateUrl() },
-    };
-    if (!m_config.source.isEmpty())
-        doc.insert(QStringLiteral("source"), m_config.source);
-    return QJsonDocument(doc).toJson(QJsonDocument::Indented);
-}
-
-QByteArray FakeWeatherService::runsBody() const
-{
-    return pointapi::runsBody(m_config.run, false);
-}
-
-QByteArray FakeWeatherService::pointBody(double lat, double lon, qint64 run) const
-{
-    return pointapi::meteogramBody({ lat, lon, run },
-        QDateTime::fromSecsSinceEpoch(run, QTimeZone::utc()), pointapi::Variant::Normal);
-}
-
-QByteArray FakeWeatherService::metnoBody(double lat, double lon) const
-{
-    return metnoapi::completeBody(lat, lon, m_config.run);
-}
-
-QByteArray FakeWeatherService::contentType(Target target)
-{
-    switch (target) {
-    case Target::Page:
-        return "text/html; charset=ISO-8859-2";
-    case Target::Picture:
-        return "image/png";
-    case Target::Settings:
-    case Target::Points:
-        return "application/json";
-    case Target::Metno:
-        return "application/json;charset=UTF-8";
-    }
-    return {};
-}
-
-QByteArray FakeWeatherService::okBody(Target target, const QHttpServerRequest &request)
-{
-    const QUrlQuery q = request.query();
-    switch (target) {
-    case Target::Page:
-        return pageBody(intItem(q, "row"), intItem(q, "col"));
-    case Target::Picture: {
-        int width = q.queryItemValue(QStringLiteral("width")).toInt();
-        if (!meteogram::Layout::isSupportedWidth(width))
-            width = m_config.width;
-        // A request for a run we do not know (an empty fdate, say) gets the
-        // current one, as a lenient server would.
-        const auto run = runFromStamp(q.queryItemValue(QStringLiteral("fdate")));
-        return pictureBody(width, intItem(q, "row"), intItem(q, "col"), run.value_or(m_config.run));
-    }
-    case Target::Settings:
-        return settingsBody();
-    case Target::Points:
-    case Target::Metno:
-        break; // servePoints and serveMetno make their own
-    }
-    return {};
 }
 
 Mode FakeWeatherService::consumeMode(Target target)
@@ -714,6 +443,8 @@ RequestRecord FakeWeatherService::record(
     r.userAgent = request.value("User-Agent");
     r.ifModifiedSince = request.value("If-Modified-Since");
     r.mode = modeName(mode);
+    if (m_requests.size() >= m_requestLogLimit)
+        m_requests.removeFirst();
     m_requests.append(r);
     emit requestReceived(r);
     return r;
@@ -722,10 +453,7 @@ RequestRecord FakeWeatherService::record(
 void FakeWeatherService::serve(
     Target target, const QHttpServerRequest &request, QHttpServerResponder &&responder)
 {
-    // The responder writes headers and body apart; without this, Nagle and
-    // the client's delayed acknowledgement add 40 ms to every answer.
-    if (QTcpSocket *socket = qobject_cast<QTcpSocket *>(responder.socket()))
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    answerPromptly(responder);
     const bool redirected = request.query().hasQueryItem(QLatin1String(redirectedKey));
     const Mode mode = redirected ? Mode::Ok : consumeMode(target);
     record(request, targetName(target), mode);
@@ -792,7 +520,7 @@ void FakeWeatherService::serve(
         reply(html("302 Found", "Moved."), "text/html", Status::Found);
         return;
     case Mode::Slow:
-        sendSlow(responder.socket(), type, okBody(target, request), m_config.slowIntervalMs);
+        sendSlow(responder.socket(), type, okBody(target, request), m_slowIntervalMs);
         return;
     case Mode::Empty:
         reply(QByteArray(), type);
@@ -875,8 +603,7 @@ void FakeWeatherService::serve(
 void FakeWeatherService::servePoints(
     PointRoute route, const QHttpServerRequest &request, QHttpServerResponder &&responder)
 {
-    if (QTcpSocket *socket = qobject_cast<QTcpSocket *>(responder.socket()))
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    answerPromptly(responder);
     const Mode set = mode(Target::Points);
     const Mode mode = modeConcerns(set, route) ? consumeMode(Target::Points) : Mode::Ok;
     record(request, targetName(Target::Points), mode);
@@ -909,124 +636,52 @@ void FakeWeatherService::servePoints(
     }
 
     // The answer the service would give, which the remaining modes alter.
-    const auto detail = [](const QString &text) {
-        return QJsonDocument(QJsonObject { { QStringLiteral("detail"), text } })
-            .toJson(QJsonDocument::Compact);
-    };
-    QByteArray body;
-    Status status = Status::Ok;
-    const QByteArray method = request.method() == QHttpServerRequest::Method::Get ? "GET"
-        : request.method() == QHttpServerRequest::Method::Post                    ? "POST"
-                                                                                  : "";
-    if (route == PointRoute::Runs) {
-        if (method.isEmpty()) {
-            body = detail(QStringLiteral("Method Not Allowed"));
-            status = Status::MethodNotAllowed;
-        } else {
-            body = pointapi::runsBody(m_config.run, mode == Mode::EmptyRuns);
-        }
-    } else if (method != "POST") {
-        body = detail(QStringLiteral("Method Not Allowed"));
-        status = Status::MethodNotAllowed;
-    } else if (!request.value("Content-Type").toLower().startsWith("application/json")) {
-        body = detail(QStringLiteral("Content-Type must be application/json"));
-        status = Status::BadRequest;
-    } else {
-        QString error;
-        const auto point = pointapi::parseRequest(request.body(), &error);
-        const QList<qint64> runs = pointapi::um4Runs(m_config.run);
-        if (!point) {
-            body = detail(error);
-            status = Status::BadRequest;
-        } else if (!runs.contains(point->date)) {
-            body = detail(QStringLiteral("unknown run"));
-            status = Status::BadRequest;
-        } else {
-            using pointapi::Variant;
-            Variant variant = Variant::Normal;
-            if (mode == Mode::NewestEmpty && point->date == runs.last())
-                variant = Variant::AllNull;
-            else if (mode == Mode::NullSeries)
-                variant = Variant::NullSeries;
-            else if (mode == Mode::FillValues)
-                variant = Variant::FillValues;
-            else if (mode == Mode::NanTokens)
-                variant = Variant::NanTokens;
-            body = pointapi::meteogramBody(
-                *point, QDateTime::fromSecsSinceEpoch(point->date, QTimeZone::utc()), variant);
-        }
-    }
-
-    if (status != Status::Ok) {
-        reply(body, json, status);
+    using demo::pointapi::Variant;
+    Variant newest = Variant::Normal;
+    Variant older = Variant::Normal;
+    if (mode == Mode::NewestEmpty)
+        newest = Variant::AllNull;
+    else if (mode == Mode::NullSeries)
+        newest = older = Variant::NullSeries;
+    else if (mode == Mode::FillValues)
+        newest = older = Variant::FillValues;
+    else if (mode == Mode::NanTokens)
+        newest = older = Variant::NanTokens;
+    const Answer answer = pointsAnswer(route, request, mode == Mode::EmptyRuns, newest, older);
+    if (answer.status != int(Status::Ok)) {
+        reply(answer.body, json, Status(answer.status));
         return;
     }
     switch (mode) {
     case Mode::Truncated:
-        sendTruncated(responder.socket(), json, body);
+        sendTruncated(responder.socket(), json, answer.body);
         return;
     case Mode::Slow:
-        sendSlow(responder.socket(), json, body, m_config.slowIntervalMs);
+        sendSlow(responder.socket(), json, answer.body, m_slowIntervalMs);
         return;
     case Mode::Big:
-        reply(
-            padTo(openObject(body) + ",\"padding\":\"", bigBodyBytes, "", "\"}"), json, Status::Ok);
+        reply(padTo(openObject(answer.body) + ",\"padding\":\"", bigBodyBytes, "", "\"}"), json,
+            Status::Ok);
         return;
     default:
-        reply(body, json, Status::Ok);
+        reply(answer.body, json, Status::Ok);
         return;
     }
 }
-
-namespace {
-
-// At most 4 decimals, as the service takes coordinates.
-std::optional<double> metnoCoordinate(const QString &text, double limit)
-{
-    static const QRegularExpression form(QStringLiteral("^-?\\d{1,3}(\\.\\d{1,4})?$"));
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    if (!form.match(text).hasMatch() || !ok || std::abs(v) > limit)
-        return std::nullopt;
-    return v;
-}
-
-// An application that names itself, its version and a contact, as the
-// terms ask; a library's default is refused.
-bool identifies(const QByteArray &userAgent)
-{
-    return userAgent.contains('/') && !userAgent.startsWith("Mozilla/")
-        && (userAgent.contains('@') || userAgent.contains("http"));
-}
-
-} // namespace
 
 void FakeWeatherService::serveMetno(
     const QHttpServerRequest &request, QHttpServerResponder &&responder)
 {
-    if (QTcpSocket *socket = qobject_cast<QTcpSocket *>(responder.socket()))
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    answerPromptly(responder);
     const Mode mode = consumeMode(Target::Metno);
-    const RequestRecord r = record(request, targetName(Target::Metno), mode);
+    record(request, targetName(Target::Metno), mode);
+    const auto point = metnoPoint(request, responder);
+    if (!point)
+        return;
     const QByteArray type = contentType(Target::Metno);
     const auto text = [&responder](const QByteArray &body, Status status) {
         responder.write(body, { { "Content-Type", "text/plain; charset=utf-8" } }, status);
     };
-    const QUrlQuery q = request.query();
-    const auto lat = metnoCoordinate(q.queryItemValue(QStringLiteral("lat")), 90);
-    const auto lon = metnoCoordinate(q.queryItemValue(QStringLiteral("lon")), 180);
-    if (!identifies(r.userAgent)) {
-        text("403 Forbidden: identify your application in the User-Agent\n", Status::Forbidden);
-        return;
-    }
-    if (!lat || !lon) {
-        text("403 Forbidden: lat and lon with at most 4 decimals\n", Status::Forbidden);
-        return;
-    }
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QDateTime modified = metnoapi::updatedAt(m_config.run);
-    const QByteArray expires = httpDate(now.addSecs(m_config.metnoExpirySecs));
-    const QByteArray lastModified = httpDate(modified);
     switch (mode) {
     case Mode::Forbidden:
         text("403 Forbidden\n", Status::Forbidden);
@@ -1043,20 +698,21 @@ void FakeWeatherService::serveMetno(
         responder.write(garbage(), { { "Content-Type", type } }, Status::Ok);
         return;
     case Mode::Truncated:
-        sendTruncated(responder.socket(), type, metnoBody(*lat, *lon));
+        sendTruncated(responder.socket(), type, metnoBody(point->lat, point->lon));
         return;
     default:
         break;
     }
-    const QDateTime since = parseHttpDate(r.ifModifiedSince);
-    if (mode == Mode::Ok && since.isValid() && since >= modified) {
-        responder.write(QByteArray(), { { "Expires", expires }, { "Last-Modified", lastModified } },
-            Status::NotModified);
-        return;
-    }
-    responder.write(metnoBody(*lat, *lon),
-        { { "Content-Type", type }, { "Expires", expires }, { "Last-Modified", lastModified } },
-        mode == Mode::Deprecated ? Status::NonAuthoritativeInformation : Status::Ok);
+    sendMetno(request, *point, responder,
+        int(mode == Mode::Deprecated ? Status::NonAuthoritativeInformation : Status::Ok),
+        mode == Mode::Ok);
+}
+
+void FakeWeatherService::serveUnknown(
+    const QHttpServerRequest &request, QHttpServerResponder &&responder)
+{
+    record(request, QStringLiteral("other"), Mode::NotFound);
+    DemoService::serveUnknown(request, std::move(responder));
 }
 
 bool FakeWeatherService::applyControl(const QHash<QString, QString> &values, QString *error)
@@ -1111,7 +767,7 @@ bool FakeWeatherService::applyControl(const QHash<QString, QString> &values, QSt
             return fail(QStringLiteral("run must be yyyyMMddHH"));
         run = *r;
     }
-    int slow = m_config.slowIntervalMs;
+    int slow = m_slowIntervalMs;
     if (values.contains(QStringLiteral("slow_ms"))) {
         bool ok = false;
         slow = values.value(QStringLiteral("slow_ms")).toInt(&ok);
@@ -1123,7 +779,7 @@ bool FakeWeatherService::applyControl(const QHash<QString, QString> &values, QSt
         setMode(t, m, times);
     m_config.width = width;
     m_config.run = run;
-    m_config.slowIntervalMs = slow;
+    m_slowIntervalMs = slow;
     if (values.contains(QStringLiteral("build")))
         m_config.build = values.value(QStringLiteral("build"));
     if (values.contains(QStringLiteral("update_url")))

@@ -1,38 +1,30 @@
 #pragma once
 
 #include <QByteArray>
-#include <QCache>
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
-#include <QObject>
 #include <QString>
-#include <QUrl>
 
 #include <memory>
 #include <optional>
 
-class QHttpServer;
-class QHttpServerRequest;
-class QHttpServerResponder;
+#include "demo/demoservice.h"
 
-// A stand-in for the weather service and the maker's data endpoint that the
-// application and its tests can run against on 127.0.0.1: the service page,
-// the meteogram pictures, the point API, MET Norway, the settings document, and faults
-// on demand.
+// The demonstration's service with faults on demand, for tests and tools:
+// fault modes per resource, the /_fake/ control routes and a log of the
+// requests it received.
 namespace skyfold::fake {
 
 class LatencyProxy;
 
-enum class Target { Page, Picture, Settings, Points, Metno };
-
-// Where MET Norway's Locationforecast 2.0 is served, below the base address.
-inline constexpr char metnoPath[] = "/weatherapi/locationforecast/2.0";
-
-// The two routes of the point API; some faults concern only one of them.
-enum class PointRoute { Runs, Meteogram };
+using demo::metnoPath;
+using demo::PointRoute;
+using demo::runFromStamp;
+using demo::runStamp;
+using demo::Target;
 
 enum class Mode {
     Ok,
@@ -79,12 +71,6 @@ bool modeApplies(Target target, Mode mode);
 bool modeConcerns(Mode mode, PointRoute route);
 QList<Mode> allModes();
 
-// Model runs are named as the picture's fdate: yyyyMMddHH, UTC.
-std::optional<QDateTime> runFromStamp(QStringView stamp);
-QString runStamp(const QDateTime &runUtc);
-// The newest run of a six-hourly schedule that would be published by `now`.
-QDateTime latestRun(const QDateTime &nowUtc);
-
 struct RequestRecord
 {
     QDateTime time; // UTC
@@ -99,7 +85,7 @@ struct RequestRecord
     QJsonObject toJson() const;
 };
 
-class FakeWeatherService : public QObject
+class FakeWeatherService : public demo::DemoService
 {
     Q_OBJECT
 
@@ -107,21 +93,18 @@ public:
     static constexpr int defaultSlowIntervalMs = 1000;
     static constexpr qint64 bigBodyBytes = 10 * 1024 * 1024;
     static constexpr int hugeSide = 20000;
+    // The log keeps the most recent requests only, so that a service left
+    // running does not grow without end.
+    static constexpr int defaultRequestLogLimit = 4096;
 
     explicit FakeWeatherService(QObject *parent = nullptr);
     ~FakeWeatherService() override;
 
-    // Listens on 127.0.0.1 only; port 0 picks a free one. Returns the port,
-    // or 0 when it cannot listen. What is configured at this moment is what
-    // reset() returns to.
-    quint16 listen(quint16 port = 0);
+    // What is configured at this moment is what reset() returns to.
+    quint16 listen(quint16 port = 0) override;
     // Every answer reaches the client this much later, as from a service far
     // away; set before listen().
     void setLatency(int ms) { m_latencyMs = qMax(0, ms); }
-    quint16 port() const { return m_port; }
-    QUrl baseUrl() const; // http://127.0.0.1:PORT
-    QUrl settingsUrl() const; // baseUrl + /info.brisvane.skyfold.json
-    QString metnoBase() const; // baseUrl + metnoPath
 
     // Fault modes. `times` > 0 makes the mode answer that many requests of
     // the target and then fall back to ok; a negative value keeps it.
@@ -129,43 +112,14 @@ public:
     Mode mode(Target target) const { return m_modes[int(target)].mode; }
     void reset(); // modes ok, log cleared, settings as when listen() was called
 
-    void setModelRun(const QDateTime &runUtc) { m_config.run = runUtc.toUTC(); }
-    QDateTime modelRun() const { return m_config.run; }
-    bool setPictureWidth(int width); // 540 or 630
-    int pictureWidth() const { return m_config.width; }
-    void setBuild(const QString &build) { m_config.build = build; }
-    void setUpdateUrl(const QString &value) { m_config.updateUrl = value; }
-    // "source" of the settings document; empty leaves the member out.
-    void setSource(const QString &value) { m_config.source = value; }
-    // The settings document's "url"; empty means this service's own picture
-    // address template.
-    void setTemplateUrl(const QString &url) { m_config.url = url; }
-    QString templateUrl() const;
-    void setSlowInterval(int ms) { m_config.slowIntervalMs = qMax(1, ms); }
-    // How long MET Norway's answers stay fresh (Expires), from the moment
-    // they are sent.
-    void setMetnoExpiry(int seconds) { m_config.metnoExpirySecs = seconds; }
-    // Stamps "ТЕСТОВЫЕ ДАННЫЕ" across every picture, for a demonstration
-    // that must not pass for a forecast. Off by default.
-    void setTestDataStamp(bool on);
-    bool testDataStamp() const { return m_config.testDataStamp; }
+    void setSlowInterval(int ms) { m_slowIntervalMs = qMax(1, ms); }
 
     QList<RequestRecord> requests() const { return m_requests; }
     QList<RequestRecord> requests(Target target) const;
     void clearRequests() { m_requests.clear(); }
+    void setRequestLogLimit(int records);
     QJsonArray requestsJson() const;
     QJsonObject stateJson() const;
-
-    // The bodies an ok answer carries, for tests that compare.
-    QByteArray pageBody(int row, int col) const;
-    QByteArray pictureBody(int width, int row, int col, const QDateTime &runUtc);
-    QByteArray settingsBody() const;
-    // GET /meteorograms/available, and POST /meteorograms/um4_60 for a point
-    // and a run (unix seconds) of that list.
-    QByteArray runsBody() const;
-    QByteArray pointBody(double lat, double lon, qint64 run) const;
-    // GET .../complete?lat=..&lon=.. of MET Norway, for the current run.
-    QByteArray metnoBody(double lat, double lon) const;
 
     // Applies the query of a control request (/_fake/set); on a bad value
     // nothing changes and the error text says why.
@@ -174,46 +128,34 @@ public:
 signals:
     void requestReceived(const skyfold::fake::RequestRecord &record);
 
+protected:
+    void serve(Target target, const QHttpServerRequest &request,
+        QHttpServerResponder &&responder) override;
+    void servePoints(PointRoute route, const QHttpServerRequest &request,
+        QHttpServerResponder &&responder) override;
+    void serveMetno(const QHttpServerRequest &request, QHttpServerResponder &&responder) override;
+    void serveUnknown(const QHttpServerRequest &request, QHttpServerResponder &&responder) override;
+
 private:
-    struct Config
-    {
-        QDateTime run;
-        int width = 540;
-        QString build = QStringLiteral("1");
-        QString updateUrl = QStringLiteral("false");
-        QString url; // empty: our own template
-        QString source; // empty: no "source" member
-        int slowIntervalMs = defaultSlowIntervalMs;
-        int metnoExpirySecs = 1800;
-        bool testDataStamp = false;
-    };
     struct ModeState
     {
         Mode mode = Mode::Ok;
         int remaining = -1;
     };
 
-    void serve(Target target, const QHttpServerRequest &request, QHttpServerResponder &&responder);
-    void servePoints(
-        PointRoute route, const QHttpServerRequest &request, QHttpServerResponder &&responder);
-    void serveMetno(const QHttpServerRequest &request, QHttpServerResponder &&responder);
     void control(
         const QString &action, const QHttpServerRequest &request, QHttpServerResponder &&responder);
     Mode consumeMode(Target target);
     RequestRecord record(const QHttpServerRequest &request, const QString &target, Mode mode);
 
-    QByteArray okBody(Target target, const QHttpServerRequest &request);
-    static QByteArray contentType(Target target);
-
-    std::unique_ptr<QHttpServer> m_server;
     std::unique_ptr<LatencyProxy> m_proxy;
     int m_latencyMs = 0;
-    quint16 m_port = 0;
-    Config m_config;
+    int m_slowIntervalMs = defaultSlowIntervalMs;
     Config m_initialConfig;
+    int m_initialSlowIntervalMs = defaultSlowIntervalMs;
     ModeState m_modes[5];
     QList<RequestRecord> m_requests;
-    QCache<QString, QByteArray> m_pictures;
+    int m_requestLogLimit = defaultRequestLogLimit;
 };
 
 } // namespace skyfold::fake

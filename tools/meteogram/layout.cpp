@@ -8,7 +8,7 @@ namespace {
 
 // The 540-wide picture as measured: panel tops and heights within its
 // 540-row body, six rows of air between panels, the hour labels below.
-constexpr int refWidth = 540;
+constexpr int refWidth = servicepicture::narrowWidth;
 constexpr int refBodyHeight = 540;
 constexpr int refPlotLeft = 64;
 constexpr int refPlotWidth = 412;
@@ -21,7 +21,7 @@ constexpr int refCaptionHeight = 16;
 
 bool Layout::isSupportedWidth(int width)
 {
-    return width == 540 || width == 630;
+    return servicepicture::isServiceWidth(width);
 }
 
 Layout Layout::forWidth(int width)
@@ -32,7 +32,7 @@ Layout Layout::forWidth(int width)
     // The other model's picture is the same drawing on a larger canvas:
     // scale the panel edges rather than the heights so that rounding never
     // opens or closes a gap.
-    const int bodyHeight = width == 540 ? 540 : 580;
+    const int bodyHeight = width == servicepicture::narrowWidth ? 540 : 580;
     const double sx = double(width) / refWidth;
     const double sy = double(bodyHeight) / refBodyHeight;
     auto y = [sy](int v) { return int(std::lround(v * sy)); };

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "forecast/meteogramstyle.h"
+#include "forecast/servicepicture.h"
 
 // Geometry of a meteogram as the weather service draws it, shared by the
 // fake service (which paints pictures) and the asset generator (whose masks
@@ -14,7 +15,7 @@
 namespace skyfold::meteogram {
 
 // The service's header (advertising) band on top of every meteogram.
-inline constexpr int headerHeight = 120;
+inline constexpr int headerHeight = servicepicture::bandRows;
 // Hours from the model run's start that the time axis spans.
 inline constexpr int forecastHours = 48;
 
@@ -24,8 +25,8 @@ inline constexpr int forecastHours = 48;
 class Layout
 {
 public:
-    // 540 (picture 540x660) and 630 (picture 630x700); any other width gives
-    // an invalid layout.
+    // The service's two widths (forecast/servicepicture.h); any other width
+    // gives an invalid layout.
     static Layout forWidth(int width);
     static bool isSupportedWidth(int width);
 

@@ -1,4 +1,4 @@
-#include "weather.h"
+#include "demo/weather.h"
 
 #include "forecast/grid.h"
 
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace skyfold::fake {
+namespace skyfold::demo {
 
 namespace {
 
@@ -107,4 +107,4 @@ Forecast synthesizeForecast(int row, int col, const QDateTime &runStartUtc)
     return f;
 }
 
-} // namespace skyfold::fake
+} // namespace skyfold::demo

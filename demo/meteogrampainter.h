@@ -2,13 +2,13 @@
 
 #include <QImage>
 
+#include "demo/weather.h"
 #include "tools/meteogram/layout.h"
-#include "weather.h"
 
-namespace skyfold::fake {
+namespace skyfold::demo {
 
 // Draws a meteogram the way the service lays it out: the header band, the
 // seven panels with grid, axes and curves, and the hour labels.
 QImage paintMeteogram(const Forecast &forecast, const meteogram::Layout &layout);
 
-} // namespace skyfold::fake
+} // namespace skyfold::demo

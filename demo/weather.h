@@ -10,7 +10,7 @@
 // Made-up but plausible weather for one grid cell and model run. Every value
 // is a smooth function of the cell and of absolute time, so neighbouring
 // cells look alike, different cities differ, and consecutive runs agree.
-namespace skyfold::fake {
+namespace skyfold::demo {
 
 struct HourlyWeather
 {
@@ -51,4 +51,4 @@ Forecast synthesizeForecast(int row, int col, const QDateTime &runStartUtc);
 // pictures' 48 serve the point API's 60.
 HourlyWeather synthesizeHour(int row, int col, const QDateTime &runStartUtc, int hour);
 
-} // namespace skyfold::fake
+} // namespace skyfold::demo

@@ -11,7 +11,7 @@
 // pictures and written in the recorded answers' exact shape: key order,
 // units, the string first_timestamp, the fill value and the "p5" of the two
 // wind series.
-namespace skyfold::fake::pointapi {
+namespace skyfold::demo::pointapi {
 
 inline constexpr int hours = 60; // um4_60: run + 1 h .. run + 60 h
 inline constexpr double fillValue = -327276480.0;
@@ -40,4 +40,4 @@ enum class Variant {
 };
 QByteArray meteogramBody(const Request &request, const QDateTime &run, Variant variant);
 
-} // namespace skyfold::fake::pointapi
+} // namespace skyfold::demo::pointapi

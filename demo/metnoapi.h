@@ -7,7 +7,7 @@
 // synthetic weather as the point API's and the pictures, in the shape of the
 // recorded answer: hourly steps for somewhat over two and a half days, then
 // 6-hourly ones to nine days, the last without next_6_hours.
-namespace skyfold::fake::metnoapi {
+namespace skyfold::demo::metnoapi {
 
 inline constexpr int hourlySteps = 66; // more than the 60 hours the client draws
 inline constexpr int lastHour = 216;
@@ -16,4 +16,4 @@ inline constexpr int lastHour = 216;
 QDateTime updatedAt(const QDateTime &run);
 QByteArray completeBody(double lat, double lon, const QDateTime &run);
 
-} // namespace skyfold::fake::metnoapi
+} // namespace skyfold::demo::metnoapi

@@ -1,4 +1,4 @@
-#include "meteogrampainter.h"
+#include "demo/meteogrampainter.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -11,7 +11,7 @@
 
 #include "forecast/meteogramstyle.h"
 
-namespace skyfold::fake {
+namespace skyfold::demo {
 
 using meteogram::Layout;
 using meteogram::Panel;
@@ -471,4 +471,4 @@ QImage paintMeteogram(const Forecast &forecast, const Layout &layout)
     return img;
 }
 
-} // namespace skyfold::fake
+} // namespace skyfold::demo

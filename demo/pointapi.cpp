@@ -1,4 +1,4 @@
-#include "pointapi.h"
+#include "demo/pointapi.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,10 +10,10 @@
 #include <cmath>
 #include <limits>
 
+#include "demo/weather.h"
 #include "forecast/grid.h"
-#include "weather.h"
 
-namespace skyfold::fake::pointapi {
+namespace skyfold::demo::pointapi {
 
 namespace {
 
@@ -347,4 +347,4 @@ QByteArray meteogramBody(const Request &request, const QDateTime &run, Variant v
     return out;
 }
 
-} // namespace skyfold::fake::pointapi
+} // namespace skyfold::demo::pointapi

@@ -1,14 +1,14 @@
-#include "metnoapi.h"
+#include "demo/metnoapi.h"
 
 #include <QTimeZone>
 
 #include <algorithm>
 #include <cmath>
 
+#include "demo/weather.h"
 #include "forecast/grid.h"
-#include "weather.h"
 
-namespace skyfold::fake::metnoapi {
+namespace skyfold::demo::metnoapi {
 
 namespace {
 
@@ -136,4 +136,4 @@ QByteArray completeBody(double lat, double lon, const QDateTime &run)
     return out;
 }
 
-} // namespace skyfold::fake::metnoapi
+} // namespace skyfold::demo::metnoapi

@@ -24,20 +24,24 @@ std::optional<DrawnPlace> drawnPlace(const AppState &state, const QString &sourc
     return DrawnPlace { state.cityName(), cell, centreOf(cell) };
 }
 
-void showDrawnMeteogram(RetrievalContext &context, const DrawnPlace &place,
-    const point::PointForecast &forecast, qreal devicePixelRatio, bool testData,
-    const QDateTime &forecastTime, PointMemory *memory, const PointAnswerKey &key)
+void showDrawnMeteogram(RetrievalContext &context, const DrawnSubject &subject,
+    const DrawnLook &look, PointMemory *memory)
 {
+    const DrawnPlace &place = subject.place;
     const QString shownName
-        = testData ? place.cityName + QStringLiteral(" — тестовые данные") : place.cityName;
-    const DrawnKey drawnKey { key, shownName, meteogram::drawnSize, devicePixelRatio };
-    std::optional<QImage> image = memory ? memory->drawing(drawnKey) : std::nullopt;
+        = look.testData ? place.cityName + QStringLiteral(" — тестовые данные") : place.cityName;
+    std::optional<DrawnKey> drawnKey;
+    if (memory && subject.answer)
+        drawnKey = DrawnKey { *subject.answer, shownName, look.canvas, look.devicePixelRatio };
+    std::optional<QImage> image = drawnKey ? memory->drawing(*drawnKey) : std::nullopt;
     if (!image) {
         const meteogram::Place drawnFor { shownName, place.cell, place.centre,
             zoneForPlace(place.cityName, place.centre) };
-        image = meteogram::drawMeteogram(forecast, drawnFor, devicePixelRatio).image;
-        if (memory)
-            memory->keepDrawing(drawnKey, *image);
+        image = meteogram::drawMeteogram(
+            *subject.forecast, drawnFor, look.devicePixelRatio, look.canvas)
+                    .image;
+        if (drawnKey)
+            memory->keepDrawing(*drawnKey, *image);
     }
     context.image.setDrawnPicture(*image);
     // Logical pixels, so that the log, the sizes and the mask do not depend
@@ -45,7 +49,7 @@ void showDrawnMeteogram(RetrievalContext &context, const DrawnPlace &place,
     const QSize size = context.image.sourceSize();
     debugPrintEx(QStringLiteral("-> Image size: %1x%2").arg(size.width()).arg(size.height()));
     context.state.setForecastRunStamp(
-        forecastTime.toTimeZone(QTimeZone::utc()).toString(QStringLiteral("yyyyMMddHH")));
+        subject.forecastTime.toTimeZone(QTimeZone::utc()).toString(QStringLiteral("yyyyMMddHH")));
     context.state.setImageWidth(size.width());
     context.state.setImageHeight(size.height());
 }

@@ -94,19 +94,24 @@ private slots:
     void drawingsWithinTheirBudget()
     {
         PointMemory memory;
-        const QSize size(560, 820);
-        QImage image(size * 2, QImage::Format_ARGB32_Premultiplied);
+        const meteogram::Canvas canvas { QSize(560, 820), { QRect(484, 764, 56, 56) } };
+        QImage image(canvas.size * 2, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
         const qsizetype fits = PointMemory::drawingBytes / image.sizeInBytes();
         QVERIFY(fits >= 8); // at 2×, a handful of favourites at least
         for (int place = 0; place <= fits; ++place)
-            memory.keepDrawing({ keyFor(place), QStringLiteral("P"), size, 2.0 }, image);
-        QVERIFY(!memory.drawing({ keyFor(0), QStringLiteral("P"), size, 2.0 }));
-        QVERIFY(memory.drawing({ keyFor(fits), QStringLiteral("P"), size, 2.0 }));
-        // Another size, scale or place is another drawing.
-        QVERIFY(!memory.drawing({ keyFor(fits), QStringLiteral("P"), QSize(600, 820), 2.0 }));
-        QVERIFY(!memory.drawing({ keyFor(fits), QStringLiteral("P"), size, 1.0 }));
-        QVERIFY(!memory.drawing({ keyFor(fits), QStringLiteral("Q"), size, 2.0 }));
+            memory.keepDrawing({ keyFor(place), QStringLiteral("P"), canvas, 2.0 }, image);
+        QVERIFY(!memory.drawing({ keyFor(0), QStringLiteral("P"), canvas, 2.0 }));
+        QVERIFY(memory.drawing({ keyFor(fits), QStringLiteral("P"), canvas, 2.0 }));
+        // Another size, button, scale or place is another drawing.
+        meteogram::Canvas wider = canvas;
+        wider.size = QSize(600, 820);
+        QVERIFY(!memory.drawing({ keyFor(fits), QStringLiteral("P"), wider, 2.0 }));
+        meteogram::Canvas arrows = canvas;
+        arrows.covered.append(QRect(30, 377, 66, 66));
+        QVERIFY(!memory.drawing({ keyFor(fits), QStringLiteral("P"), arrows, 2.0 }));
+        QVERIFY(!memory.drawing({ keyFor(fits), QStringLiteral("P"), canvas, 1.0 }));
+        QVERIFY(!memory.drawing({ keyFor(fits), QStringLiteral("Q"), canvas, 2.0 }));
     }
 };
 

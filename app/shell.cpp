@@ -72,6 +72,7 @@ Shell::Shell(const Options &options, QObject *parent)
     p.menu = std::make_unique<MainMenu>(state, *p.catalogue, *p.links);
     connect(p.menu.get(), &MainMenu::selectCityRequested, p.chooser.get(), &CityChooserModel::open);
     p.source = std::make_unique<SourceChoice>(builtForecastSource());
+    p.menu->setSourceChoice(p.source.get());
     p.remoteSettings = std::make_unique<RemoteSettings>(state, endpoints, p.http, *p.appInfo,
         [this](std::function<void()> step) { afterNextFrame(std::move(step)); });
     p.remoteSettings->setSourceChoice(p.source.get());
@@ -175,14 +176,8 @@ bool Shell::load(QQmlApplicationEngine &engine)
     // a screen of another scale draws it anew.
     MyHomePageState *home = m_parts->home.get();
     home->setDevicePixelRatio(m_window->devicePixelRatio());
-    connect(m_window, &QWindow::screenChanged, home, [this, home] {
-        const qreal ratio = m_window->devicePixelRatio();
-        if (ratio == home->devicePixelRatio())
-            return;
-        home->setDevicePixelRatio(ratio);
-        if (m_parts->source->current() == ForecastSource::Point)
-            home->reload();
-    });
+    connect(m_window, &QWindow::screenChanged, home,
+        [this, home] { home->setDevicePixelRatio(m_window->devicePixelRatio()); });
     return true;
 }
 

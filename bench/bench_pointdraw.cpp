@@ -52,8 +52,12 @@ std::optional<bool> measure(
         return std::nullopt;
     }
     const QByteArray body = file.readAll();
-    std::vector<double> parse, draw, both, draw2x, words;
+    std::vector<double> parse, draw, both, draw2x, landscape2x, words;
     qsizetype hoursOf = 0;
+    // A landscape window's forecast area with the star, the next-favourite
+    // arrow and the menu button over it: what a resize draws again.
+    const meteogram::Canvas wide { QSize(960, 691),
+        { QRect(903, 16, 41, 41), QRect(894, 296, 66, 66), QRect(884, 615, 56, 56) } };
     for (int i = 0; i < warmUp + runs; ++i) {
         const auto t0 = clock::now();
         const auto forecast = parser(body);
@@ -67,11 +71,15 @@ std::optional<bool> measure(
         const auto t2 = clock::now();
         const meteogram::DrawnMeteogram sharp = meteogram::drawMeteogram(*forecast, place, 2.0);
         const auto t3 = clock::now();
+        const meteogram::DrawnMeteogram across
+            = meteogram::drawMeteogram(*forecast, place, 2.0, wide);
+        const auto t4 = clock::now();
         const hours::HourTable table
             = hours::hourTable(*forecast, drawn, place.zone, drawn.axisStart.toSecsSinceEpoch());
-        const auto t4 = clock::now();
+        const auto t5 = clock::now();
         if (drawn.image.size() != meteogram::drawnSize
-            || sharp.image.size() != meteogram::drawnSize * 2 || table.summary.isEmpty()) {
+            || sharp.image.size() != meteogram::drawnSize * 2
+            || across.image.size() != wide.size * 2 || table.summary.isEmpty()) {
             std::fprintf(stderr, "unexpected picture size or no hours\n");
             return std::nullopt;
         }
@@ -81,13 +89,15 @@ std::optional<bool> measure(
         draw.push_back(ms(t1, t2));
         both.push_back(ms(t0, t2));
         draw2x.push_back(ms(t2, t3));
-        words.push_back(ms(t3, t4));
+        landscape2x.push_back(ms(t3, t4));
+        words.push_back(ms(t4, t5));
         hoursOf = table.hours.size();
     }
     std::printf("%s, %lld B, median of %d: parse %.2f ms, draw %.2f ms, "
-                "parse + draw %.2f ms (draw at 2x %.2f ms)\n",
+                "parse + draw %.2f ms (draw at 2x %.2f ms; 960x691 around three buttons at 2x "
+                "%.2f ms)\n",
         label, static_cast<long long>(body.size()), runs, median(parse), median(draw), median(both),
-        median(draw2x));
+        median(draw2x), median(landscape2x));
     std::printf("%s, median of %d: its %lld hours in words and the summary %.3f ms (target "
                 "under %.0f ms: %s)\n",
         label, runs, static_cast<long long>(hoursOf), median(words), hoursTargetMs,

@@ -169,7 +169,8 @@ void ForecastView::buildFinishedLook()
     if (!amendment.contains(QLatin1Char('.')) && !amendment.contains(QLatin1Char('e')))
         amendment += QStringLiteral(".0");
     debugPrintEx(QStringLiteral("-> verticalAmendment = ") + amendment);
-    m_maskAsset = servicepicture::maskFor(m_picture.sourceSize.width());
+    // Nor the service's panels for the mask to name, whatever its width.
+    m_maskAsset = servicepicture::maskFor(m_picture.drawn ? 0 : m_picture.sourceSize.width());
     debugPrintEx(QStringLiteral("-> Mask: ") + m_maskAsset);
     emit finishedLookChanged();
 }

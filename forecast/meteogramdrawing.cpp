@@ -22,30 +22,304 @@ namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-// --- geometry (logical pixels) ------------------------------------------------
+// --- layout (logical pixels) ---------------------------------------------------
 
-constexpr int width = drawnSize.width();
-constexpr int height = drawnSize.height();
-constexpr int plotLeft = 40;
-constexpr int plotWidth = 481; // columns 40..520: 60 hours of 8 pixels
+constexpr int leftScale = 40; // the tick labels left of a plot
+constexpr int rightScale = 39; // and right of it
+constexpr int bareRight = 8; // right of a plot without its right scales
 constexpr int headerHeight = 40;
-constexpr int panelsTop = 42;
+constexpr int headerTitleOnly = 22;
+constexpr int headerGap = 2;
 constexpr int captionStrip = 16;
 constexpr int panelGap = 6;
 constexpr int axisHeight = 36;
-constexpr std::array<int, panelCount> plotHeights = { 134, 96, 70, 80, 34, 96, 84 };
-constexpr int defaultHours = 60;
-constexpr qint64 maxHours = 16 * 24;
+// The plots' heights on the default canvas, and the least at which each
+// still reads.
+constexpr std::array<int, panelCount> nominalPlot = { 134, 96, 70, 80, 34, 96, 84 };
+constexpr std::array<int, panelCount> leastPlot = { 64, 44, 36, 40, 22, 56, 40 };
+constexpr double nominalHourWidth = 8;
+// The least plot of clouds and fog that also shows the humidity.
+constexpr int humidityPlotHeight = 60;
+// The last hour's dot or bar stays clear of the right frame by this much.
+constexpr double lastHourInset = 4;
+constexpr int leastPlotWidth = 4 * horizonHours;
+// A floating button's focus ring and shadow reach this far beyond it.
+constexpr int clearance = 6;
+// Smaller areas show the drawing shrunk; larger ones are not drawn larger
+// than a texture may be.
+constexpr QSize leastCanvas { 200, 160 };
+constexpr int mostDevicePixels = 8192;
 
-static_assert(panelsTop + panelCount * captionStrip + (panelCount - 1) * panelGap +
+static_assert(headerHeight + headerGap + panelCount * captionStrip + (panelCount - 1) * panelGap +
         [] {
             int s = 0;
-            for (int h : plotHeights)
+            for (int h : nominalPlot)
                 s += h;
             return s;
         }()
         + axisHeight
-    == height);
+    == drawnSize.height());
+
+// Where everything goes on a canvas: the columns drawn in, and the rows.
+struct Layout
+{
+    QSize size;
+    int left = 0; // the columns drawn in: left .. right - 1
+    int right = 0;
+    bool headerDetails = true;
+    bool rightScales = true;
+    QRect header;
+    std::array<QRect, panelCount> panels {}; // null where a panel gave way
+    QRect timeAxis;
+
+    int plotLeft() const { return left + leftScale; }
+    int plotWidth() const { return right - (rightScales ? rightScale : bareRight) - plotLeft(); }
+};
+
+// The rows top to bottom (header, panels, time axis) and the vertical
+// stretches free of covered rectangles; the rows are spread over the
+// stretches in order, each whole within one, and the panels share what is
+// left of each stretch by their usual heights.
+class RowPacker
+{
+public:
+    struct Row
+    {
+        int fixed; // header, caption strip or axis
+        int panel = -1; // the panel, whose plot takes the stretch's rest
+    };
+
+    RowPacker(QList<Row> rows, QList<std::pair<int, int>> stretches)
+        : m_rows(std::move(rows))
+        , m_stretches(std::move(stretches))
+    { }
+
+    // The best spread: the least share of its usual height any plot gets
+    // (0 when none fits), and each row's top and height.
+    struct Result
+    {
+        double quality = 0;
+        QList<std::pair<int, int>> rows;
+    };
+    Result best()
+    {
+        if (m_stretches.isEmpty())
+            return {};
+        m_cuts.assign(size_t(m_stretches.size()) + 1, 0);
+        m_cuts.back() = int(m_rows.size());
+        spread(0, 0, std::numeric_limits<double>::infinity());
+        return m_best;
+    }
+
+private:
+    static int gapBefore(const Row &previous, const Row &row)
+    {
+        if (previous.panel < 0)
+            return headerGap; // after the header
+        return row.panel < 0 ? 0 : panelGap;
+    }
+
+    // Rows [from, to) in one stretch: the least share, or -1 when they do
+    // not fit; with `out`, their places.
+    double fit(int from, int to, std::pair<int, int> stretch,
+        QList<std::pair<int, int>> *out = nullptr) const
+    {
+        int fixed = 0;
+        int least = 0;
+        double usual = 0;
+        for (int i = from; i < to; ++i) {
+            const Row &r = m_rows[i];
+            fixed += r.fixed + (i > from ? gapBefore(m_rows[i - 1], r) : 0);
+            if (r.panel >= 0) {
+                least += leastPlot[size_t(r.panel)];
+                usual += nominalPlot[size_t(r.panel)];
+            }
+        }
+        const int room = stretch.second - stretch.first - fixed;
+        if (from < to && room < least)
+            return -1;
+        // Each plot its usual height times one share, but at least its
+        // least: the share that fills the room.
+        double share = usual > 0 ? room / usual : std::numeric_limits<double>::infinity();
+        for (int round = 0; round < panelCount && usual > 0; ++round) {
+            double boundLeast = 0;
+            double freeUsual = 0;
+            for (int i = from; i < to; ++i) {
+                const int p = m_rows[i].panel;
+                if (p < 0)
+                    continue;
+                if (share * nominalPlot[size_t(p)] < leastPlot[size_t(p)])
+                    boundLeast += leastPlot[size_t(p)];
+                else
+                    freeUsual += nominalPlot[size_t(p)];
+            }
+            const double next = freeUsual > 0 ? (room - boundLeast) / freeUsual : share;
+            if (std::abs(next - share) < 1e-9)
+                break;
+            share = next;
+        }
+        double quality = std::numeric_limits<double>::infinity();
+        double placed = 0;
+        int y = stretch.first;
+        for (int i = from; i < to; ++i) {
+            const Row &r = m_rows[i];
+            if (i > from)
+                y += gapBefore(m_rows[i - 1], r);
+            int h = r.fixed;
+            if (r.panel >= 0) {
+                const double plot = std::max<double>(
+                    leastPlot[size_t(r.panel)], share * nominalPlot[size_t(r.panel)]);
+                quality = std::min(quality, plot / nominalPlot[size_t(r.panel)]);
+                // Whole pixels that add up to the room.
+                h += int(std::lround(placed + plot) - std::lround(placed));
+                placed += plot;
+            }
+            if (out)
+                out->append({ y, h });
+            y += h;
+        }
+        return quality;
+    }
+
+    void spread(qsizetype stretch, int from, double quality)
+    {
+        if (stretch == m_stretches.size() - 1) {
+            const double q = std::min(quality, fit(from, int(m_rows.size()), m_stretches.last()));
+            if (q > m_best.quality) {
+                m_cuts[size_t(stretch)] = from;
+                m_best.quality = q;
+                m_best.rows.clear();
+                for (qsizetype k = 0; k < m_stretches.size(); ++k)
+                    fit(m_cuts[size_t(k)], m_cuts[size_t(k) + 1], m_stretches[k], &m_best.rows);
+            }
+            return;
+        }
+        for (int to = from; to <= m_rows.size(); ++to) {
+            const double q = fit(from, to, m_stretches[stretch]);
+            if (q < 0)
+                break; // more rows fit no better
+            m_cuts[size_t(stretch)] = from;
+            m_cuts[size_t(stretch) + 1] = to;
+            spread(stretch + 1, to, std::min(quality, q));
+        }
+    }
+
+    QList<Row> m_rows;
+    QList<std::pair<int, int>> m_stretches;
+    std::vector<int> m_cuts;
+    Result m_best;
+};
+
+// The stretches of [0, height) that no rectangle overlapping the columns
+// [left, right) covers.
+QList<std::pair<int, int>> freeStretches(
+    const QList<QRect> &covered, int left, int right, int height)
+{
+    QList<std::pair<int, int>> blocked;
+    for (const QRect &r : covered) {
+        if (r.right() >= left && r.left() < right)
+            blocked.append({ r.top(), r.bottom() + 1 });
+    }
+    std::sort(blocked.begin(), blocked.end());
+    QList<std::pair<int, int>> out;
+    int y = 0;
+    for (const auto &[top, bottom] : blocked) {
+        if (top > y)
+            out.append({ y, top });
+        y = std::max(y, bottom);
+    }
+    if (y < height)
+        out.append({ y, height });
+    return out;
+}
+
+// The layout of a canvas: the columns and rows that give every plot the
+// most of its usual width and height, around the covered rectangles, with
+// the fewest parts given up.
+Layout layOutCanvas(const Canvas &canvas)
+{
+    const QSize size = canvas.size;
+    QList<QRect> covered;
+    for (const QRect &r : canvas.covered) {
+        const QRect c = r.adjusted(-clearance, -clearance, clearance, clearance)
+                            .intersected(QRect(QPoint(0, 0), size));
+        if (!c.isEmpty())
+            covered.append(c);
+    }
+    // The columns may stop short of the rectangles at either side.
+    QList<int> lefts { 0 };
+    QList<int> rights { size.width() };
+    for (const QRect &r : covered) {
+        if (r.center().x() < size.width() / 2)
+            lefts.append(r.right() + 1);
+        else
+            rights.append(r.left());
+    }
+
+    const auto attempt = [&](int givenWay, bool ignoreCovered) {
+        Layout best;
+        double bestScore = 0;
+        double bestArea = 0;
+        QList<RowPacker::Row> rows;
+        const bool details = givenWay == 0;
+        rows.append(RowPacker::Row { details ? headerHeight : headerTitleOnly });
+        for (int i = 0; i < panelCount; ++i) {
+            const auto gone = std::find(panelsGivingWay.begin(),
+                panelsGivingWay.begin() + std::max(0, givenWay - 1), allPanels[size_t(i)]);
+            if (gone == panelsGivingWay.begin() + std::max(0, givenWay - 1))
+                rows.append(RowPacker::Row { captionStrip, i });
+        }
+        rows.append(RowPacker::Row { axisHeight });
+        for (int left : ignoreCovered ? QList<int> { 0 } : lefts) {
+            for (int right : ignoreCovered ? QList<int> { size.width() } : rights) {
+                Layout l;
+                l.size = size;
+                l.left = left;
+                l.right = right;
+                l.headerDetails = details;
+                l.rightScales = l.plotWidth() >= leastPlotWidth;
+                if (l.plotWidth() < horizonHours)
+                    continue;
+                RowPacker packer(rows,
+                    ignoreCovered ? QList<std::pair<int, int>> { { 0, size.height() } }
+                                  : freeStretches(covered, left, right, size.height()));
+                const RowPacker::Result spread = packer.best();
+                if (spread.quality <= 0)
+                    continue;
+                const double score
+                    = std::min(spread.quality, l.plotWidth() / (nominalHourWidth * horizonHours));
+                double area = 0;
+                for (qsizetype i = 1; i + 1 < rows.size(); ++i)
+                    area += double(spread.rows[i].second - captionStrip) * l.plotWidth();
+                if (score < bestScore || (score == bestScore && area <= bestArea))
+                    continue;
+                bestScore = score;
+                bestArea = area;
+                const auto rect = [&](qsizetype row) {
+                    return QRect(
+                        left, spread.rows[row].first, right - left, spread.rows[row].second);
+                };
+                l.header = rect(0);
+                for (qsizetype i = 1; i + 1 < rows.size(); ++i)
+                    l.panels[size_t(rows[i].panel)] = rect(i);
+                l.timeAxis = rect(rows.size() - 1);
+                best = l;
+            }
+        }
+        return std::pair { best, bestScore > 0 };
+    };
+    for (int givenWay = 0; givenWay <= panelCount; ++givenWay) {
+        if (auto [l, ok] = attempt(givenWay, false); ok)
+            return l;
+    }
+    // Too small even for the temperature beside the rectangles: it goes
+    // under them rather than nowhere.
+    for (int givenWay = 0; givenWay <= panelCount; ++givenWay) {
+        if (auto [l, ok] = attempt(givenWay, true); ok)
+            return l;
+    }
+    return attempt(panelCount, true).first;
+}
 
 // --- helpers ------------------------------------------------------------------
 
@@ -210,16 +484,10 @@ struct MinMax
     double lo = std::numeric_limits<double>::infinity();
     double hi = -std::numeric_limits<double>::infinity();
 
-    void add(const TimeSeries *s, double scale = 1.0)
+    void take(double v)
     {
-        if (!s)
-            return;
-        for (double v : s->values) {
-            if (present(v)) {
-                lo = std::min(lo, v * scale);
-                hi = std::max(hi, v * scale);
-            }
-        }
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
     }
     bool valid() const { return lo <= hi; }
 };
@@ -229,10 +497,12 @@ struct MinMax
 class Drawing
 {
 public:
-    Drawing(const PointForecast &f, const Place &place, qreal dpr, DrawnMeteogram &out)
+    Drawing(const PointForecast &f, const Place &place, qreal dpr, const Canvas &canvas,
+        DrawnMeteogram &out)
         : m_f(f)
         , m_place(withZone(place))
         , m_dpr(dpr)
+        , m_layout(layOutCanvas(canvas))
         , m_out(out)
         , m_tickFont(font(10))
         , m_tickMetrics(m_tickFont)
@@ -242,8 +512,7 @@ public:
     {
         layOut();
         timeFrame();
-        m_out.image = QImage(QSize(qRound(width * m_dpr), qRound(height * m_dpr)),
-            QImage::Format_ARGB32_Premultiplied);
+        m_out.image = QImage(m_layout.size * m_dpr, QImage::Format_ARGB32_Premultiplied);
         m_out.image.setDevicePixelRatio(m_dpr);
         m_out.image.fill(rgba(colors::background));
         QPainter p(&m_out.image);
@@ -252,16 +521,16 @@ public:
         p.setRenderHint(QPainter::TextAntialiasing);
 
         nights();
-        for (DrawnPanel &panel : m_out.panels)
+        using Painter = void (Drawing::*)(DrawnPanel &);
+        static constexpr std::array<Painter, panelCount> painters
+            = { &Drawing::temperature, &Drawing::precipitation, &Drawing::pressure, &Drawing::wind,
+                  &Drawing::windDirection, &Drawing::cloudBase, &Drawing::cloudCover };
+        for (size_t i = 0; i < panelCount; ++i) {
+            DrawnPanel &panel = m_out.panels[i];
+            if (!panel.shown())
+                continue;
             panelBackground(panel);
-        temperature(m_out.panels[0]);
-        precipitation(m_out.panels[1]);
-        pressure(m_out.panels[2]);
-        wind(m_out.panels[3]);
-        windDirection(m_out.panels[4]);
-        cloudBase(m_out.panels[5]);
-        cloudCover(m_out.panels[6]);
-        for (DrawnPanel &panel : m_out.panels) {
+            (this->*painters[i])(panel);
             if (!givesAny(panel.panel))
                 note(panel);
             frame(panel);
@@ -279,45 +548,46 @@ private:
 
     void layOut()
     {
-        m_out.headerRect = QRect(0, 0, width, headerHeight);
-        int y = panelsTop;
-        for (int i = 0; i < panelCount; ++i) {
-            DrawnPanel &d = m_out.panels[size_t(i)];
-            d.panel = allPanels[size_t(i)];
+        m_out.size = m_layout.size;
+        m_out.headerRect = m_layout.header;
+        m_out.rightScales = m_layout.rightScales;
+        for (size_t i = 0; i < panelCount; ++i) {
+            DrawnPanel &d = m_out.panels[i];
+            d.panel = allPanels[i];
             d.caption = caption(d.panel);
-            d.rect = QRect(0, y, width, captionStrip + plotHeights[size_t(i)]);
-            d.plotRect = QRect(plotLeft, y + captionStrip, plotWidth, plotHeights[size_t(i)]);
-            y = d.rect.bottom() + 1 + panelGap;
+            d.rect = m_layout.panels[i];
+            if (d.rect.isNull())
+                continue;
+            d.plotRect = QRect(m_layout.plotLeft(), d.rect.top() + captionStrip,
+                m_layout.plotWidth(), d.rect.height() - captionStrip);
         }
-        m_out.timeAxisRect = QRect(0, height - axisHeight, width, axisHeight);
+        m_out.timeAxisRect = m_layout.timeAxis;
+        m_out.axisX = m_layout.plotLeft() + 0.5;
     }
 
     void timeFrame()
     {
-        // The axis starts at the run (one interval before the first value)
-        // and ends at the last value of the longest series.
+        // The axis starts at the run, one interval before the first value,
+        // and holds the horizon's hours; the last one half an hour (at
+        // least a few pixels) inside the right frame.
         qint64 start = std::numeric_limits<qint64>::max();
-        qint64 end = std::numeric_limits<qint64>::min();
         for (const auto &s : m_f.series) {
-            if (!s || s->values.isEmpty() || s->interval <= 0)
-                continue;
-            start = std::min(start, s->firstTimestamp - s->interval);
-            end = std::max(end, s->timeAt(s->values.size() - 1));
+            if (s && !s->values.isEmpty() && s->interval > 0)
+                start = std::min(start, s->firstTimestamp - s->interval);
         }
-        if (start > end) {
+        if (start == std::numeric_limits<qint64>::max()) {
             // No series at all: the run's own hours, if it is known.
             if (!m_f.fstart.isValid())
                 return;
             start = m_f.fstart.toSecsSinceEpoch();
-            end = start + defaultHours * 3600;
         }
-        // An answer far longer than any model's stays readable: its start.
-        end = std::min(end, start + maxHours * 3600);
         m_start = start;
-        m_hours = std::max<qint64>(1, (end - start + 3599) / 3600);
+        m_hours = horizonHours;
+        m_out.hours = horizonHours;
         m_out.axisStart = QDateTime::fromSecsSinceEpoch(start, m_place.zone);
         m_local.clear();
-        m_out.hourWidth = double(plotWidth - 1) / double(m_hours);
+        const double span = m_layout.plotWidth() - 1;
+        m_out.hourWidth = std::min(span / (m_hours + 0.5), (span - lastHourInset) / m_hours);
         // Zone conversions are not cheap: once per hour of the axis.
         for (qint64 h = 0; h <= m_hours; ++h)
             m_local.append(QDateTime::fromSecsSinceEpoch(m_start + h * 3600, m_place.zone));
@@ -350,10 +620,19 @@ private:
     }
     qint64 end() const { return m_start + m_hours * 3600; }
 
+    // The values of a series on the axis: the scales fit what is drawn.
+    void extend(MinMax &range, const TimeSeries *s, double scale = 1.0) const
+    {
+        for (qsizetype i = 0; s && i < s->values.size(); ++i) {
+            if (const double v = at(s, i); present(v))
+                range.take(v * scale);
+        }
+    }
+
     // The centre of the pixel column of a moment.
     double x(qint64 t) const
     {
-        return plotLeft + 0.5 + double(t - m_start) / 3600.0 * m_out.hourWidth;
+        return m_out.axisX + double(t - m_start) / 3600.0 * m_out.hourWidth;
     }
 
     // --- crisp primitives ---
@@ -493,6 +772,8 @@ private:
     void labels(const Plot &pl, const Axis &axis, bool right,
         const std::function<QString(double)> &text = {})
     {
+        if (right && !m_layout.rightScales)
+            return;
         m_p->setFont(m_tickFont);
         m_p->setPen(rgba(colors::axisText));
         // Digits are placed by their ink, the cap height, so that the end
@@ -565,7 +846,7 @@ private:
         const QFont f = font(10, true);
         const QFontMetricsF fm(f);
         const double w = std::ceil(fm.horizontalAdvance(panel.caption)) + 10;
-        const QRectF box(2.5, panel.rect.top() + 1.5, w, captionStrip - 3);
+        const QRectF box(m_layout.left + 2.5, panel.rect.top() + 1.5, w, captionStrip - 3);
         m_p->setFont(f);
         m_p->setPen(QPen(QColor(0x60, 0x7D, 0x8B, 150), 1));
         m_p->setBrush(QColor(255, 255, 255, 165));
@@ -574,10 +855,12 @@ private:
         m_p->drawText(box, Qt::AlignCenter, panel.caption);
         panel.captionRect = box.toAlignedRect();
 
-        const auto [left, right] = units(panel.panel);
+        auto [left, right] = units(panel.panel);
+        if (showsHumidity(panel))
+            right = QStringLiteral("туман, влажность, %");
         m_p->setFont(m_tickFont);
         m_p->setPen(rgba(colors::axisText));
-        const QRectF strip(0, panel.rect.top(), width, captionStrip);
+        const QRectF strip(panel.rect.left(), panel.rect.top(), panel.rect.width(), captionStrip);
         double used = box.right() + 6;
         if (!left.isEmpty()) {
             const QRectF r(
@@ -585,9 +868,9 @@ private:
             m_p->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, left);
             used = r.right();
         }
-        if (!right.isEmpty()) {
+        if (!right.isEmpty() && m_layout.rightScales) {
             const double rw = m_tickMetrics.horizontalAdvance(right);
-            const QRectF r(width - 4 - rw, strip.top(), rw, strip.height());
+            const QRectF r(strip.right() - 4 - rw, strip.top(), rw, strip.height());
             if (r.left() > used + 8)
                 m_p->drawText(r, Qt::AlignRight | Qt::AlignVCenter, right);
         }
@@ -732,7 +1015,7 @@ private:
         const TimeSeries *groundMax = m_f.get(PS::GroundTemperatureMax);
         MinMax mm;
         for (const TimeSeries *s : { air, airMin, airMax, dew, feels, groundMin, groundMax })
-            mm.add(s);
+            extend(mm, s);
         const bool any = mm.valid();
         const Axis usual = Axis::linear(-5, 10, 5);
         Plot pl = plot(
@@ -795,9 +1078,9 @@ private:
         static constexpr double caps[] = { 1, 2, 5, 10, 20, 50 };
         static constexpr double steps[] = { 0.25, 0.5, 1, 2, 5, 10 };
         MinMax m1;
-        m1.add(mean);
+        extend(m1, mean);
         MinMax m2;
-        m2.add(most);
+        extend(m2, most);
         int k = 0;
         while (k < 5 && m1.valid() && m1.hi > caps[k])
             ++k;
@@ -815,12 +1098,30 @@ private:
         const double top = pl.area.top() + 1;
         const double bottom = pl.area.bottom() - 1;
         const QColor over = styleColor(Series::Lightning);
+        // A bar rises from the bottom frame by its amount, to the fraction
+        // of a pixel; an amount under one device pixel gets a thin ring
+        // instead, which no bar can be taken for.
+        const double base = snap(bottom);
+        const double deviceRow = 1 / m_dpr;
         const auto bar = [&](qint64 t, double v, QColor c, Series traceAs) {
             if (!present(v) || v < 0.005)
                 return;
             const auto [l, r] = barEdges(t, interval);
-            const double yv = std::max(top, std::min(pl.y(v), bottom - 1));
-            fill(QRectF(QPointF(l, std::round(yv)), QPointF(r, bottom)), c);
+            const double left = snap(l);
+            const double right = std::max(snap(r), left + deviceRow);
+            const double h = std::min(pl.y(0) - pl.y(v), base - top);
+            if (h < deviceRow) {
+                const double radius = std::clamp((right - left) / 2 - 0.5, 1.0, 2.5);
+                m_p->save();
+                m_p->setBrush(Qt::NoBrush);
+                m_p->setPen(QPen(c, deviceRow));
+                m_p->drawEllipse(QPointF((left + right) / 2, base - 1 - radius),
+                    radius - deviceRow / 2, radius - deviceRow / 2);
+                m_p->restore();
+                pl.trace(Series::PrecipitationTrace).ranges.append({ l, r });
+                return;
+            }
+            m_p->fillRect(QRectF(QPointF(left, base - h), QPointF(right, base)), c);
             if (v > pl.axis.hi())
                 fill(QRectF(QPointF(l, top), QPointF(r, top + 2)), over);
             pl.trace(traceAs).ranges.append({ l, r });
@@ -896,7 +1197,7 @@ private:
     {
         const TimeSeries *slp = m_f.get(PS::SeaLevelPressure);
         MinMax mm;
-        mm.add(slp, 0.01);
+        extend(mm, slp, 0.01);
         Axis axis = Axis::linear(1005, 1025, 5);
         if (mm.valid()) {
             // At least 10 hPa, in steps of 5, 10 or 20; values too far from
@@ -929,8 +1230,8 @@ private:
         const TimeSeries *gust = m_f.get(PS::WindGust);
         static constexpr double tops[] = { 5, 10, 15, 20, 25, 30, 40, 50 };
         MinMax mm;
-        mm.add(speed);
-        mm.add(gust);
+        extend(mm, speed);
+        extend(mm, gust);
         double top = 10;
         if (mm.valid()) {
             top = tops[std::size(tops) - 1];
@@ -1104,9 +1405,19 @@ private:
                 trace.ranges.append({ cx - 1.5, cx + 1.5 });
             }
         }
+        if (showsHumidity(panel))
+            line(pl, m_f.get(PS::Humidity), Series::Humidity, 1.0, &percent, 100);
         line(pl, m_f.get(PS::CloudTotal), Series::CloudTotal, 8.0, nullptr, 8);
         labels(pl, pl.axis, false);
         labels(pl, percent, true);
+    }
+
+    // The humidity shares the fog's percent scale where the plot is tall
+    // enough to tell a third line from the other two.
+    bool showsHumidity(const DrawnPanel &panel) const
+    {
+        return m_f.get(PS::Humidity) && panel.panel == Panel::CloudCoverFog
+            && panel.plotRect.height() >= humidityPlotHeight;
     }
 
     // --- time axis and header ---
@@ -1123,8 +1434,8 @@ private:
         const double row1 = axis.top() + 2;
         const double row2 = row1 + hm.height() + 2;
         QList<QRectF> placed;
-        const auto free = [&placed](const QRectF &r) {
-            return r.left() >= 0 && r.right() <= width
+        const auto free = [&placed, &axis](const QRectF &r) {
+            return r.left() >= axis.left() && r.right() <= axis.right()
                 && std::none_of(placed.begin(), placed.end(),
                     [&](const QRectF &o) { return o.adjusted(-3, 0, 3, 0).intersects(r); });
         };
@@ -1156,18 +1467,9 @@ private:
         // before the next date.
         const QDateTime first = m_out.axisStart;
         if (first.time() != QTime(0, 0))
-            dates.prepend(TimeLabel { first, dateText(first.date()), double(plotLeft) + 3, {} });
+            dates.prepend(TimeLabel { first, dateText(first.date()), m_out.axisX + 2.5, {} });
         placed.clear();
         m_p->setFont(dateFont);
-        // Days too narrow for the weekday (a long forecast) get the date only.
-        const int firstMidnight = first.time() != QTime(0, 0) ? 1 : 0;
-        for (qsizetype i = firstMidnight; i + 1 < dates.size(); ++i) {
-            if (dates[i].x + dm.horizontalAdvance(dates[i].text) + 6 > dates[i + 1].x) {
-                for (TimeLabel &d : dates)
-                    d.text = d.time.date().toString(QStringLiteral("dd.MM"));
-                break;
-            }
-        }
         for (qsizetype i = 0; i < dates.size(); ++i) {
             TimeLabel &d = dates[i];
             const QRectF box(d.x, row2, dm.horizontalAdvance(d.text), dm.height());
@@ -1218,7 +1520,7 @@ private:
         const QColor ink(0x26, 0x32, 0x38);
         m_p->setPen(ink);
         m_p->setFont(titleFont);
-        const QRectF line1(8, r.top() + 3, r.width() - 16, tm.height());
+        const QRectF line1(r.left() + 8, r.top() + 3, r.width() - 16, tm.height());
         m_p->drawText(line1, Qt::AlignLeft | Qt::AlignVCenter, m_out.headerTitle);
         m_p->setFont(runFont);
         m_p->drawText(line1, Qt::AlignRight | Qt::AlignVCenter, runText);
@@ -1264,9 +1566,12 @@ private:
         m_out.headerDetails = details;
         m_p->setFont(detailFont);
         m_p->setPen(QColor(0x60, 0x7D, 0x8B));
-        m_p->drawText(QRectF(8, line1.bottom() + 2, r.width() - 16, dm.height()),
-            Qt::AlignLeft | Qt::AlignVCenter, details);
-        hline(r.bottom() - 0.5, 0, width, rgba(colors::grid));
+        if (m_layout.headerDetails)
+            m_p->drawText(QRectF(r.left() + 8, line1.bottom() + 2, r.width() - 16, dm.height()),
+                Qt::AlignLeft | Qt::AlignVCenter, details);
+        else
+            m_out.headerDetails.clear();
+        hline(r.bottom() - 0.5, r.left(), r.right() + 1, rgba(colors::grid));
     }
 
     // A place without a zone gets the one its name and location imply.
@@ -1281,12 +1586,13 @@ private:
     const PointForecast &m_f;
     const Place m_place;
     const qreal m_dpr;
+    const Layout m_layout;
     DrawnMeteogram &m_out;
     QPainter *m_p = nullptr;
     const QFont m_tickFont;
     const QFontMetricsF m_tickMetrics;
     qint64 m_start = 0;
-    qint64 m_hours = defaultHours;
+    qint64 m_hours = horizonHours;
     QList<QDateTime> m_local; // every hour of the axis, in the place's zone
 };
 
@@ -1303,16 +1609,20 @@ const Trace *DrawnPanel::trace(Series s) const
 
 qreal DrawnMeteogram::xAt(const QDateTime &t) const
 {
-    return plotLeft + 0.5 + double(axisStart.secsTo(t)) / 3600.0 * hourWidth;
+    return axisX + double(axisStart.secsTo(t)) / 3600.0 * hourWidth;
 }
 
-DrawnMeteogram drawMeteogram(
-    const point::PointForecast &forecast, const Place &place, qreal devicePixelRatio)
+DrawnMeteogram drawMeteogram(const point::PointForecast &forecast, const Place &place,
+    qreal devicePixelRatio, const Canvas &canvas)
 {
     DrawnMeteogram out;
     const qreal dpr
         = std::isfinite(devicePixelRatio) ? std::clamp(devicePixelRatio, 0.5, 4.0) : 1.0;
-    Drawing(forecast, place, dpr, out).run();
+    Canvas fitted = canvas;
+    const int most = int(mostDevicePixels / dpr);
+    fitted.size = QSize(std::clamp(canvas.size.width(), leastCanvas.width(), most),
+        std::clamp(canvas.size.height(), leastCanvas.height(), most));
+    Drawing(forecast, place, dpr, fitted, out).run();
     return out;
 }
 

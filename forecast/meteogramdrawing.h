@@ -28,9 +28,37 @@ struct Place
     QTimeZone zone;
 };
 
-// Logical pixels: the default window's forecast area shows it at 1:1, and
-// its width tells the view it is not one of the service's pictures.
+// The canvas of a drawing made without a window to fit, in logical pixels:
+// its text sizes are the least any canvas gets.
 inline constexpr QSize drawnSize { 560, 820 };
+
+// The hours drawn from the axis' start, whatever the answer's length: the
+// window's title promises a forecast for 48 hours.
+inline constexpr int horizonHours = 48;
+
+// The room a drawing is made for, in logical pixels: its size, and the
+// rectangles of it over which something else lies (the window's floating
+// buttons). Nothing of the drawing is put under one: the panels, the header
+// and the time axis are laid out around them.
+struct Canvas
+{
+    QSize size = drawnSize;
+    QList<QRect> covered;
+    bool operator==(const Canvas &) const = default;
+};
+
+// Where a canvas is too small for every panel at its least height, panels
+// give way in this order (first the first); the temperature always stays.
+// Before any panel, the header gives up its second line; a plot narrower
+// than four pixels an hour gives up the scales at its right.
+inline constexpr std::array<Panel, panelCount - 1> panelsGivingWay = {
+    Panel::CloudBaseVisibility,
+    Panel::WindDirection,
+    Panel::CloudCoverFog,
+    Panel::Pressure,
+    Panel::WindSpeed,
+    Panel::Precipitation,
+};
 
 // A stretch of the x axis, in logical pixels, both ends included.
 struct XRange
@@ -47,6 +75,7 @@ struct Trace
     QList<XRange> ranges;
 };
 
+// A panel that gave way for want of room has null rectangles and no traces.
 struct DrawnPanel
 {
     Panel panel;
@@ -59,6 +88,7 @@ struct DrawnPanel
     QList<double> ticks; // the values of the grid lines across the plot
 
     const Trace *trace(Series s) const;
+    bool shown() const { return !plotRect.isNull(); }
 };
 
 struct TimeLabel
@@ -69,11 +99,12 @@ struct TimeLabel
     QRect rect; // the text's box
 };
 
-// Everything is in logical pixels; the image has drawnSize × the device
-// pixel ratio device pixels and carries that ratio.
+// Everything is in logical pixels; the image has the canvas' size × the
+// device pixel ratio device pixels and carries that ratio.
 struct DrawnMeteogram
 {
     QImage image;
+    QSize size; // logical
     QRect headerRect;
     QString headerTitle;
     QString headerDetails;
@@ -83,12 +114,15 @@ struct DrawnMeteogram
     QList<TimeLabel> dateLabels; // the local days, "чт 17.12"
     QList<XRange> nights; // shaded stretches of the time axis
     QDateTime axisStart; // the left edge: the run's start
+    qreal axisX = 0; // where axisStart lies: the plots' left frame line
     qreal hourWidth = 0; // logical pixels per hour
+    int hours = horizonHours; // drawn from axisStart; the last lies inside the right frame
+    bool rightScales = true; // the second scales at the plots' right
 
     qreal xAt(const QDateTime &t) const;
 };
 
-DrawnMeteogram drawMeteogram(
-    const point::PointForecast &forecast, const Place &place, qreal devicePixelRatio = 1.0);
+DrawnMeteogram drawMeteogram(const point::PointForecast &forecast, const Place &place,
+    qreal devicePixelRatio = 1.0, const Canvas &canvas = {});
 
 } // namespace skyfold::meteogram

@@ -79,6 +79,7 @@ enum class Series {
     PrecipitationMax, // drawn in the colour of the kind at precipitationMaxOpacity
     PrecipitationMin, // a line of the background across the bar
     PrecipitationProbability,
+    PrecipitationTrace, // an amount too small for a pixel of bar: a ring
     Storm,
     Lightning, // a storm with frequent flashes
     CloudBase01, // base of clouds covering more than 0.1 okta ... 7.9 oktas
@@ -92,6 +93,7 @@ enum class Series {
     CloudLow,
     CloudVeryLow,
     CloudTotal,
+    Humidity, // relative, on the fog's percent scale
 };
 
 struct SeriesStyle
@@ -146,6 +148,8 @@ constexpr SeriesStyle seriesStyle(Series s)
         return { 0xFFFFFFFF, Qt::SolidLine, 1.0 };
     case Series::PrecipitationProbability:
         return { 0xFF37474F, Qt::SolidLine, 1.0 };
+    case Series::PrecipitationTrace:
+        return { 0xFF1976D2, Qt::SolidLine, 1.0 };
     case Series::Storm:
         return { 0xFFFFB300, Qt::NoPen, 0 };
     case Series::Lightning:
@@ -172,6 +176,8 @@ constexpr SeriesStyle seriesStyle(Series s)
         return { 0x55455A64, Qt::NoPen, 0 };
     case Series::CloudTotal:
         return { 0xFF263238, Qt::SolidLine, 1.5 };
+    case Series::Humidity:
+        return { 0xFF00ACC1, Qt::DotLine, 1.5 };
     }
     return { 0xFF000000, Qt::SolidLine, 1.0 };
 }

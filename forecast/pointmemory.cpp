@@ -11,8 +11,11 @@ size_t qHash(const PointAnswerKey &key, size_t seed) noexcept
 
 size_t qHash(const DrawnKey &key, size_t seed) noexcept
 {
-    return qHashMulti(seed, key.answer, key.place, key.size.width(), key.size.height(),
-        qRound(key.devicePixelRatio * 1000));
+    size_t h = qHashMulti(seed, key.answer, key.place, key.canvas.size.width(),
+        key.canvas.size.height(), qRound(key.devicePixelRatio * 1000));
+    for (const QRect &r : key.canvas.covered)
+        h = qHashMulti(h, r.x(), r.y(), r.width(), r.height());
+    return h;
 }
 
 PointMemory::PointMemory()

@@ -26,12 +26,12 @@ struct PointAnswerKey
 size_t qHash(const PointAnswerKey &key, size_t seed = 0) noexcept;
 
 // One drawing of an answer: for a place (its name and time zone are drawn),
-// at a logical size and a screen scale.
+// on a canvas (its logical size and the buttons over it) at a screen scale.
 struct DrawnKey
 {
     PointAnswerKey answer;
     QString place;
-    QSize size;
+    meteogram::Canvas canvas;
     qreal devicePixelRatio = 1.0;
     bool operator==(const DrawnKey &) const = default;
 };

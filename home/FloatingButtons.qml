@@ -14,6 +14,20 @@ Item {
     signal menuRequested()
 
     readonly property real screenHeight: AppState._sceenSize.height
+    // A meteogram we draw has no advertising band: no crop button, and the
+    // star where it goes without one.
+    readonly property bool cropOffered: !AppState.adsRemoved && !layer.home.drawnSource
+
+    // The buttons on screen, in the layer's coordinates: a drawn meteogram
+    // keeps clear of them.
+    readonly property var shownRects: {
+        const rects = []
+        for (const button of [menuButton, previousButton, nextButton, starButton, removeAdsButton]) {
+            if (button.visible)
+                rects.push(Qt.rect(button.x, button.y, button.width, button.height))
+        }
+        return rects
+    }
 
     // Material draws a round button's circle inside insets of its own; these
     // buttons draw it on their whole box, so the insets below are the
@@ -132,6 +146,7 @@ Item {
     }
 
     FlatIconButton {
+        id: previousButton
         objectName: "previousButton"
         visible: AppState.favoritesWalkable
         anchors.left: parent.left
@@ -146,6 +161,7 @@ Item {
     }
 
     FlatIconButton {
+        id: nextButton
         objectName: "nextButton"
         visible: AppState.favoritesWalkable
         anchors.right: parent.right
@@ -159,11 +175,12 @@ Item {
     }
 
     FlatIconButton {
+        id: starButton
         objectName: "starButton"
         readonly property var starIcon: AppState.cityIsFavorite ? AppState.favIconTrue : AppState.favIconFales
         anchors.right: parent.right
         anchors.rightMargin: 16
-        y: AppState.adsRemoved ? 45 : Math.round(layer.screenHeight / 6 + 40)
+        y: layer.cropOffered ? Math.round(layer.screenHeight / 6 + 40) : 45
         glyph: starIcon.glyph
         outlined: starIcon.outlined
         iconSize: starIcon.size
@@ -182,8 +199,9 @@ Item {
     }
 
     Fab {
+        id: removeAdsButton
         objectName: "removeAdsButton"
-        visible: !AppState.adsRemoved
+        visible: layer.cropOffered
         anchors.right: parent.right
         anchors.rightMargin: 16
         y: Math.round(layer.screenHeight / 18 + 20)

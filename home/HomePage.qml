@@ -40,8 +40,41 @@ Page {
         onTriggered: page.reportScreenSize()
     }
 
+    // A meteogram we draw is drawn for the forecast area and kept clear of
+    // the floating buttons over it: their rectangles in the area's
+    // coordinates. A resize is reported once it has settled.
+    readonly property var forecastCanvas: {
+        const left = mainColumn.x + forecastArea.x
+        const top = mainColumn.y + forecastArea.y
+        return {
+            width: forecastArea.width,
+            height: forecastArea.height,
+            covered: floatingButtons.shownRects.map(r => Qt.rect(r.x - left, r.y - top, r.width, r.height))
+        }
+    }
+    property size reportedCanvasSize
+    function reportForecastCanvas() {
+        page.reportedCanvasSize = Qt.size(forecastCanvas.width, forecastCanvas.height)
+        page.home.setForecastCanvas(forecastCanvas.width, forecastCanvas.height, forecastCanvas.covered)
+    }
+    // A button that comes or goes (the favourite arrows as the preferences
+    // arrive) counts at once, so that a retrieval starting now draws around it.
+    onForecastCanvasChanged: {
+        if (!forecastCanvasSettled.running && forecastCanvas.width === reportedCanvasSize.width
+                && forecastCanvas.height === reportedCanvasSize.height)
+            reportForecastCanvas()
+        else
+            forecastCanvasSettled.restart()
+    }
+    Timer {
+        id: forecastCanvasSettled
+        interval: 100
+        onTriggered: page.reportForecastCanvas()
+    }
+
     Component.onCompleted: {
         reportScreenSize()
+        reportForecastCanvas()
         page.home.startOfLife()
     }
 
@@ -165,6 +198,7 @@ Page {
     }
 
     FloatingButtons {
+        id: floatingButtons
         objectName: "floatingButtons"
         anchors.fill: parent
         home: page.home

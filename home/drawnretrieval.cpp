@@ -25,32 +25,35 @@ std::optional<DrawnPlace> drawnPlace(const AppState &state, const QString &sourc
     return DrawnPlace { state.cityName(), cell, centreOf(cell) };
 }
 
-void showDrawnMeteogram(RetrievalContext &context, const DrawnPlace &place,
-    const point::PointForecast &forecast, qreal devicePixelRatio, bool testData,
-    const QDateTime &forecastTime, PointMemory *memory, const PointAnswerKey &key)
+void showDrawnMeteogram(RetrievalContext &context, const DrawnSubject &subject,
+    const DrawnLook &look, PointMemory *memory)
 {
+    const DrawnPlace &place = subject.place;
     const QString shownName
-        = testData ? place.cityName + QStringLiteral(" — тестовые данные") : place.cityName;
-    const DrawnKey drawnKey { key, shownName, meteogram::drawnSize, devicePixelRatio };
+        = look.testData ? place.cityName + QStringLiteral(" — тестовые данные") : place.cityName;
     const QTimeZone zone = zoneForPlace(place.cityName, place.centre);
+    std::optional<DrawnKey> drawnKey;
+    if (memory && subject.answer)
+        drawnKey = DrawnKey { *subject.answer, shownName, look.canvas, look.devicePixelRatio };
     std::optional<meteogram::DrawnMeteogram> drawing
-        = memory ? memory->drawing(drawnKey) : std::nullopt;
+        = drawnKey ? memory->drawing(*drawnKey) : std::nullopt;
     if (!drawing) {
         const meteogram::Place drawnFor { shownName, place.cell, place.centre, zone };
-        drawing = meteogram::drawMeteogram(forecast, drawnFor, devicePixelRatio);
-        if (memory)
-            memory->keepDrawing(drawnKey, *drawing);
+        drawing = meteogram::drawMeteogram(
+            *subject.forecast, drawnFor, look.devicePixelRatio, look.canvas);
+        if (drawnKey)
+            memory->keepDrawing(*drawnKey, *drawing);
     }
     // Made anew for a kept drawing too: the summary tells of the hour now.
     context.image.setDrawnPicture(drawing->image,
         std::make_shared<const hours::HourTable>(
-            hours::hourTable(forecast, *drawing, zone, context.clock() / 1000)));
+            hours::hourTable(*subject.forecast, *drawing, zone, context.clock() / 1000)));
     // Logical pixels, so that the log, the sizes and the mask do not depend
     // on the screen's scale.
     const QSize size = context.image.sourceSize();
     debugPrintEx(QStringLiteral("-> Image size: %1x%2").arg(size.width()).arg(size.height()));
     context.state.setForecastRunStamp(
-        forecastTime.toTimeZone(QTimeZone::utc()).toString(QStringLiteral("yyyyMMddHH")));
+        subject.forecastTime.toTimeZone(QTimeZone::utc()).toString(QStringLiteral("yyyyMMddHH")));
     context.state.setImageWidth(size.width());
     context.state.setImageHeight(size.height());
 }

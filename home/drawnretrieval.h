@@ -3,12 +3,14 @@
 #include "base/result.h"
 #include "forecast/forecastpicture.h"
 #include "forecast/grid.h"
+#include "forecast/meteogramdrawing.h"
 #include "forecast/pointmemory.h"
 #include "home/retrievalcontext.h"
 
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace skyfold {
@@ -33,13 +35,33 @@ struct DrawnPlace
 // that names the source, when the cell is not a number.
 std::optional<DrawnPlace> drawnPlace(const AppState &state, const QString &sourceName);
 
-// Draws the forecast into the holder at the screen's scale, logs its size
-// and records it in the state with the forecast's time. With a memory, an
-// answer that never changes (the key) is drawn once for a place, size and
-// scale: a drawing kept there is shown as it is.
-void showDrawnMeteogram(RetrievalContext &context, const DrawnPlace &place,
-    const point::PointForecast &forecast, qreal devicePixelRatio, bool testData,
-    const QDateTime &forecastTime, PointMemory *memory = nullptr, const PointAnswerKey &key = {});
+// What a drawing is made from: kept with the picture on screen, so that a
+// new canvas or scale draws it again without a request.
+struct DrawnSubject
+{
+    DrawnPlace place;
+    std::shared_ptr<const point::PointForecast> forecast;
+    QDateTime forecastTime; // the run, or when the source updated it
+    // An answer that never changes: its drawings are kept in the memory.
+    std::optional<PointAnswerKey> answer;
+};
+
+// How the drawings are made: for the forecast area's canvas, at the
+// screen's scale.
+struct DrawnLook
+{
+    qreal devicePixelRatio = 1.0;
+    bool testData = false; // a demonstration on made-up data: the drawing says so
+    meteogram::Canvas canvas;
+    bool operator==(const DrawnLook &) const = default;
+};
+
+// Draws the forecast into the holder, logs its size and records it in the
+// state with the forecast's time. With a memory, an answer that never
+// changes is drawn once for a place, canvas and scale: a drawing kept there
+// is shown as it is.
+void showDrawnMeteogram(RetrievalContext &context, const DrawnSubject &subject,
+    const DrawnLook &look, PointMemory *memory = nullptr);
 
 // A retrieval's outcome: after a failure an earlier picture of ours stays on
 // screen; without one (or with only a downloaded one, which may be the

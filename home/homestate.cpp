@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QRectF>
 
 #include <utility>
 
@@ -48,6 +49,7 @@ MyHomePageState::MyHomePageState(const HomeCollaborators &parts, Clock clock, QO
     auto gates = [this] { emit forecastShownChanged(); };
     connect(&m_state, &AppState::prefsLoadedChanged, this, gates);
     connect(&m_state, &AppState::packageInfoLoadedChanged, this, gates);
+    connect(&m_sourceChoice, &SourceChoice::changed, this, &MyHomePageState::drawnSourceChanged);
 }
 
 void MyHomePageState::startOfLife()
@@ -124,6 +126,48 @@ void MyHomePageState::setScreenSize(qreal width, qreal height)
     measureScreen();
 }
 
+void MyHomePageState::setDevicePixelRatio(qreal ratio)
+{
+    m_look.devicePixelRatio = ratio > 0 ? ratio : 1.0;
+    redraw();
+}
+
+void MyHomePageState::setForecastCanvas(qreal width, qreal height, const QVariantList &covered)
+{
+    if (!(width >= 1 && height >= 1) || width > 1e5 || height > 1e5)
+        return;
+    meteogram::Canvas canvas;
+    canvas.size = QSize(int(width), int(height)); // whole pixels that fit
+
+    for (const QVariant &rect : covered)
+        canvas.covered.append(rect.toRectF().toAlignedRect());
+    m_look.canvas = std::move(canvas);
+    redraw();
+}
+
+bool MyHomePageState::drawnSource() const
+{
+    return m_sourceChoice.current() != ForecastSource::Picture;
+}
+
+void MyHomePageState::noteDrawn(const std::optional<DrawnSubject> &subject, const DrawnLook &look)
+{
+    if (subject)
+        m_lastDrawn = Drawn { *subject, look };
+}
+
+void MyHomePageState::redraw()
+{
+    if (!m_shownDrawn || m_shownDrawn->look == m_look || !drawnSource()
+        || m_forecastView.look() != ForecastView::Look::Finished)
+        return;
+    RetrievalContext context = retrievalContext();
+    const DrawnSubject &subject = m_shownDrawn->subject;
+    showDrawnMeteogram(context, subject, m_look, subject.answer ? &m_pointMemory : nullptr);
+    m_shownDrawn->look = m_look;
+    m_forecastView.showPicture(m_forecastImage.picture());
+}
+
 void MyHomePageState::measureScreen()
 {
     const bool landscape = m_screenSize.width() > m_screenSize.height();
@@ -184,27 +228,35 @@ QCoro::Task<Result<ForecastPicture>> MyHomePageState::_getPage(CancelToken *toke
 
 QCoro::Task<Result<ForecastPicture>> MyHomePageState::_getPoint(CancelToken *token)
 {
-    PointRetrieval retrieval(retrievalContext(), m_pointMemory, { m_devicePixelRatio, m_testData },
-        std::exchange(m_userAsked, false));
+    const DrawnLook look = m_look;
+    PointRetrieval retrieval(
+        retrievalContext(), m_pointMemory, look, std::exchange(m_userAsked, false));
     connect(&retrieval, &PointRetrieval::loaded, this, &MyHomePageState::setLastLoadMillis);
-    co_return co_await retrieval.run(token);
+    Result<ForecastPicture> picture = co_await retrieval.run(token);
+    noteDrawn(retrieval.drawn(), look);
+    co_return picture;
 }
 
 QCoro::Task<Result<ForecastPicture>> MyHomePageState::_getMetno(CancelToken *token)
 {
-    MetnoRetrieval retrieval(retrievalContext(), { m_devicePixelRatio, m_testData }, m_metnoCache);
+    const DrawnLook look = m_look;
+    MetnoRetrieval retrieval(retrievalContext(), look, m_metnoCache);
     connect(&retrieval, &MetnoRetrieval::loaded, this, &MyHomePageState::setLastLoadMillis);
-    co_return co_await retrieval.run(token);
+    Result<ForecastPicture> picture = co_await retrieval.run(token);
+    noteDrawn(retrieval.drawn(), look);
+    co_return picture;
 }
 
 QCoro::Task<Result<ForecastPicture>> MyHomePageState::_getAuto(CancelToken *token)
 {
     if (m_sourceChoice.effective() == ForecastSource::Metno)
         co_return co_await _getMetno(token);
-    PointRetrieval retrieval(retrievalContext(), m_pointMemory, { m_devicePixelRatio, m_testData },
-        std::exchange(m_userAsked, false));
+    const DrawnLook look = m_look;
+    PointRetrieval retrieval(
+        retrievalContext(), m_pointMemory, look, std::exchange(m_userAsked, false));
     connect(&retrieval, &PointRetrieval::loaded, this, &MyHomePageState::setLastLoadMillis);
     Result<ForecastPicture> picture = co_await retrieval.run(token);
+    noteDrawn(retrieval.drawn(), look);
     if (!retrieval.unavailable())
         co_return picture;
     m_sourceChoice.fallBackToMetno();
@@ -237,10 +289,17 @@ QCoro::Task<> MyHomePageState::runRetrieval(std::shared_ptr<CancelToken> token)
         else
             picture = co_await _getPage(token.get());
         if (self && !token->isCancelled()) {
-            if (picture)
+            if (picture) {
                 m_forecastView.showPicture(*picture);
-            else
+                // A drawing made for a canvas or scale that has changed
+                // while it was under way is drawn again for the new one.
+                if (!picture->kept) {
+                    m_shownDrawn = picture->drawn ? m_lastDrawn : std::nullopt;
+                    redraw();
+                }
+            } else {
                 m_forecastView.showError(picture.error());
+            }
         }
     } catch (const HttpCancelled &) {
         // given up for a newer retrieval; it shows nothing

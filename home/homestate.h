@@ -8,11 +8,13 @@
 #include "forecast/forecastview.h"
 #include "forecast/imageex.h"
 #include "forecast/pointmemory.h"
+#include "home/drawnretrieval.h"
 #include "home/metnocache.h"
 #include "home/retrievalcontext.h"
 
 #include <QObject>
 #include <QSizeF>
+#include <QVariantList>
 
 #include <QtQml/qqmlregistration.h>
 #include <memory>
@@ -63,6 +65,8 @@ class MyHomePageState : public QObject
     Q_PROPERTY(int buildSerial READ buildSerial NOTIFY rebuilt)
     Q_PROPERTY(qint64 lastLoadMillis READ lastLoadMillis NOTIFY lastLoadMillisChanged)
     Q_PROPERTY(skyfold::ForecastView *forecast READ forecastView CONSTANT)
+    // The source draws its own meteogram: it has no advertising band to crop.
+    Q_PROPERTY(bool drawnSource READ drawnSource NOTIFY drawnSourceChanged)
     Q_PROPERTY(skyfold::Catalogue *catalogue READ catalogue CONSTANT)
     Q_PROPERTY(skyfold::MainMenu *menu READ menu CONSTANT)
     Q_PROPERTY(skyfold::CityChooserModel *chooser READ chooser CONSTANT)
@@ -77,11 +81,11 @@ public:
     // observer, release of the launch screen. Runs once.
     Q_INVOKABLE void startOfLife();
     // The window's scale, at which a drawn meteogram is drawn so that it is
-    // crisp; read by each retrieval as it draws.
-    void setDevicePixelRatio(qreal ratio) { m_devicePixelRatio = ratio > 0 ? ratio : 1.0; }
+    // crisp; a drawing on screen is drawn again for a new one.
+    void setDevicePixelRatio(qreal ratio);
     // A demonstration on made-up data: the drawn meteogram says so.
-    void setTestData(bool testData) { m_testData = testData; }
-    qreal devicePixelRatio() const { return m_devicePixelRatio; }
+    void setTestData(bool testData) { m_look.testData = testData; }
+    qreal devicePixelRatio() const { return m_look.devicePixelRatio; }
     CityChooserModel *chooser() const { return &m_chooser; }
     Catalogue *catalogue() const { return &m_catalogue; }
     MainMenu *menu() const { return &m_menu; }
@@ -99,6 +103,13 @@ public:
     // The page's size in logical pixels; logs it and re-lays the page, but
     // fetches nothing.
     Q_INVOKABLE void setScreenSize(qreal width, qreal height);
+    // The forecast area's size in logical pixels and the rectangles (in its
+    // coordinates) of the buttons over it: a drawn meteogram is drawn for
+    // them, and one on screen is drawn again, without a request, when they
+    // change. An empty area (a hidden window) changes nothing.
+    Q_INVOKABLE void setForecastCanvas(qreal width, qreal height, const QVariantList &covered);
+    const meteogram::Canvas &forecastCanvas() const { return m_look.canvas; }
+    bool drawnSource() const;
 
     // Application lifecycle change (Qt::ApplicationState). The window's
     // first activation is the start itself, whose load is already under
@@ -129,6 +140,7 @@ signals:
     void appInfoChanged();
     void rebuilt();
     void lastLoadMillisChanged();
+    void drawnSourceChanged();
 
 private:
     // Tests reach the private operations through this one seam
@@ -164,6 +176,11 @@ private:
     QCoro::Task<> _initPackageInfo();
     QCoro::Task<> runRetrieval(std::shared_ptr<CancelToken> token);
     void measureScreen();
+    // What a drawn retrieval drew, with the look it drew with.
+    void noteDrawn(const std::optional<DrawnSubject> &subject, const DrawnLook &look);
+    // The drawing on screen, drawn again for the look of now if it was
+    // drawn for another.
+    void redraw();
 
     AppState &m_state;
     const Endpoints m_endpoints;
@@ -176,8 +193,7 @@ private:
     MainMenu &m_menu;
     CityChooserModel &m_chooser;
     SourceChoice &m_sourceChoice;
-    qreal m_devicePixelRatio = 1.0;
-    bool m_testData = false;
+    DrawnLook m_look;
 
     bool m_isLandscape = false;
     qint64 m_lastLoadMillis = 0;
@@ -193,6 +209,13 @@ private:
     ForecastView m_forecastView;
     PointMemory m_pointMemory;
     bool m_userAsked = false; // taken by the next retrieval
+    struct Drawn
+    {
+        DrawnSubject subject;
+        DrawnLook look;
+    };
+    std::optional<Drawn> m_lastDrawn; // by the retrieval that drew last
+    std::optional<Drawn> m_shownDrawn; // the drawing on screen, if one is
     std::shared_ptr<CancelToken> m_retrieval;
 };
 

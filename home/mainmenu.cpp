@@ -1,6 +1,7 @@
 #include "home/mainmenu.h"
 
 #include "base/appstate.h"
+#include "base/sourcechoice.h"
 #include "base/theme.h"
 #include "home/catalogue.h"
 #include "home/links.h"
@@ -47,7 +48,8 @@ MainMenu::MainMenu(AppState &state, Catalogue &catalogue, Links &links, QObject 
 QList<MenuRow> MainMenu::rowList() const
 {
     QList<MenuRow> rows;
-    if (!m_state.adsRemoved())
+    const bool drawn = m_sourceChoice && m_sourceChoice->current() != ForecastSource::Picture;
+    if (!m_state.adsRemoved() && !drawn)
         rows << makeRow(Theme::deleteForever(), true, QStringLiteral("Убрать рекламу"),
             Theme::red(), RemoveAds);
     for (const FixedRow &fixed : fixedRows) {

@@ -11,6 +11,7 @@ namespace skyfold {
 class AppState;
 class Catalogue;
 class Links;
+class SourceChoice;
 
 // One command row of the main menu as it was built when the menu opened.
 struct MenuRow
@@ -56,6 +57,8 @@ public:
 
     // The outside pages open through links.
     MainMenu(AppState &state, Catalogue &catalogue, Links &links, QObject *parent = nullptr);
+    // A source that draws its own meteogram has nothing to crop: no crop row.
+    void setSourceChoice(const SourceChoice *choice) { m_sourceChoice = choice; }
 
     // The rows for an opening, top to bottom.
     Q_INVOKABLE QVariantList rows() const;
@@ -80,6 +83,7 @@ private:
     AppState &m_state;
     Catalogue &m_catalogue;
     Links &m_links;
+    const SourceChoice *m_sourceChoice = nullptr;
 };
 
 } // namespace skyfold

@@ -20,6 +20,7 @@ MetnoRetrieval::MetnoRetrieval(
 
 QCoro::Task<Result<ForecastPicture>> MetnoRetrieval::run(CancelToken *token)
 {
+    m_drawn.reset();
     const Result<void> drawn = co_await draw(token);
     m_context.ensureOwner();
     co_return drawnOutcome(m_context, drawn);
@@ -103,8 +104,10 @@ QCoro::Task<Result<void>> MetnoRetrieval::draw(CancelToken *token)
     }
 
     const QDateTime updated = forecast->attribution ? forecast->attribution->updatedAt : now;
-    showDrawnMeteogram(m_context, *place, *forecast, m_look.devicePixelRatio, m_look.testData,
-        updated.isValid() ? updated : now);
+    m_drawn
+        = DrawnSubject { *place, std::make_shared<const point::PointForecast>(std::move(*forecast)),
+              updated.isValid() ? updated : now, std::nullopt };
+    showDrawnMeteogram(m_context, *m_drawn, m_look);
     emit loaded(m_context.clock());
     co_return Result<void>();
 }

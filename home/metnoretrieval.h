@@ -35,6 +35,8 @@ public:
     // there is none (every failure is logged). Throws HttpCancelled when
     // given up or when the owner has gone.
     QCoro::Task<Result<ForecastPicture>> run(CancelToken *token);
+    // What the last run drew, if it drew.
+    const std::optional<DrawnSubject> &drawn() const { return m_drawn; }
 
 signals:
     // A new picture was drawn at this time.
@@ -46,6 +48,7 @@ private:
     RetrievalContext m_context;
     PointRetrieval::Look m_look;
     const MetnoCache &m_cache;
+    std::optional<DrawnSubject> m_drawn;
 };
 
 } // namespace skyfold

@@ -71,6 +71,7 @@ QCoro::Task<Result<QByteArray>> PointRetrieval::fetch(
 QCoro::Task<Result<ForecastPicture>> PointRetrieval::run(CancelToken *token)
 {
     m_refused = false;
+    m_drawn.reset();
     const Result<void> drawn = co_await draw(token);
     m_context.ensureOwner();
     m_unavailable = !drawn && m_refused;
@@ -92,7 +93,7 @@ QCoro::Task<Result<void>> PointRetrieval::draw(CancelToken *token)
     const QString lat = coordinateText(place->centre.lat);
     const QString lon = coordinateText(place->centre.lon);
     const QString address = base + QStringLiteral("/meteorograms/") + QLatin1String(pointModel);
-    std::optional<point::PointForecast> forecast;
+    std::shared_ptr<const point::PointForecast> forecast;
     qint64 run = 0;
     // The newest run may be listed before its data are there: then the run
     // before it, once. Any other failure ends the retrieval: the run before
@@ -105,7 +106,7 @@ QCoro::Task<Result<void>> PointRetrieval::draw(CancelToken *token)
                              .arg(QLatin1String(pointModel), QString::number(run))
                              .arg(place->cell.row)
                              .arg(place->cell.col));
-            forecast = *kept;
+            forecast = std::make_shared<const point::PointForecast>(*kept);
             break;
         }
         debugPrintEx(QStringLiteral("-> getPoint(%1):  %2, %3, %4, %5")
@@ -129,14 +130,15 @@ QCoro::Task<Result<void>> PointRetrieval::draw(CancelToken *token)
         for (const QString &warning : point::answerWarnings(*parsed, run, m_context.clock() / 1000))
             debugPrintEx(QStringLiteral("-> WARNING: Point API: ") + warning);
         m_memory.keepAnswer(key, *parsed);
-        forecast = std::move(*parsed);
+        forecast = std::make_shared<const point::PointForecast>(std::move(*parsed));
     }
     if (!forecast)
         co_return failure(QStringLiteral("no data for the newest runs"));
 
-    showDrawnMeteogram(m_context, *place, *forecast, m_look.devicePixelRatio, m_look.testData,
-        QDateTime::fromSecsSinceEpoch(run, QTimeZone::utc()), &m_memory,
-        PointAnswerKey { QLatin1String(pointModel), run, place->cell });
+    m_drawn = DrawnSubject { *place, std::move(forecast),
+        QDateTime::fromSecsSinceEpoch(run, QTimeZone::utc()),
+        PointAnswerKey { QLatin1String(pointModel), run, place->cell } };
+    showDrawnMeteogram(m_context, *m_drawn, m_look, &m_memory);
     emit loaded(m_context.clock());
     co_return Result<void>();
 }

@@ -3,6 +3,7 @@
 #include "base/http.h"
 #include "base/result.h"
 #include "forecast/forecastpicture.h"
+#include "home/drawnretrieval.h"
 #include "home/retrievalcontext.h"
 
 #include <QObject>
@@ -31,11 +32,7 @@ class PointRetrieval : public QObject
     Q_OBJECT
 
 public:
-    struct Look
-    {
-        qreal devicePixelRatio = 1.0;
-        bool testData = false; // a demonstration on made-up data: the drawing says so
-    };
+    using Look = DrawnLook;
 
     // userAsked: the user asked for the forecast anew (F5), so the run list
     // is asked again whatever the memory says.
@@ -50,6 +47,8 @@ public:
     // 5xx), could not be reached or timed out, listed no run, or answered
     // without data: the failures after which auto asks MET Norway.
     bool unavailable() const { return m_unavailable; }
+    // What the last run drew, if it drew.
+    const std::optional<DrawnSubject> &drawn() const { return m_drawn; }
 
 signals:
     // A new picture was drawn at this time.
@@ -70,6 +69,7 @@ private:
     SharedDeadline m_deadline;
     bool m_refused = false; // some step failed in one of the ways above
     bool m_unavailable = false;
+    std::optional<DrawnSubject> m_drawn;
 };
 
 } // namespace skyfold

@@ -52,6 +52,7 @@ public:
                    chooser, source, startup },
               std::move(clock))
     {
+        menu.setSourceChoice(&source);
         // Never the user's own cache folder.
         home.setMetnoCacheDirectory(dir.filePath(QStringLiteral("cache")));
     }

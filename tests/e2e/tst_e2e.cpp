@@ -398,6 +398,22 @@ class TestEndToEnd : public QObject
             "--source", "point", "--points-url", base };
     }
 
+    // Kaliningrad's point answer drawn as the application draws it in the
+    // default window: for the forecast area below the title line (whose
+    // first row is at top), around the star (45 from the window's top) and
+    // the menu button.
+    static skyfold::meteogram::DrawnMeteogram drawnAsShown(
+        const skyfold::point::PointForecast &answer, int top)
+    {
+        return skyfold::meteogram::drawMeteogram(answer,
+            { QStringLiteral("Калининград (РФ)"), { 339, 241 }, skyfold::centreOf({ 339, 241 }),
+                {} },
+            1.0,
+            { QSize(windowWidth, windowHeight - top),
+                { QRect(windowWidth - 16 - 41, 45 - top, 41, 41),
+                    QRect(menuButton() - QPoint(28, 28 + top), QSize(56, 56)) } });
+    }
+
     // The line comes as the picture is handed to the view, a frame or more
     // before the window shows it.
     void waitForPicture(Skyfold &app, int from = 0)
@@ -694,7 +710,6 @@ private slots:
             QStringLiteral("-> getPoint(um4_60):  %1/meteorograms/um4_60, %2, %3, %4")
                 .arg(base, lat, lon)
                 .arg(run));
-        QCOMPARE(app.lines.value(runs + 2), QStringLiteral("-> Image size: 560x820"));
         QVERIFY(app.indexOf("-> verticalAmendment = 0.0", runs) >= 0);
         QVERIFY(app.indexOf("-> Mask: assets/images/transp_mask.png", runs) >= 0);
         QCOMPARE(app.indexOf("-> getPage(mainpage):  "), -1);
@@ -709,27 +724,25 @@ private slots:
                        .toUtf8();
         }));
 
-        // Where the drawing puts its header and panel frames, from the same
-        // answer drawn here.
-        const auto answer
-            = skyfold::point::parsePointForecast(service.pointBody(centre.lat, centre.lon, run));
-        QVERIFY(answer.has_value());
-        const auto drawn = skyfold::meteogram::drawMeteogram(
-            *answer, { QStringLiteral("Калининград (РФ)"), { 339, 241 }, centre, {} });
+        // The picture fills the forecast area: from the first white row
+        // below the cream title line to the window's bottom, edge to edge.
         const QImage shot = app.screenshot("point-portrait");
-        // The picture's box: its first row is the first white one (the title
-        // line is cream, the page blue); it is centred across the window.
-        const QSize picture = skyfold::meteogram::drawnSize;
         int top = 0;
         while (top < shot.height() / 2
             && !near(shot.pixelColor(windowWidth / 2, top), QColor("#FFFFFF"), 4))
             ++top;
         QVERIFY2(top < shot.height() / 2, "no white header band below the title line");
-        const qreal fit = std::min(1.0, qreal(shot.height() - top) / picture.height());
-        const int left = (windowWidth - qRound(picture.width() * fit)) / 2;
-        const auto at = [&](QPointF p) {
-            return QPoint(left + qRound(p.x() * fit), top + qRound(p.y() * fit));
-        };
+        const QSize area(windowWidth, windowHeight - top);
+        QCOMPARE(app.lines.value(runs + 2),
+            QStringLiteral("-> Image size: %1x%2").arg(area.width()).arg(area.height()));
+        // Where the drawing puts its header and panel frames, from the same
+        // answer drawn here for that area, around the star (45 from the
+        // window's top) and the menu button.
+        const auto answer
+            = skyfold::point::parsePointForecast(service.pointBody(centre.lat, centre.lon, run));
+        QVERIFY(answer.has_value());
+        const auto drawn = drawnAsShown(*answer, top);
+        const auto at = [&](QPointF p) { return QPoint(qRound(p.x()), top + qRound(p.y())); };
         // The header's white background beside its text, and the frame of
         // every panel at the middle of its left edge.
         QVERIFY(near(shot.pixelColor(
@@ -745,16 +758,25 @@ private slots:
             QVERIFY2(framed, qPrintable(panel.caption));
         }
 
+        // Drawn again for the landscape area, and for the portrait one again,
+        // without asking the service.
+        const qsizetype asked = service.requests(Target::Points).size();
+        int from = app.lines.size();
         app.resize(QSize(900, 600));
-        QVERIFY(app.waitFor("-> Screen size: Size(900.0, 600.0)"));
+        QVERIFY(app.waitFor("-> Screen size: Size(900.0, 600.0)", from));
+        QVERIFY(app.waitFor("-> Image size: 675x", from));
         app.screenshot("point-landscape");
+        from = app.lines.size();
         app.resize(QSize(windowWidth, windowHeight));
-        QVERIFY(app.waitFor("-> Screen size: Size(560.0, 860.0)"));
+        QVERIFY(app.waitFor("-> Screen size: Size(560.0, 860.0)", from));
+        QVERIFY(app.waitFor(
+            QStringLiteral("-> Image size: %1x%2").arg(area.width()).arg(area.height()), from));
+        QCOMPARE(service.requests(Target::Points).size(), asked);
 
         // As abroad: the error is logged and the drawing stays.
         const QImage before = app.screenshot();
         service.setMode(Target::Points, Mode::Abroad);
-        const int from = app.lines.size();
+        from = app.lines.size();
         app.keys({ "F5" });
         QVERIFY(app.waitFor(
             "<!> Error during HTTP request: " + base + "/meteorograms/available answered HTTP 502",
@@ -781,12 +803,8 @@ private slots:
         const auto answer = skyfold::point::parsePointForecast(
             service.pointBody(centre.lat, centre.lon, service.modelRun().toSecsSinceEpoch()));
         QVERIFY(answer.has_value());
-        const auto drawn = skyfold::meteogram::drawMeteogram(
-            *answer, { QStringLiteral("Калининград (РФ)"), { 339, 241 }, centre, {} });
-        const skyfold::hours::HourTable table = skyfold::hours::hourTable(*answer, drawn, {}, 0);
-        QVERIFY(table.hours.size() > 20);
 
-        // The drawing shown at 1:1 right under the title line, centred (the
+        // The drawing fills the area right under the title line (the
         // waiting look's white name is in the middle).
         int top = 0;
         QImage shot = app.grabUntil([&top](const QImage &image) {
@@ -796,7 +814,10 @@ private slots:
             return false;
         });
         QVERIFY2(!shot.isNull(), "no white header band below the title line");
-        const int left = (windowWidth - skyfold::meteogram::drawnSize.width()) / 2;
+        const auto drawn = drawnAsShown(*answer, top);
+        const skyfold::hours::HourTable table = skyfold::hours::hourTable(*answer, drawn, {}, 0);
+        QVERIFY(table.hours.size() > 20);
+        const int left = 0;
         const QRectF plots = table.plotArea.translated(left, top);
         const auto xOf = [&](int hour) { return left + table.hours[hour].x; };
         // The rows of the plots in which a column holds the line's colour.
@@ -812,7 +833,6 @@ private slots:
         };
         const int tall = int(plots.height()) - 4;
         const auto showsLineAt = [&](qreal x) {
-            // The floating buttons lie over the last hours.
             return [&, x](const QImage &image) { return lineRows(image, x) > tall * 3 / 4; };
         };
         // The card: dark, beside the line (8 px away) near the pointer.
@@ -878,14 +898,14 @@ private slots:
         Skyfold app(service, config.path(),
             { "--service-url", base, "--settings-url", service.settingsUrl().toString(), "--source",
                 "point", "--points-url", base });
-        QVERIFY2(app.waitFor("-> Image size: 560x820"), qPrintable(app.lines.join('\n')));
+        QVERIFY2(app.waitFor("-> Image size: 560x"), qPrintable(app.lines.join('\n')));
         for (int round = 0; round < 3; ++round) {
             for (const char *place : { "Краков (Польша)", "Гданьск (Польша)" }) {
                 const int from = app.lines.size();
                 app.keys({ "Right" });
                 QVERIFY(app.waitFor(
                     QStringLiteral("_savePreferences(): ") + QString::fromUtf8(place), from));
-                QVERIFY2(app.waitFor("-> Image size: 560x820", from),
+                QVERIFY2(app.waitFor("-> Image size: 560x", from),
                     qPrintable(app.lines.mid(from).join('\n')));
             }
         }
@@ -946,7 +966,8 @@ private slots:
                 QVERIFY2(asked.startsWith("-> getForecast(metno): kept answer, fresh until ")
                         && asked.endsWith(address),
                     qPrintable(asked));
-            QCOMPARE(app.lines.value(refused + 3), QStringLiteral("-> Image size: 560x820"));
+            QVERIFY2(app.lines.value(refused + 3).startsWith("-> Image size: 560x"),
+                qPrintable(app.lines.value(refused + 3)));
             const QList<RequestRecord> metno = service.requests(Target::Metno);
             QCOMPARE(metno.size(), 1);
             QCOMPARE(metno[0].query, QStringLiteral("lat=54.6227&lon=20.5742"));
@@ -960,7 +981,7 @@ private slots:
             const qsizetype pointAsked = service.requests(Target::Points).size();
             app.keys({ "F5" });
             QVERIFY(app.waitFor("-> getForecast(metno): kept answer", from));
-            QVERIFY(app.waitFor("-> Image size: 560x820", from));
+            QVERIFY(app.waitFor("-> Image size: 560x", from));
             QCOMPARE(service.requests(Target::Points).size(), pointAsked);
         }
     }

@@ -92,6 +92,11 @@ private slots:
         QCOMPARE(view.pictureSize(), QSize(560, 820));
         QCOMPARE(view.verticalAmendment(), 0.0);
         QCOMPARE(view.maskAsset(), QStringLiteral("assets/images/transp_mask.png"));
+        // Drawn for an area as wide as the service's picture: still none of
+        // the service's panels to name.
+        QImage narrow(540, 700, QImage::Format_RGB32);
+        view.showPicture({ narrow, QSize(540, 700), false, true });
+        QCOMPARE(view.maskAsset(), QStringLiteral("assets/images/transp_mask.png"));
 
         // A change of source forgets it: waiting until the next result.
         view.clearResult();

@@ -279,7 +279,9 @@ private slots:
             f, { QStringLiteral("Варшава (Польша)"), { 212, 252 }, { 52.2298, 21.0117 }, warsaw });
         const qint64 now = 1793451600 + 10 * 3600 + 1000;
         const hours::HourTable table = hours::hourTable(f, drawing, warsaw, now);
-        QCOMPARE(table.hours.size(), 60);
+        // The hours drawn, each with its values; the answer's later hours
+        // are past the horizon.
+        QCOMPARE(table.hours.size(), drawing.hours);
         QCOMPARE(table.current, 10);
         QCOMPARE(table.summary, hours::summary(f, warsaw, now));
         const QRect first = drawing.panels.front().plotRect;
@@ -302,7 +304,7 @@ private slots:
         }
         // The axis' start has no values: the left edge picks the first hour.
         QCOMPARE(table.hourAt(table.plotArea.left()), 0);
-        QCOMPARE(table.hourAt(table.plotArea.right()), 59);
+        QCOMPARE(table.hourAt(table.plotArea.right()), int(table.hours.size()) - 1);
         QCOMPARE(table.hourAt(table.plotArea.left() - 1), -1);
         QCOMPARE(table.hourAt(table.plotArea.right() + 1), -1);
     }

@@ -279,7 +279,7 @@ private slots:
         const DrawnMeteogram w = drawMeteogram(f, warsaw());
         const DrawnMeteogram m = drawMeteogram(f, moscowPlace());
         for (const DrawnMeteogram *d : { &w, &m }) {
-            QCOMPARE(d->hourLabels.size(), 10); // 60 hours from 13:00 (15:00)
+            QCOMPARE(d->hourLabels.size(), 8); // 48 hours from 13:00 (15:00)
             for (qsizetype i = 0; i < d->hourLabels.size(); ++i) {
                 const TimeLabel &l = d->hourLabels[i];
                 QCOMPARE(l.time.time().hour() % 6, 0);
@@ -358,7 +358,7 @@ private slots:
         QVERIFY(inNight(night));
         QVERIFY(inNight(dusk));
         QVERIFY(!inNight(noon));
-        QCOMPARE(d.nights.size(), 3); // the evening of the run, two full nights
+        QCOMPARE(d.nights.size(), 2); // the evening of the run, one full night
         const QRgb shade = seriesStyle(Series::Night).color;
         for (const DrawnPanel &p : d.panels) {
             const double y = p.plotRect.top() + 3.5;
@@ -500,17 +500,19 @@ private slots:
         QVERIFY(d.panels[0].trace(Series::Temperature));
         QVERIFY(!d.panels[0].trace(Series::Temperature)->ranges.isEmpty());
         QVERIFY(!d.panels[6].trace(Series::CloudTotal)->ranges.isEmpty());
-        QCOMPARE(d.hourLabels.size(), 10);
+        QCOMPARE(d.hourLabels.size(), 8);
     }
 
     // The recorded answers: the 60-hour model has every panel inked, its
     // cloud bases break where the service wrote its fill value; the global
-    // model's 240 hours and fifteen null series fit the same picture.
+    // model's 240 hours and fifteen null series fit the same picture. Both
+    // show the horizon's 48 hours, the first and the last inside the frame.
     void recordedAnswers()
     {
         const point::PointForecast um = recorded("um4_60_warszawa_2026-10-31.json");
         const DrawnMeteogram d = drawMeteogram(um, warsaw());
-        QCOMPARE(d.hourWidth, 8.0);
+        QCOMPARE(d.hours, 48);
+        QCOMPARE(d.hourWidth, 480.0 / 48.5);
         QVERIFY2(d.headerDetails.contains(QStringLiteral("UTC+1")), qPrintable(d.headerDetails));
         QCOMPARE(d.hourLabels.first().time,
             QDateTime(QDate(2026, 10, 31), QTime(18, 0), d.axisStart.timeZone()));
@@ -528,49 +530,230 @@ private slots:
             const Trace *t = d.panels[size_t(panel)].trace(series);
             QVERIFY2(t && !t->ranges.isEmpty(), qPrintable(caption(panel)));
         }
-        // One line from the first hour to the last.
+        // One line from the first hour to the 48th, both clear of the frame
+        // lines (at the plot's edge pixels).
         const Trace *air = d.panels[0].trace(Series::Temperature);
         QCOMPARE(air->ranges.size(), 1);
-        QCOMPARE(air->ranges.first().from, d.panels[0].plotRect.left() + 8.5);
-        QCOMPARE(air->ranges.first().to, d.panels[0].plotRect.right() + 0.5);
-        // cldbse79 has 25 missing of 60: dots only where a base is given.
+        QCOMPARE(air->ranges.first().from, d.axisX + d.hourWidth);
+        QCOMPARE(air->ranges.first().to, d.xAt(d.axisStart.addSecs(48 * 3600)));
+        QVERIFY(air->ranges.first().from >= d.panels[0].plotRect.left() + 0.5 + 4);
+        QVERIFY(air->ranges.first().to <= d.panels[0].plotRect.right() + 0.5 - 4);
+        // cldbse79 has 25 missing of 60: dots only where a base is given
+        // within the 48 hours.
         const auto &bases = um.get(point::Series::CloudBase79)->values;
         const Trace *dots = d.panels[5].trace(Series::CloudBase79);
         QVERIFY(dots);
         for (qsizetype i = 0; i < bases.size(); ++i) {
             const double x = d.xAt(QDateTime::fromSecsSinceEpoch(
                 um.get(point::Series::CloudBase79)->timeAt(i), Qt::UTC));
-            QCOMPARE(covers(dots, x), std::isfinite(bases[i]));
+            QCOMPARE(covers(dots, x), std::isfinite(bases[i]) && i < 48);
         }
 
         const point::PointForecast gfs = recorded("achelminski_meteogram_gfs_warszawa.json");
         const DrawnMeteogram g = drawMeteogram(gfs, warsaw());
-        QCOMPARE(g.hourWidth, 2.0);
-        // Days of 48 pixels are named by their date alone.
-        // (The run's own day, 17 hours wide, has no room before the next.)
-        QCOMPARE(g.dateLabels.size(), 10);
-        QCOMPARE(g.dateLabels.first().text, QStringLiteral("04.11"));
-        QCOMPARE(g.dateLabels.last().text, QStringLiteral("13.11"));
-        // Every 6 hours would crowd 2 pixels an hour: every 12 are left.
-        QCOMPARE(g.hourLabels.size(), 20);
+        QCOMPARE(g.hourWidth, d.hourWidth);
+        QCOMPARE(g.hourLabels.size(), 8);
+        QCOMPARE(g.dateLabels.first().text, QStringLiteral("вт 03.11"));
         const QList<XRange> arrows = g.panels[4].trace(Series::WindDirection)->ranges;
         QVERIFY(arrows.size() > 10);
         for (qsizetype i = 1; i < arrows.size(); ++i)
             QVERIFY(arrows[i - 1].to < arrows[i].from);
         QVERIFY(!g.panels[6].trace(Series::CloudVeryLow));
         QVERIFY(!g.panels[5].trace(Series::CloudBase01));
-        QCOMPARE(g.panels[0].trace(Series::Temperature)->ranges.size(), 1);
-        for (qsizetype i = 1; i < g.hourLabels.size(); ++i)
-            QVERIFY(!g.hourLabels[i - 1].rect.intersects(g.hourLabels[i].rect));
+        const QList<XRange> gfsAir = g.panels[0].trace(Series::Temperature)->ranges;
+        QCOMPARE(gfsAir.size(), 1);
+        QCOMPARE(gfsAir.first().to, g.xAt(g.axisStart.addSecs(48 * 3600)));
+        verifyBounded(g);
     }
 
-    // An answer longer than any model's shows its first sixteen days, and
+    // An answer longer than any model's shows its first 48 hours, and
     // nothing is drawn beyond the plot.
     void longAnswer()
     {
         const DrawnMeteogram d = drawMeteogram(synthetic(1000), warsaw());
-        QCOMPARE(d.hourWidth, 480.0 / 384);
+        QCOMPARE(d.hourWidth, 480.0 / 48.5);
+        QCOMPARE(d.panels[0].trace(Series::Temperature)->ranges.last().to,
+            d.xAt(d.axisStart.addSecs(48 * 3600)));
         verifyBounded(d);
+    }
+
+    // The forecast area of the window, with the floating buttons over it:
+    // portrait (the star and the menu button; with two favourites the side
+    // arrows too) and landscape beside the legend, at 1× and 2×. Every panel
+    // whole, text at its usual size, no fewer pixels an hour than before,
+    // and under every button nothing but the background.
+    void canvas_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QList<QRect>>("buttons");
+        QTest::addColumn<qreal>("ratio");
+        const QList<QRect> portrait { QRect(503, 16, 41, 41), QRect(484, 755, 56, 56) };
+        const QList<QRect> arrows
+            = portrait + QList<QRect> { QRect(30, 382, 66, 66), QRect(494, 382, 66, 66) };
+        const QList<QRect> landscape { QRect(903, 16, 41, 41), QRect(884, 615, 56, 56),
+            QRect(894, 296, 66, 66) };
+        for (const qreal ratio : { 1.0, 2.0 }) {
+            const QByteArray at = ratio == 1 ? " 1x" : " 2x";
+            QTest::newRow("portrait" + at) << QSize(560, 831) << portrait << ratio;
+            QTest::newRow("portrait, favourites" + at) << QSize(560, 831) << arrows << ratio;
+            QTest::newRow("landscape" + at) << QSize(960, 691) << landscape << ratio;
+            QTest::newRow("landscape, no legend" + at)
+                << QSize(1280, 691) << (landscape + QList<QRect> { QRect(30, 296, 66, 66) })
+                << ratio;
+        }
+    }
+
+    void canvas()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QList<QRect>, buttons);
+        QFETCH(qreal, ratio);
+        const DrawnMeteogram usual = drawMeteogram(synthetic(), warsaw());
+        const DrawnMeteogram d = drawMeteogram(synthetic(), warsaw(), ratio, { size, buttons });
+        QCOMPARE(d.size, size);
+        QCOMPARE(d.image.size(), size * ratio);
+        QVERIFY(d.rightScales);
+        QVERIFY(d.hourWidth >= 8);
+        QCOMPARE(d.hourLabels.size(), usual.hourLabels.size());
+        QCOMPARE(d.hourLabels.first().rect.height(), usual.hourLabels.first().rect.height());
+        QList<QRect> parts { d.headerRect, d.timeAxisRect };
+        for (size_t i = 0; i < panelCount; ++i) {
+            const DrawnPanel &p = d.panels[i];
+            QVERIFY2(p.shown(), qPrintable(p.caption));
+            QVERIFY2(p.plotRect.height() >= 0.75 * usual.panels[i].plotRect.height(),
+                qPrintable(p.caption));
+            QCOMPARE(p.captionRect.height(), usual.panels[i].captionRect.height());
+            QVERIFY2(ink(d, p.captionRect) > 20, qPrintable(p.caption));
+            parts << p.rect;
+        }
+        for (const TimeLabel &l : d.hourLabels + d.dateLabels)
+            parts << l.rect;
+        for (const QRect &button : buttons) {
+            for (const QRect &part : parts)
+                QVERIFY2(!part.intersects(button),
+                    qPrintable(QStringLiteral("(%1,%2 %3x%4)")
+                                   .arg(part.x())
+                                   .arg(part.y())
+                                   .arg(part.width())
+                                   .arg(part.height())));
+            const QRect device(button.topLeft() * ratio, button.size() * ratio);
+            for (int y = device.top(); y <= device.bottom(); ++y) {
+                for (int x = device.left(); x <= device.right(); ++x)
+                    QCOMPARE(d.image.pixel(x, y), colors::background);
+            }
+        }
+        // The same answer on the same canvas: the same drawing.
+        QCOMPARE(drawMeteogram(synthetic(), warsaw(), ratio, { size, buttons }).image, d.image);
+    }
+
+    // A canvas too small for every panel at its least height gives up the
+    // header's second line, then panels in the stated order; the temperature
+    // stays, the text keeps its size and the menu button stays clear. The
+    // humidity goes with a plot of clouds too short for a third line.
+    void smallCanvas()
+    {
+        const int captionHeight
+            = drawMeteogram(synthetic(), warsaw()).panels[0].captionRect.height();
+        qsizetype goneBefore = 0;
+        for (int height = 820; height >= 100; height -= 20) {
+            const QRect menu(484, height - 76, 56, 56);
+            const DrawnMeteogram d
+                = drawMeteogram(synthetic(), warsaw(), 1.0, { QSize(560, height), { menu } });
+            QCOMPARE(d.size, QSize(560, std::max(height, 160)));
+            QList<Panel> gone;
+            for (const Panel p : panelsGivingWay) {
+                if (!d.panels[size_t(p)].shown())
+                    gone << p;
+            }
+            for (const DrawnPanel &p : d.panels) {
+                QCOMPARE(p.shown(), !gone.contains(p.panel));
+                if (p.shown())
+                    QCOMPARE(p.captionRect.height(), captionHeight);
+                else
+                    QVERIFY(p.traces.isEmpty());
+            }
+            QVERIFY2(std::equal(gone.begin(), gone.end(), panelsGivingWay.begin()),
+                qPrintable(QString::number(height)));
+            QVERIFY(gone.size() >= goneBefore);
+            goneBefore = gone.size();
+            QVERIFY(d.panels[0].shown());
+            if (!gone.isEmpty())
+                QVERIFY(d.headerDetails.isEmpty());
+            const DrawnPanel &clouds = d.panels[size_t(Panel::CloudCoverFog)];
+            QCOMPARE(bool(clouds.trace(Series::Humidity)),
+                clouds.shown() && clouds.plotRect.height() >= 60);
+            if (height >= 160) {
+                for (int y = menu.top(); y <= menu.bottom(); ++y) {
+                    for (int x = menu.left(); x <= menu.right(); ++x)
+                        QCOMPARE(d.image.pixel(x, y), colors::background);
+                }
+            }
+        }
+        QCOMPARE(goneBefore, panelsGivingWay.size());
+    }
+
+    // A bar is as high as its amount, to the fraction of a device pixel; an
+    // amount too small for one is a thin ring clear of the base, never a bar.
+    void precipitationBars_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("1x") << 1.0;
+        QTest::newRow("2x") << 2.0;
+    }
+
+    void precipitationBars()
+    {
+        QFETCH(qreal, ratio);
+        point::PointForecast f = synthetic();
+        for (const PS s : { PS::PrecipitationMax, PS::PrecipitationProbability, PS::Storm })
+            f.series[size_t(s)].reset();
+        QList<double> &mean = f.series[size_t(PS::Precipitation)]->values;
+        std::fill(mean.begin(), mean.end(), 0.0);
+        std::fill(f.series[size_t(PS::PrecipitationType)]->values.begin(),
+            f.series[size_t(PS::PrecipitationType)]->values.end(), 1.0);
+        mean[40] = 4.0; // a scale of 5 mm
+        mean[10] = 2.0; // at midnight
+        mean[20] = 1.23; // in the morning
+        mean[30] = 0.02; // 0.38 pixels, in the evening
+        const DrawnMeteogram d = drawMeteogram(f, warsaw(), ratio);
+        const DrawnPanel &p = d.panels[size_t(Panel::Precipitation)];
+        QCOMPARE(p.ticks.last(), 5.0);
+        const double perMm = (p.plotRect.height() - 1) / 5.0;
+        const int base = int(std::lround((p.plotRect.bottom()) * ratio)); // the frame's row
+        const QRgb bar = seriesStyle(Series::Rain).color;
+        const auto column = [&](int i) {
+            const double centre
+                = d.xAt(QDateTime::fromSecsSinceEpoch(timeOfIndex(i), Qt::UTC)) - d.hourWidth / 2;
+            return int(centre * ratio);
+        };
+        for (const int i : { 10, 20 }) {
+            // Coverage of the bar's colour over the background beside it,
+            // an hour earlier (no precipitation), row by row up from the base.
+            double covered = 0;
+            for (int y = base - 1; y > p.plotRect.top() * ratio; --y) {
+                const int background = qRed(d.image.pixel(column(i - 1), y));
+                const int shown = qRed(d.image.pixel(column(i), y));
+                covered
+                    += std::clamp(double(background - shown) / (background - qRed(bar)), 0.0, 1.0);
+            }
+            QVERIFY2(std::abs(covered - mean[i] * perMm * ratio) <= 0.6,
+                qPrintable(QStringLiteral("%1: %2 device pixels for %3")
+                               .arg(i)
+                               .arg(covered)
+                               .arg(mean[i] * perMm * ratio)));
+            QVERIFY(covers(p.trace(Series::Rain), column(i) / ratio));
+        }
+        const double tiny = column(30) / ratio;
+        QVERIFY(covers(p.trace(Series::PrecipitationTrace), tiny));
+        QVERIFY(!covers(p.trace(Series::Rain), tiny));
+        QVERIFY(!covers(p.trace(Series::PrecipitationTrace), column(20) / ratio));
+        // Nothing right on the base, some ink just above it.
+        for (int y = base - int(ratio); y < base; ++y)
+            QCOMPARE(d.image.pixel(column(30), y), d.image.pixel(column(29), y));
+        int ring = 0;
+        for (int y = base - int(8 * ratio); y < base; ++y)
+            ring += d.image.pixel(column(30), y) != d.image.pixel(column(29), y);
+        QVERIFY(ring > 0);
     }
 
     // Answers that parse but carry numbers no weather has: the parser leaves
@@ -600,7 +783,7 @@ private slots:
             const DrawnMeteogram d = drawMeteogram(*parsed, warsaw());
             QCOMPARE(d.image.size(), drawnSize);
             verifyBounded(d);
-            QCOMPARE(d.hourLabels.size(), 10);
+            QCOMPARE(d.hourLabels.size(), 8);
         }
         if (answer.unchecked) {
             const DrawnMeteogram d = drawMeteogram(*answer.unchecked, warsaw(), 2.0);
@@ -617,7 +800,7 @@ private slots:
         for (auto &s : f.series)
             std::fill(s->values.begin(), s->values.end(), missingValue);
         const DrawnMeteogram d = drawMeteogram(f, warsaw());
-        QCOMPARE(d.hourLabels.size(), 10);
+        QCOMPARE(d.hourLabels.size(), 8);
         for (const DrawnPanel &p : d.panels) {
             QVERIFY(ink(d, p.captionRect) > 20);
             for (const Trace &t : p.traces)

@@ -94,21 +94,27 @@ private slots:
     void drawingsWithinTheirBudget()
     {
         PointMemory memory;
-        const QSize size(560, 820);
+        const meteogram::Canvas canvas { QSize(560, 820), { QRect(484, 764, 56, 56) } };
         meteogram::DrawnMeteogram drawing;
-        drawing.image = QImage(size * 2, QImage::Format_ARGB32_Premultiplied);
+        drawing.image = QImage(canvas.size * 2, QImage::Format_ARGB32_Premultiplied);
         drawing.image.fill(Qt::white);
         drawing.hourWidth = 8; // the layout is kept with the pixels
         const qsizetype fits = PointMemory::drawingBytes / drawing.image.sizeInBytes();
         QVERIFY(fits >= 8); // at 2×, a handful of favourites at least
         for (int place = 0; place <= fits; ++place)
-            memory.keepDrawing({ keyFor(place), QStringLiteral("P"), size, 2.0 }, drawing);
-        QVERIFY(!memory.drawing({ keyFor(0), QStringLiteral("P"), size, 2.0 }));
-        QCOMPARE(memory.drawing({ keyFor(fits), QStringLiteral("P"), size, 2.0 })->hourWidth, 8.0);
-        // Another size, scale or place is another drawing.
-        QVERIFY(!memory.drawing({ keyFor(fits), QStringLiteral("P"), QSize(600, 820), 2.0 }));
-        QVERIFY(!memory.drawing({ keyFor(fits), QStringLiteral("P"), size, 1.0 }));
-        QVERIFY(!memory.drawing({ keyFor(fits), QStringLiteral("Q"), size, 2.0 }));
+            memory.keepDrawing({ keyFor(place), QStringLiteral("P"), canvas, 2.0 }, drawing);
+        QVERIFY(!memory.drawing({ keyFor(0), QStringLiteral("P"), canvas, 2.0 }));
+        QCOMPARE(
+            memory.drawing({ keyFor(fits), QStringLiteral("P"), canvas, 2.0 })->hourWidth, 8.0);
+        // Another size, button, scale or place is another drawing.
+        meteogram::Canvas wider = canvas;
+        wider.size = QSize(600, 820);
+        QVERIFY(!memory.drawing({ keyFor(fits), QStringLiteral("P"), wider, 2.0 }));
+        meteogram::Canvas arrows = canvas;
+        arrows.covered.append(QRect(30, 377, 66, 66));
+        QVERIFY(!memory.drawing({ keyFor(fits), QStringLiteral("P"), arrows, 2.0 }));
+        QVERIFY(!memory.drawing({ keyFor(fits), QStringLiteral("P"), canvas, 1.0 }));
+        QVERIFY(!memory.drawing({ keyFor(fits), QStringLiteral("Q"), canvas, 2.0 }));
     }
 };
 

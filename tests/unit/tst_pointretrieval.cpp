@@ -141,7 +141,7 @@ private slots:
             QStringLiteral("assets/images/transp_mask.png"));
         // Its hours in words, told from the moment of the retrieval.
         QVERIFY(o.picture.hours);
-        QCOMPARE(o.picture.hours->hours.size(), 60);
+        QCOMPARE(o.picture.hours->hours.size(), 48); // the horizon drawn
         QCOMPARE(o.picture.hours->hours.at(o.picture.hours->current).time, newestSecs + 5 * 3600);
         QVERIFY(o.picture.hours->summary.startsWith(QStringLiteral("Сейчас ")));
     }
@@ -444,6 +444,38 @@ private slots:
         QVERIFY(service.requests(Target::Page).isEmpty());
         QVERIFY(!lines.join('\n').contains("<!>"));
         QCOMPARE(lines.filter("-> Image size").size(), 1);
+    }
+
+    // The picture on screen is drawn again, from the answer already had,
+    // for a new canvas or scale; one that changed while the retrieval was
+    // under way is drawn for the new one as soon as the retrieval ends.
+    void drawnAgainForTheCanvas()
+    {
+        fixture->source.setCommandLine(ForecastSource::Point);
+        state().setPrefsLoaded(true);
+        state().setPackageInfoLoaded(true);
+        home->reload();
+        const int started = home->retrievalsStarted();
+        home->setForecastCanvas(700.6, 500, {});
+        QTRY_COMPARE(home->forecastView()->look(), ForecastView::Look::Finished);
+        QCOMPARE(home->forecastView()->pictureSize(), QSize(700, 500));
+        QCOMPARE(lines.filter("-> Image size").join('\n'),
+            QStringLiteral("-> Image size: 560x820\n-> Image size: 700x500"));
+        const qsizetype asked = service.requests().size();
+
+        lines.clear();
+        home->setForecastCanvas(600, 800, { QVariant(QRectF(520, 740, 56, 56)) });
+        QCOMPARE(home->forecastCanvas().covered, QList<QRect> { QRect(520, 740, 56, 56) });
+        home->setForecastCanvas(600, 800, { QVariant(QRectF(520, 740, 56, 56)) });
+        home->setForecastCanvas(0, 0, {}); // a hidden area
+        home->setDevicePixelRatio(2.0);
+        QCOMPARE(lines.filter("-> Image size"),
+            QStringList({ "-> Image size: 600x800", "-> Image size: 600x800" }));
+        QCOMPARE(home->forecastView()->picture().devicePixelRatio(), 2.0);
+        QCOMPARE(home->forecastView()->pictureSize(), QSize(600, 800));
+        QCOMPARE(service.requests().size(), asked);
+        QCOMPARE(home->retrievalsStarted(), started);
+        QVERIFY(!lines.join('\n').contains("-> Point forecast kept"));
     }
 };
 

@@ -9,32 +9,19 @@
 #include "forecast/meteogramdrawing.h"
 #include "forecast/placetime.h"
 #include "forecast/pointforecast.h"
+#include "tests/fuzz/drawnbounds.h"
+#include "tests/fuzz/fuzzapp.h"
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-QGuiApplication &guiApplication()
-{
-    static int argc = 1;
-    static char name[] = "skyfold-fuzz";
-    static char *argv[] = { name, nullptr };
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
-    return app;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     using namespace skyfold;
-    guiApplication();
+    test::fuzzGuiApplication();
     static const GeoPoint warsaw { 52.2298, 21.0117 };
     static const meteogram::Place place { QStringLiteral("Варшава (Польша)"), cellAt(warsaw),
         warsaw, zoneForPlace(QStringLiteral("Варшава (Польша)"), warsaw) };
@@ -60,19 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             || series->firstTimestamp >= point::latestTime)
             __builtin_trap();
     }
-    const meteogram::DrawnMeteogram drawn = meteogram::drawMeteogram(*parsed, place, 0.5);
-    if (drawn.image.size() != meteogram::drawnSize / 2)
-        __builtin_trap();
-    for (const meteogram::DrawnPanel &panel : drawn.panels) {
-        if (panel.ticks.size() > 64)
-            __builtin_trap();
-        for (const double tick : panel.ticks) {
-            if (!std::isfinite(tick))
-                __builtin_trap();
-        }
-    }
-    // Tens of milliseconds under the sanitizer; a second is a loop.
-    if (took.elapsed() > 1000)
-        __builtin_trap();
+    test::drawWithinBounds(*parsed, place, took);
     return 0;
 }

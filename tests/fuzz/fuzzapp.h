@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 namespace skyfold::test {
 
@@ -12,6 +13,17 @@ inline QCoreApplication &fuzzApplication()
     static char name[] = "skyfold-fuzz";
     static char *argv[] = { name, nullptr };
     static QCoreApplication app(argc, argv);
+    return app;
+}
+
+// The same for code that draws: a GUI application on the offscreen platform.
+inline QGuiApplication &fuzzGuiApplication()
+{
+    static int argc = 1;
+    static char name[] = "skyfold-fuzz";
+    static char *argv[] = { name, nullptr };
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(argc, argv);
     return app;
 }
 

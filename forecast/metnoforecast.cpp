@@ -195,6 +195,9 @@ Result<point::PointForecast> parseForecast(QByteArrayView body)
                                                           : 0.0);
     }
 
+    if (first < point::earliestTime || first >= point::latestTime)
+        return failure(QStringLiteral("the first time step is not between 2000 and 2100"));
+
     point::PointForecast f;
     for (size_t k = 0; k < std::size(instants); ++k) {
         std::optional<TimeSeries> s = seriesOf(instant[k], first, instants[k].unit);
@@ -216,6 +219,8 @@ Result<point::PointForecast> parseForecast(QByteArrayView body)
     }
     f.series[size_t(Series::PrecipitationType)] = seriesOf(kind, hourEnd, "");
     f.series[size_t(Series::Storm)] = seriesOf(storm, hourEnd, "");
+
+    point::leaveOutImpossible(f);
 
     const QJsonValue meta = properties.value(QLatin1String("meta"));
     f.attribution = point::Attribution { credit(), licence(),

@@ -31,8 +31,10 @@ int precipitationKind(QStringView symbolCode);
 // The answer's hourly steps as series: instant values at their time, those of
 // next_1_hours at the end of their hour (as the point API stamps an hour's
 // precipitation). Percent covers become fractions, sea-level pressure Pa. A
-// missing member or a null is a gap; an answer that is not the expected
-// GeoJSON is a failure with its reason.
+// missing member or a null is a gap, and so is a value outside its possible
+// range (counted as the point API's are); an answer that is not the expected
+// GeoJSON, or whose first step is outside 2000..2100, is a failure with its
+// reason.
 Result<point::PointForecast> parseForecast(QByteArrayView body);
 
 } // namespace skyfold::metno

@@ -251,6 +251,27 @@ PossibleRange possibleRange(Series series)
     return ranges[std::clamp(int(series), 0, seriesCount - 1)];
 }
 
+void leaveOutImpossible(PointForecast &forecast)
+{
+    constexpr double missing = std::numeric_limits<double>::quiet_NaN();
+    const auto sift = [&](std::optional<TimeSeries> &s, Series series, int *dropped) {
+        if (!s)
+            return;
+        const PossibleRange range = possibleRange(series);
+        for (double &v : s->values)
+            if (!std::isnan(v) && !range.contains(v)) {
+                v = missing;
+                if (dropped)
+                    ++*dropped;
+            }
+    };
+    for (int i = 0; i < seriesCount; ++i)
+        sift(forecast.series[size_t(i)], Series(i), &forecast.dropped[size_t(i)]);
+    sift(forecast.temperatureBandLow, Series::AirTemperature, nullptr);
+    sift(forecast.temperatureBandHigh, Series::AirTemperature, nullptr);
+    sift(forecast.precipitationMin, Series::Precipitation, nullptr);
+}
+
 bool PointForecast::hasData() const
 {
     return std::any_of(series.begin(), series.end(), [](const std::optional<TimeSeries> &s) {

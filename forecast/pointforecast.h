@@ -144,6 +144,12 @@ Result<QList<qint64>> parseRuns(
 // is not the expected JSON, or a time stamp outside 2000..2100, is a failure.
 Result<PointForecast> parsePointForecast(QByteArrayView body);
 
+// For an answer read from another source into this form: the values a
+// series cannot hold become gaps, counted in `dropped`, as the point API's
+// parser does. The band and the least precipitation are judged by the
+// ranges of their series; being shading only, they are not counted.
+void leaveOutImpossible(PointForecast &forecast);
+
 // What a usable answer is still warned about, one text per finding: the
 // values of a series left out as impossible, a start more than ten days
 // from now, a run other than the one asked for (unix seconds).

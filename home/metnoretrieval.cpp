@@ -9,6 +9,8 @@
 
 #include <QTimeZone>
 
+#include <numeric>
+
 namespace skyfold {
 
 MetnoRetrieval::MetnoRetrieval(
@@ -103,6 +105,11 @@ QCoro::Task<Result<void>> MetnoRetrieval::draw(CancelToken *token)
         m_cache.store(lat, lon, entry);
     }
 
+    if (const int dropped = std::accumulate(forecast->dropped.begin(), forecast->dropped.end(), 0);
+        dropped > 0)
+        debugPrintEx(QStringLiteral("-> WARNING: MET Norway: %1 values outside their possible "
+                                    "ranges are left out")
+                         .arg(dropped));
     const QDateTime updated = forecast->attribution ? forecast->attribution->updatedAt : now;
     m_drawn
         = DrawnSubject { *place, std::make_shared<const point::PointForecast>(std::move(*forecast)),

@@ -180,6 +180,35 @@ private slots:
         QVERIFY(std::isnan(parsed->get(Series::PrecipitationType)->values[0]));
     }
 
+    // Values no weather can have are gaps, counted for the warning, as the
+    // point API's are; so are the shading band's, uncounted.
+    void impossibleValues()
+    {
+        const auto parsed = metno::parseForecast(answer(
+            R"({"time":"2026-12-17T00:00:00Z","data":{"instant":{"details":{"air_temperature":1e308,)"
+            R"("air_temperature_percentile_10":-9.96921e36,"cloud_area_fraction":250,"wind_speed":3}}}},)"
+            R"({"time":"2026-12-17T01:00:00Z","data":{"instant":{"details":{"air_temperature":-2,)"
+            R"("air_temperature_percentile_10":-3,"cloud_area_fraction":100,"wind_speed":-1}},)"
+            R"("next_1_hours":{"details":{"precipitation_amount":1e9}}}})"));
+        QVERIFY2(parsed, qPrintable(parsed.error()));
+        const QList<double> air = parsed->get(Series::AirTemperature)->values;
+        QVERIFY(std::isnan(air[0]));
+        QCOMPARE(air[1], -2.0);
+        QVERIFY(std::isnan(parsed->temperatureBandLow->values[0]));
+        QCOMPARE(parsed->temperatureBandLow->values[1], -3.0);
+        QVERIFY(std::isnan(parsed->get(Series::CloudTotal)->values[0]));
+        QCOMPARE(parsed->get(Series::CloudTotal)->values[1], 1.0);
+        QCOMPARE(parsed->get(Series::WindSpeed)->values[0], 3.0);
+        QVERIFY(std::isnan(parsed->get(Series::WindSpeed)->values[1]));
+        QVERIFY(std::isnan(parsed->get(Series::Precipitation)->values[1]));
+        const auto dropped = [&](Series s) { return parsed->dropped[size_t(s)]; };
+        QCOMPARE(dropped(Series::AirTemperature), 1);
+        QCOMPARE(dropped(Series::CloudTotal), 1);
+        QCOMPARE(dropped(Series::WindSpeed), 1);
+        QCOMPARE(dropped(Series::Precipitation), 1);
+        QCOMPARE(dropped(Series::DewPoint), 0);
+    }
+
     void malformed_data()
     {
         QTest::addColumn<QByteArray>("body");
@@ -208,6 +237,10 @@ private slots:
         QTest::newRow("symbol not a text") << answer(
             R"({"time":"2026-12-17T00:00:00Z","data":{"next_1_hours":{"summary":{"symbol_code":7}}}})")
                                            << "step 0: symbol_code is not a text";
+        QTest::newRow("before 2000") << answer(R"({"time":"1970-01-01T00:00:00Z","data":{}})")
+                                     << "the first time step is not between 2000 and 2100";
+        QTest::newRow("from 2100") << answer(R"({"time":"2100-01-01T00:00:00Z","data":{}})")
+                                   << "the first time step is not between 2000 and 2100";
     }
 
     void malformed()

@@ -4,5 +4,8 @@
 cache_args=()
 if command -v ccache >/dev/null 2>&1; then
     export CCACHE_BASEDIR="$PWD"
+    # With debug information ccache hashes the build folder's absolute path
+    # too, which would make every clone's compile a miss.
+    export CCACHE_NOHASHDIR=true
     cache_args=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi

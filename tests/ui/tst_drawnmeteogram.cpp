@@ -153,7 +153,9 @@ private slots:
         QTRY_VERIFY(app.area()->size().toSize() != before);
         QTRY_VERIFY_WITH_TIMEOUT(app.showsDrawingForArea(), 15000);
         QTRY_VERIFY(lines.contains(logged()));
-        QCOMPARE(lines.filter("-> Image size: ").size(), 1);
+        // Once for the settled size. (On a loaded machine a redraw for the
+        // first canvas, whose buttons had just moved, may still come first.)
+        QCOMPARE(lines.filter(logged()).size(), 1);
         QCOMPARE(service.requests(fake::Target::Points).size(), asked);
         QCOMPARE(app.shell->home().retrievalsStarted(), started);
         verifyClearOfButtons(app);

@@ -47,6 +47,13 @@ constexpr Weekday weekdays[] = {
 constexpr const char16_t *monthsOf[] = { u"января", u"февраля", u"марта", u"апреля", u"мая",
     u"июня", u"июля", u"августа", u"сентября", u"октября", u"ноября", u"декабря" };
 
+// A zone that cannot tell the local time tells UTC rather than an invalid
+// date, whose month and day index nothing.
+QTimeZone validZone(const QTimeZone &zone)
+{
+    return zone.isValid() ? zone : QTimeZone::utc();
+}
+
 const Weekday &weekday(const QDateTime &local)
 {
     return weekdays[std::clamp(local.date().dayOfWeek(), 1, 7) - 1];
@@ -356,8 +363,9 @@ QString windFrom(double degrees)
     return text(names[int(std::lround(d / 45.0)) % 8]);
 }
 
-QString hourCard(const point::PointForecast &forecast, qint64 time, const QTimeZone &zone)
+QString hourCard(const point::PointForecast &forecast, qint64 time, const QTimeZone &givenZone)
 {
+    const QTimeZone zone = validZone(givenZone);
     const Moment m { forecast, time };
     const QDateTime local = QDateTime::fromSecsSinceEpoch(time, zone);
     QStringList lines;
@@ -424,8 +432,9 @@ QString hourCard(const point::PointForecast &forecast, qint64 time, const QTimeZ
 }
 
 QString summary(
-    const point::PointForecast &forecast, const QTimeZone &zone, qint64 now, qint64 until)
+    const point::PointForecast &forecast, const QTimeZone &givenZone, qint64 now, qint64 until)
 {
+    const QTimeZone zone = validZone(givenZone);
     QStringList sentences;
     const TimeSeries *air = forecast.get(Series::AirTemperature);
     const TimeSeries *instant = air ? air : forecast.get(Series::WindSpeed);

@@ -309,6 +309,16 @@ private slots:
         QCOMPARE(table.hourAt(table.plotArea.right() + 1), -1);
     }
 
+    // A zone that cannot tell the local time tells UTC, never an invalid
+    // date's month or weekday.
+    void invalidZone()
+    {
+        const point::PointForecast f = warsawAnswer();
+        const qint64 t = 1793451600 + 3 * 3600;
+        QCOMPARE(hours::hourCard(f, t, QTimeZone()), hours::hourCard(f, t, QTimeZone::utc()));
+        QCOMPARE(hours::summary(f, QTimeZone(), t), hours::summary(f, QTimeZone::utc(), t));
+    }
+
     // A drawing without a single value tells no hours.
     void emptyDrawing()
     {

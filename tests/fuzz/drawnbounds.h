@@ -1,12 +1,24 @@
 #pragma once
 
+#include "forecast/grid.h"
 #include "forecast/meteogramdrawing.h"
+#include "forecast/placetime.h"
 
 #include <QElapsedTimer>
 
 #include <cmath>
 
 namespace skyfold::test {
+
+// The place the inputs are drawn for. Its first drawing loads the fonts and
+// zones, so that no input's time includes them.
+inline meteogram::Place warmedPlace(const QString &name, GeoPoint location)
+{
+    const meteogram::Place place { name, cellAt(location), location, zoneForPlace(name, location) };
+    if (meteogram::drawMeteogram(point::PointForecast {}, place, 0.5).image.isNull())
+        __builtin_trap();
+    return place;
+}
 
 // Draws what an input parsed to, offscreen at half the size, and stops the
 // run unless the picture has its size, every axis at most 64 finite ticks,

@@ -5,10 +5,8 @@
 // limits (see tests/fuzz/README.md).
 // Build and run: see tests/fuzz/README.md.
 
-#include "forecast/grid.h"
 #include "forecast/meteogramdrawing.h"
 #include "forecast/metnoforecast.h"
-#include "forecast/placetime.h"
 #include "tests/fuzz/drawnbounds.h"
 #include "tests/fuzz/fuzzapp.h"
 
@@ -22,12 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     using namespace skyfold;
     test::fuzzGuiApplication();
-    static const GeoPoint oslo { 59.9139, 10.7522 };
-    static const meteogram::Place place { QStringLiteral("Осло (Норвегия)"), cellAt(oslo), oslo,
-        zoneForPlace(QStringLiteral("Осло (Норвегия)"), oslo) };
-    // Fonts and zones are loaded by the first drawing: not the input's time.
-    [[maybe_unused]] static const bool warm
-        = !meteogram::drawMeteogram(point::PointForecast {}, place, 0.5).image.isNull();
+    static const meteogram::Place place
+        = test::warmedPlace(QStringLiteral("Осло (Норвегия)"), { 59.9139, 10.7522 });
 
     QElapsedTimer took;
     took.start();

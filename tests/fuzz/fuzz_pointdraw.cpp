@@ -5,9 +5,7 @@
 // libFuzzer's own limits (see tests/fuzz/README.md).
 // Build and run: see tests/fuzz/README.md.
 
-#include "forecast/grid.h"
 #include "forecast/meteogramdrawing.h"
-#include "forecast/placetime.h"
 #include "forecast/pointforecast.h"
 #include "tests/fuzz/drawnbounds.h"
 #include "tests/fuzz/fuzzapp.h"
@@ -22,12 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     using namespace skyfold;
     test::fuzzGuiApplication();
-    static const GeoPoint warsaw { 52.2298, 21.0117 };
-    static const meteogram::Place place { QStringLiteral("Варшава (Польша)"), cellAt(warsaw),
-        warsaw, zoneForPlace(QStringLiteral("Варшава (Польша)"), warsaw) };
-    // Fonts and zones are loaded by the first drawing: not the input's time.
-    [[maybe_unused]] static const bool warm
-        = !meteogram::drawMeteogram(point::PointForecast {}, place, 0.5).image.isNull();
+    static const meteogram::Place place
+        = test::warmedPlace(QStringLiteral("Варшава (Польша)"), { 52.2298, 21.0117 });
 
     QElapsedTimer took;
     took.start();

@@ -58,13 +58,16 @@ Page {
         page.home.setForecastCanvas(forecastCanvas.width, forecastCanvas.height, forecastCanvas.covered)
     }
     // A button that comes or goes (the favourite arrows as the preferences
-    // arrive) counts at once, so that a retrieval starting now draws around it.
+    // arrive) counts at once, so that a retrieval starting now draws around
+    // it, even while a passing size of the start-up layout is settling.
     onForecastCanvasChanged: {
-        if (!forecastCanvasSettled.running && forecastCanvas.width === reportedCanvasSize.width
-                && forecastCanvas.height === reportedCanvasSize.height)
+        if (forecastCanvas.width === reportedCanvasSize.width
+                && forecastCanvas.height === reportedCanvasSize.height) {
+            forecastCanvasSettled.stop()
             reportForecastCanvas()
-        else
+        } else {
             forecastCanvasSettled.restart()
+        }
     }
     Timer {
         id: forecastCanvasSettled

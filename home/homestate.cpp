@@ -158,7 +158,9 @@ void MyHomePageState::noteDrawn(const std::optional<DrawnSubject> &subject, cons
 
 void MyHomePageState::redraw()
 {
-    if (!m_shownDrawn || m_shownDrawn->look == m_look || !drawnSource()
+    // While a retrieval runs, the picture on screen is about to give way:
+    // the retrieval draws for the newest canvas when it ends.
+    if (m_retrieval || !m_shownDrawn || m_shownDrawn->look == m_look || !drawnSource()
         || m_forecastView.look() != ForecastView::Look::Finished)
         return;
     RetrievalContext context = retrievalContext();
@@ -289,14 +291,15 @@ QCoro::Task<> MyHomePageState::runRetrieval(std::shared_ptr<CancelToken> token)
         else
             picture = co_await _getPage(token.get());
         if (self && !token->isCancelled()) {
+            m_retrieval.reset();
             if (picture) {
                 m_forecastView.showPicture(*picture);
-                // A drawing made for a canvas or scale that has changed
-                // while it was under way is drawn again for the new one.
-                if (!picture->kept) {
+                if (!picture->kept)
                     m_shownDrawn = picture->drawn ? m_lastDrawn : std::nullopt;
-                    redraw();
-                }
+                // A drawing made for a canvas or scale that has changed
+                // while it was under way, or an earlier one kept on screen
+                // by a failed refresh, is drawn again for the new one.
+                redraw();
             } else {
                 m_forecastView.showError(picture.error());
             }
@@ -305,8 +308,10 @@ QCoro::Task<> MyHomePageState::runRetrieval(std::shared_ptr<CancelToken> token)
         // given up for a newer retrieval; it shows nothing
     } catch (const std::exception &error) {
         // a picture that could not be encoded
-        if (self && !token->isCancelled())
+        if (self && !token->isCancelled()) {
+            m_retrieval.reset();
             m_forecastView.showError(QString::fromUtf8(error.what()));
+        }
     }
 }
 

@@ -216,7 +216,7 @@ private:
     };
     std::optional<Drawn> m_lastDrawn; // by the retrieval that drew last
     std::optional<Drawn> m_shownDrawn; // the drawing on screen, if one is
-    std::shared_ptr<CancelToken> m_retrieval;
+    std::shared_ptr<CancelToken> m_retrieval; // the retrieval under way, if one is
 };
 
 } // namespace skyfold

@@ -476,6 +476,19 @@ private slots:
         QCOMPARE(service.requests().size(), asked);
         QCOMPARE(home->retrievalsStarted(), started);
         QVERIFY(!lines.join('\n').contains("-> Point forecast kept"));
+
+        // While a newer retrieval runs, the picture about to give way is not
+        // drawn again: the retrieval draws once, for the newest canvas.
+        service.setMode(Target::Points, Mode::Hang, 1);
+        home->refresh();
+        QTRY_COMPARE(service.requests().size(), asked + 1); // the hanging run list
+        lines.clear();
+        home->setForecastCanvas(500, 400, {});
+        home->setDevicePixelRatio(1.0);
+        QVERIFY(lines.filter("-> Image size").isEmpty());
+        home->reload(); // gives up the hanging one; the answer is kept
+        QTRY_COMPARE(home->forecastView()->pictureSize(), QSize(500, 400));
+        QCOMPARE(lines.filter("-> Image size"), QStringList { "-> Image size: 500x400" });
     }
 };
 

@@ -150,10 +150,15 @@ bool MyHomePageState::drawnSource() const
     return m_sourceChoice.current() != ForecastSource::Picture;
 }
 
-void MyHomePageState::noteDrawn(const std::optional<DrawnSubject> &subject, const DrawnLook &look)
+template <typename Retrieval>
+QCoro::Task<Result<ForecastPicture>> MyHomePageState::runDrawn(
+    Retrieval &retrieval, DrawnLook look, CancelToken *token)
 {
-    if (subject)
+    connect(&retrieval, &Retrieval::loaded, this, &MyHomePageState::setLastLoadMillis);
+    Result<ForecastPicture> picture = co_await retrieval.run(token);
+    if (const std::optional<DrawnSubject> &subject = retrieval.drawn())
         m_lastDrawn = Drawn { *subject, look };
+    co_return picture;
 }
 
 void MyHomePageState::redraw()
@@ -230,35 +235,24 @@ QCoro::Task<Result<ForecastPicture>> MyHomePageState::_getPage(CancelToken *toke
 
 QCoro::Task<Result<ForecastPicture>> MyHomePageState::_getPoint(CancelToken *token)
 {
-    const DrawnLook look = m_look;
     PointRetrieval retrieval(
-        retrievalContext(), m_pointMemory, look, std::exchange(m_userAsked, false));
-    connect(&retrieval, &PointRetrieval::loaded, this, &MyHomePageState::setLastLoadMillis);
-    Result<ForecastPicture> picture = co_await retrieval.run(token);
-    noteDrawn(retrieval.drawn(), look);
-    co_return picture;
+        retrievalContext(), m_pointMemory, m_look, std::exchange(m_userAsked, false));
+    co_return co_await runDrawn(retrieval, m_look, token);
 }
 
 QCoro::Task<Result<ForecastPicture>> MyHomePageState::_getMetno(CancelToken *token)
 {
-    const DrawnLook look = m_look;
-    MetnoRetrieval retrieval(retrievalContext(), look, m_metnoCache);
-    connect(&retrieval, &MetnoRetrieval::loaded, this, &MyHomePageState::setLastLoadMillis);
-    Result<ForecastPicture> picture = co_await retrieval.run(token);
-    noteDrawn(retrieval.drawn(), look);
-    co_return picture;
+    MetnoRetrieval retrieval(retrievalContext(), m_look, m_metnoCache);
+    co_return co_await runDrawn(retrieval, m_look, token);
 }
 
 QCoro::Task<Result<ForecastPicture>> MyHomePageState::_getAuto(CancelToken *token)
 {
     if (m_sourceChoice.effective() == ForecastSource::Metno)
         co_return co_await _getMetno(token);
-    const DrawnLook look = m_look;
     PointRetrieval retrieval(
-        retrievalContext(), m_pointMemory, look, std::exchange(m_userAsked, false));
-    connect(&retrieval, &PointRetrieval::loaded, this, &MyHomePageState::setLastLoadMillis);
-    Result<ForecastPicture> picture = co_await retrieval.run(token);
-    noteDrawn(retrieval.drawn(), look);
+        retrievalContext(), m_pointMemory, m_look, std::exchange(m_userAsked, false));
+    Result<ForecastPicture> picture = co_await runDrawn(retrieval, m_look, token);
     if (!retrieval.unavailable())
         co_return picture;
     m_sourceChoice.fallBackToMetno();

@@ -176,8 +176,11 @@ private:
     QCoro::Task<> _initPackageInfo();
     QCoro::Task<> runRetrieval(std::shared_ptr<CancelToken> token);
     void measureScreen();
-    // What a drawn retrieval drew, with the look it drew with.
-    void noteDrawn(const std::optional<DrawnSubject> &subject, const DrawnLook &look);
+    // Runs a drawn retrieval made with `look`, the look of now, and keeps
+    // what it drew with that look, for redraw.
+    template <typename Retrieval>
+    QCoro::Task<Result<ForecastPicture>> runDrawn(
+        Retrieval &retrieval, DrawnLook look, CancelToken *token);
     // The drawing on screen, drawn again for the look of now if it was
     // drawn for another.
     void redraw();

@@ -1,7 +1,8 @@
-// From a key press to the new forecast on screen, for the point source: the
-// real home page in a real window against the fake service, with no latency
-// and with 150 ms added to every answer. A first visit to a place, a return
-// to a place seen before, and F5 while the run is unchanged.
+// From a key press to the new forecast on screen, for the point and the MET
+// Norway sources: the real home page in a real window against the fake
+// service, with no latency and with 150 ms added to every answer. A first
+// visit to a place, a return to a place seen before, and F5 while the
+// forecast is unchanged.
 #include "app/shell.h"
 #include "base/endpoints.h"
 #include "base/sourcechoice.h"
@@ -66,13 +67,15 @@ double timeToPicture(Shell &shell, Qt::Key key)
     return drawn ? ms : -1;
 }
 
-Figures measure(int latencyMs)
+Figures measure(ForecastSource source, int latencyMs)
 {
     fake::FakeWeatherService service;
     service.setLatency(latencyMs);
     if (!service.listen())
         return {};
     QTemporaryDir dir;
+    // MET Norway's answers are kept on disk: a fresh cache for each run.
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath("cache")));
     QFile prefs(dir.filePath("skyfold.conf"));
     if (!prefs.open(QIODevice::WriteOnly))
         return {};
@@ -81,13 +84,14 @@ Figures measure(int latencyMs)
     Endpoints endpoints = defaultEndpoints();
     endpoints.serviceBase = service.baseUrl().toString();
     endpoints.pointsBase = service.baseUrl().toString();
+    endpoints.metnoBase = service.metnoBase();
     endpoints.remoteSettingsUrl = service.settingsUrl();
     Shell shell({ .appInfoSource = nullptr,
         .preferencesFile = prefs.fileName(),
         .demo = false,
         .place = {},
         .endpoints = endpoints });
-    shell.sourceChoice().setCommandLine(ForecastSource::Point);
+    shell.sourceChoice().setCommandLine(source);
     QQmlApplicationEngine engine;
     if (!shell.load(engine))
         return {};
@@ -125,16 +129,19 @@ int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    std::printf("switching between places, point source (%s):\n",
-        qPrintable(QGuiApplication::platformName()));
-    for (const int latency : { 0, 150 }) {
-        const Figures f = measure(latency);
-        if (f.firstVisit.isEmpty())
-            return 1;
-        report("first visit", latency, f.firstVisit);
-        report("return to a kept place", latency, f.returnVisit);
-        report("F5, run unchanged", latency, f.unchangedRefresh);
-        std::printf("  requests in all at %d ms: %d\n", latency, f.requests);
+    for (const auto &[source, name] : { std::pair { ForecastSource::Point, "point" },
+             std::pair { ForecastSource::Metno, "metno" } }) {
+        std::printf("switching between places, %s source (%s):\n", name,
+            qPrintable(QGuiApplication::platformName()));
+        for (const int latency : { 0, 150 }) {
+            const Figures f = measure(source, latency);
+            if (f.firstVisit.isEmpty())
+                return 1;
+            report("first visit", latency, f.firstVisit);
+            report("return to a kept place", latency, f.returnVisit);
+            report("F5, forecast unchanged", latency, f.unchangedRefresh);
+            std::printf("  requests in all at %d ms: %d\n", latency, f.requests);
+        }
     }
     return 0;
 }

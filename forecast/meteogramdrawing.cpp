@@ -1091,10 +1091,20 @@ private:
         grid(pl);
 
         const qint64 interval = mean ? mean->interval : most ? most->interval : 3600;
-        const auto color = [&](qsizetype i) {
-            const double code = at(type, i);
-            return styleColor(code == 2 ? Series::Snow : code == 3 ? Series::Sleet : Series::Rain);
+        // Bars of no known kind are rain's.
+        const auto kindOf = [&](qsizetype i) {
+            switch (point::precipitationKind(at(type, i))) {
+            case point::PrecipitationKind::Snow:
+                return Series::Snow;
+            case point::PrecipitationKind::Sleet:
+                return Series::Sleet;
+            case point::PrecipitationKind::Rain:
+            case point::PrecipitationKind::None:
+                break;
+            }
+            return Series::Rain;
         };
+        const auto color = [&](qsizetype i) { return styleColor(kindOf(i)); };
         const double top = pl.area.top() + 1;
         const double bottom = pl.area.bottom() - 1;
         const QColor over = styleColor(Series::Lightning);
@@ -1127,13 +1137,8 @@ private:
             pl.trace(traceAs).ranges.append({ l, r });
         };
         if (mean) {
-            for (qsizetype i = 0; i < mean->values.size(); ++i) {
-                const double code = at(type, i);
-                bar(mean->timeAt(i), at(mean, i), color(i),
-                    code == 2       ? Series::Snow
-                        : code == 3 ? Series::Sleet
-                                    : Series::Rain);
-            }
+            for (qsizetype i = 0; i < mean->values.size(); ++i)
+                bar(mean->timeAt(i), at(mean, i), color(i), kindOf(i));
         }
         // The least amount the hour may bring, as a line across its bar.
         if (const TimeSeries *least = m_f.precipitationMin ? &*m_f.precipitationMin : nullptr) {

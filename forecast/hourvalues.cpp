@@ -336,13 +336,19 @@ std::optional<qint64> nearestStamp(const TimeSeries *s, qint64 t)
 
 } // namespace
 
-QString number(double value, int decimals)
+QString number(double value, int decimals, Decimals trailing)
 {
     const double scale = std::pow(10.0, decimals);
     double rounded = std::round(value * scale) / scale;
     if (rounded == 0)
         rounded = 0; // not −0
     QString s = QString::number(std::abs(rounded), 'f', decimals);
+    if (trailing == Decimals::Trimmed && decimals > 0) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
     s.replace(QLatin1Char('.'), QLatin1Char(','));
     return rounded < 0 ? QStringLiteral("\u2212") + s : s;
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 
+#include "forecast/hourvalues.h"
 #include "forecast/placetime.h"
 
 namespace skyfold::meteogram {
@@ -356,20 +357,11 @@ bool present(double v)
     return std::isfinite(v) && v > -1e6;
 }
 
-// Numbers as a Russian reader writes them: decimal comma, a real minus.
+// Tick labels and coordinates drop the zeros a fixed count of decimals
+// would add.
 QString number(double v, int decimals = 0)
 {
-    if (std::abs(v) < 1e-9)
-        v = 0;
-    QString s = QString::number(std::abs(v), 'f', decimals);
-    if (decimals > 0) {
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-    }
-    s.replace(QLatin1Char('.'), QLatin1Char(','));
-    return v < 0 ? QStringLiteral("\u2212") + s : s;
+    return hours::number(v, decimals, hours::Decimals::Trimmed);
 }
 
 QString weekday(int dayOfWeek)

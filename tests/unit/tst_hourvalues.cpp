@@ -72,6 +72,12 @@ private slots:
         QTest::newRow("rounded half away") << hours::number(1.25, 1) << QStringLiteral("1,3");
         QTest::newRow("no minus zero") << hours::number(-0.4) << QStringLiteral("0");
         QTest::newRow("no grouping") << hours::number(1012.4) << QStringLiteral("1012");
+        QTest::newRow("trimmed decimals")
+            << hours::number(0.5, 2, hours::Decimals::Trimmed) << QStringLiteral("0,5");
+        QTest::newRow("trimmed to a whole number")
+            << hours::number(-2.001, 2, hours::Decimals::Trimmed) << QStringLiteral("−2");
+        QTest::newRow("trimmed, no minus zero")
+            << hours::number(-0.001, 2, hours::Decimals::Trimmed) << QStringLiteral("0");
         QTest::newRow("warm") << hours::temperature(4.6) << QStringLiteral("+5");
         QTest::newRow("frost") << hours::temperature(-2.6) << QStringLiteral("−3");
         QTest::newRow("rounds to zero") << hours::temperature(-0.4) << QStringLiteral("0");

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "forecast/meteogramstyle.h"
+#include "forecast/valueaxis.h"
 
 namespace skyfold::demo {
 
@@ -20,28 +21,14 @@ using meteogram::seriesStyle;
 
 namespace {
 
-struct Axis
-{
-    double lo = 0;
-    double hi = 1;
-    double step = 1;
-};
+using Axis = meteogram::AxisBounds;
 
-// Round bounds outwards to a step that gives at most `intervals` intervals.
+// The service's steps start at half a unit, however many rows a panel has.
 Axis niceAxis(double lo, double hi, double minSpan, int intervals)
 {
-    if (hi - lo < minSpan) {
-        const double mid = (hi + lo) / 2;
-        lo = mid - minSpan / 2;
-        hi = mid + minSpan / 2;
-    }
     static constexpr double steps[] = { 0.5, 1, 2, 5, 10, 20, 50, 100, 200, 500, 1000 };
-    for (double s : steps) {
-        const Axis a { std::floor(lo / s) * s, std::ceil(hi / s) * s, s };
-        if ((a.hi - a.lo) / s <= intervals + 1e-9)
-            return a;
-    }
-    return { lo, hi, hi - lo };
+    return meteogram::niceAxis(lo, hi, minSpan, intervals, steps)
+        .value_or(Axis { lo, hi, hi - lo });
 }
 
 // About one labelled tick per 16 rows.

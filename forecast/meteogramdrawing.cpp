@@ -12,6 +12,7 @@
 
 #include "forecast/hourvalues.h"
 #include "forecast/placetime.h"
+#include "forecast/valueaxis.h"
 
 namespace skyfold::meteogram {
 
@@ -386,91 +387,6 @@ QList<XRange> merged(QList<XRange> ranges)
     return out;
 }
 
-// A value axis: maps values to the share of the plot's height (0 bottom,
-// 1 top), linear between knots.
-struct Axis
-{
-    // More ticks than a panel has pixel rows for would only cost time.
-    static constexpr int maxTicks = 64;
-
-    QList<double> knots; // ascending values at equal distances
-    QList<double> ticks;
-    int decimals = 0;
-
-    // Ticks by index, not by adding the step: far from zero an added step
-    // can vanish in the rounding, and a loop on it would never end.
-    static Axis linear(double lo, double hi, double step, int decimals = 0)
-    {
-        Axis a;
-        a.knots = { lo, hi };
-        a.decimals = decimals;
-        const double intervals = std::floor((hi - lo) / step + 1e-6);
-        if (!(intervals >= 0 && intervals < maxTicks)) {
-            a.ticks = { lo, hi };
-            return a;
-        }
-        for (int i = 0; i <= int(intervals); ++i) {
-            const double v = lo + i * step;
-            a.ticks.append(std::abs(v) < step * 1e-6 ? 0.0 : v);
-        }
-        return a;
-    }
-
-    double share(double v) const
-    {
-        const auto n = knots.size();
-        if (v <= knots.first())
-            return (v - knots[0]) / (knots[1] - knots[0]) / double(n - 1);
-        for (qsizetype i = 1; i < n; ++i) {
-            if (v <= knots[i] || i == n - 1)
-                return (double(i - 1) + (v - knots[i - 1]) / (knots[i] - knots[i - 1]))
-                    / double(n - 1);
-        }
-        return 1;
-    }
-    double lo() const { return knots.first(); }
-    double hi() const { return knots.last(); }
-};
-
-// Rounds the range outwards to a step that gives at most `intervals`
-// intervals, after widening it to minSpan about its middle.
-// Beyond the given steps, 1, 2 or 5 times a power of ten. A range too wide
-// or too far from zero for a double to resolve gives the fallback axis.
-Axis niceAxis(double lo, double hi, double minSpan, int intervals,
-    std::initializer_list<double> steps, const Axis &fallback)
-{
-    if (hi - lo < minSpan) {
-        const double mid = lo / 2 + hi / 2;
-        lo = mid - minSpan / 2;
-        hi = mid + minSpan / 2;
-    }
-    const double span = hi - lo;
-    if (!std::isfinite(span) || !(span >= minSpan / 2))
-        return fallback;
-    const auto fits = [&](double s) {
-        return std::ceil(hi / s - 1e-9) - std::floor(lo / s + 1e-9) <= intervals;
-    };
-    double step = 0;
-    for (double s : steps) {
-        if (fits(s)) {
-            step = s;
-            break;
-        }
-    }
-    if (step == 0) {
-        const double decade = std::pow(10.0, std::floor(std::log10(span / intervals)));
-        for (double m : { 1.0, 2.0, 5.0, 10.0, 20.0 }) {
-            step = m * decade;
-            if (fits(step))
-                break;
-        }
-    }
-    if (!std::isfinite(step) || step <= 0)
-        return fallback;
-    return Axis::linear(
-        std::floor(lo / step + 1e-9) * step, std::ceil(hi / step - 1e-9) * step, step);
-}
-
 struct MinMax
 {
     double lo = std::numeric_limits<double>::infinity();
@@ -663,11 +579,11 @@ private:
     {
         DrawnPanel *panel;
         QRectF area; // the plot's pixels
-        Axis axis;
+        ValueAxis axis;
         double y(double v) const { return y(axis, v); }
         // Far off the axis a value stays just beyond the clipped plot, so
         // that paths never carry coordinates the rasteriser chokes on.
-        double y(const Axis &a, double v) const
+        double y(const ValueAxis &a, double v) const
         {
             const double share = std::clamp(a.share(v), -1.0, 2.0);
             return area.bottom() - 0.5 - (std::isnan(share) ? 0.0 : share) * (area.height() - 1);
@@ -683,7 +599,7 @@ private:
         }
     };
 
-    Plot plot(DrawnPanel &panel, Axis axis)
+    Plot plot(DrawnPanel &panel, ValueAxis axis)
     {
         return Plot { &panel, QRectF(panel.plotRect), std::move(axis) };
     }
@@ -761,7 +677,7 @@ private:
 
     // Tick labels beside the plot, kept within the plot's height and apart
     // from each other; the ones that would collide are left out.
-    void labels(const Plot &pl, const Axis &axis, bool right,
+    void labels(const Plot &pl, const ValueAxis &axis, bool right,
         const std::function<QString(double)> &text = {})
     {
         if (right && !m_layout.rightScales)
@@ -894,11 +810,11 @@ private:
     // A line through the hourly values, broken where a value is missing; a
     // value alone between gaps is a dot.
     void line(Plot &pl, const TimeSeries *s, Series style, double scale = 1.0,
-        const Axis *axis = nullptr, double clampHi = nan)
+        const ValueAxis *axis = nullptr, double clampHi = nan)
     {
         if (!s)
             return;
-        const Axis &ax = axis ? *axis : pl.axis;
+        const ValueAxis &ax = axis ? *axis : pl.axis;
         const QPen pen = stylePen(style);
         Trace &trace = pl.trace(style);
         QPainterPath path;
@@ -1009,9 +925,11 @@ private:
         for (const TimeSeries *s : { air, airMin, airMax, dew, feels, groundMin, groundMax })
             extend(mm, s);
         const bool any = mm.valid();
-        const Axis usual = Axis::linear(-5, 10, 5);
-        Plot pl = plot(
-            panel, any ? niceAxis(mm.lo - 1, mm.hi + 1, 10, 8, { 2, 5, 10, 20 }, usual) : usual);
+        static constexpr double steps[] = { 2, 5, 10, 20 };
+        const auto nice = any ? niceAxis(mm.lo - 1, mm.hi + 1, 10, 8, steps) : std::nullopt;
+        Plot pl = plot(panel,
+            nice ? ValueAxis::linear(nice->lo, nice->hi, nice->step)
+                 : ValueAxis::linear(-5, 10, 5));
 
         if (any && pl.axis.lo() < 0) {
             // Frost: multiplied so that night stays visible beneath it.
@@ -1078,8 +996,8 @@ private:
             ++k;
         if (k < 5 && m2.valid() && m2.hi > caps[k])
             ++k;
-        Plot pl = plot(panel, Axis::linear(0, caps[k], steps[k], 2));
-        const Axis percent = Axis::linear(0, 100, 50);
+        Plot pl = plot(panel, ValueAxis::linear(0, caps[k], steps[k], 2));
+        const ValueAxis percent = ValueAxis::linear(0, 100, 50);
         grid(pl);
 
         const qint64 interval = mean ? mean->interval : most ? most->interval : 3600;
@@ -1195,7 +1113,7 @@ private:
         const TimeSeries *slp = m_f.get(PS::SeaLevelPressure);
         MinMax mm;
         extend(mm, slp, 0.01);
-        Axis axis = Axis::linear(1005, 1025, 5);
+        ValueAxis axis = ValueAxis::linear(1005, 1025, 5);
         if (mm.valid()) {
             // At least 10 hPa, in steps of 5, 10 or 20; values too far from
             // zero for that precision keep the usual axis.
@@ -1205,7 +1123,7 @@ private:
             lo = std::floor(lo / step) * step;
             hi = std::ceil(hi / step) * step;
             if (std::isfinite(hi - lo) && hi - lo >= 10)
-                axis = Axis::linear(lo, hi, step);
+                axis = ValueAxis::linear(lo, hi, step);
         }
         Plot pl = plot(panel, axis);
         grid(pl);
@@ -1213,10 +1131,10 @@ private:
         labels(pl, pl.axis, false);
         // The same heights in millimetres of mercury, at round values.
         constexpr double mmHg = 0.750062;
-        Axis mercury = pl.axis;
+        ValueAxis mercury = pl.axis;
         mercury.ticks.clear();
         const double firstMark = std::ceil(pl.axis.lo() * mmHg / 5) * 5;
-        for (int i = 0; i < Axis::maxTicks && firstMark + i * 5 <= pl.axis.hi() * mmHg; ++i)
+        for (int i = 0; i < ValueAxis::maxTicks && firstMark + i * 5 <= pl.axis.hi() * mmHg; ++i)
             mercury.ticks.append((firstMark + i * 5) / mmHg);
         labels(pl, mercury, true, [](double hPa) { return number(std::round(hPa * mmHg)); });
     }
@@ -1239,12 +1157,12 @@ private:
                 }
             }
         }
-        Plot pl = plot(panel, Axis::linear(0, top, top <= 25 ? 5 : 10));
+        Plot pl = plot(panel, ValueAxis::linear(0, top, top <= 25 ? 5 : 10));
         grid(pl);
         line(pl, gust, Series::WindGust, 1.0, nullptr, top);
         line(pl, speed, Series::WindMean, 1.0, nullptr, top);
         labels(pl, pl.axis, false);
-        Axis kmh = pl.axis;
+        ValueAxis kmh = pl.axis;
         kmh.ticks.clear();
         const double kmhStep = top <= 10 ? 10 : top <= 25 ? 20 : 50;
         for (double v = 0; v <= top * 3.6 + 1e-9; v += kmhStep)
@@ -1255,7 +1173,7 @@ private:
     void windDirection(DrawnPanel &panel)
     {
         const TimeSeries *dir = m_f.get(PS::WindDirection);
-        Plot pl = plot(panel, Axis::linear(0, 1, 1));
+        Plot pl = plot(panel, ValueAxis::linear(0, 1, 1));
         grid(pl, false);
         if (!dir)
             return;
@@ -1306,11 +1224,11 @@ private:
 
     void cloudBase(DrawnPanel &panel)
     {
-        Axis heights;
+        ValueAxis heights;
         heights.knots = { 0, 0.5, 2, 7, 15 };
         heights.ticks = heights.knots;
         heights.decimals = 1;
-        Axis visibility;
+        ValueAxis visibility;
         visibility.knots = { 0, 1, 5, 20, 100 };
         visibility.ticks = visibility.knots;
         Plot pl = plot(panel, heights);
@@ -1367,8 +1285,8 @@ private:
 
     void cloudCover(DrawnPanel &panel)
     {
-        Plot pl = plot(panel, Axis::linear(0, 8, 2));
-        const Axis percent = Axis::linear(0, 100, 50);
+        Plot pl = plot(panel, ValueAxis::linear(0, 8, 2));
+        const ValueAxis percent = ValueAxis::linear(0, 100, 50);
         grid(pl);
         const auto zero = [](qsizetype) { return 0.0; };
         // Higher levels first: the low cloud that hides the sky is drawn last.

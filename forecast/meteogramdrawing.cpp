@@ -12,6 +12,7 @@
 
 #include "forecast/hourvalues.h"
 #include "forecast/placetime.h"
+#include "forecast/timeframe.h"
 #include "forecast/valueaxis.h"
 
 namespace skyfold::meteogram {
@@ -414,6 +415,7 @@ public:
         , m_out(out)
         , m_tickFont(font(10))
         , m_tickMetrics(m_tickFont)
+        , m_frame(f, m_place.zone, horizonHours)
     { }
 
     void run()
@@ -475,47 +477,16 @@ private:
 
     void timeFrame()
     {
-        // The axis starts at the run, one interval before the first value,
-        // and holds the horizon's hours; the last one half an hour (at
-        // least a few pixels) inside the right frame.
-        qint64 start = std::numeric_limits<qint64>::max();
-        for (const auto &s : m_f.series) {
-            if (s && !s->values.isEmpty() && s->interval > 0)
-                start = std::min(start, s->firstTimestamp - s->interval);
-        }
-        if (start == std::numeric_limits<qint64>::max()) {
-            // No series at all: the run's own hours, if it is known.
-            if (!m_f.fstart.isValid())
-                return;
-            start = m_f.fstart.toSecsSinceEpoch();
-        }
-        m_start = start;
-        m_hours = horizonHours;
-        m_out.hours = horizonHours;
-        m_out.axisStart = QDateTime::fromSecsSinceEpoch(start, m_place.zone);
-        m_local.clear();
+        if (!m_frame.isValid())
+            return;
+        // The last hour half an hour (at least a few pixels) inside the
+        // right frame.
+        const int hours = m_frame.hours();
+        m_out.hours = hours;
+        m_out.axisStart = m_frame.localHours().first();
         const double span = m_layout.plotWidth() - 1;
-        m_out.hourWidth = std::min(span / (m_hours + 0.5), (span - lastHourInset) / m_hours);
-        // Zone conversions are not cheap: once per hour of the axis.
-        for (qint64 h = 0; h <= m_hours; ++h)
-            m_local.append(QDateTime::fromSecsSinceEpoch(m_start + h * 3600, m_place.zone));
+        m_out.hourWidth = std::min(span / (hours + 0.5), (span - lastHourInset) / hours);
     }
-
-    // The local time of a whole hour of the axis (invalid off the axis).
-    QDateTime local(qint64 t) const
-    {
-        const qint64 h = (t - m_start) / 3600;
-        if ((t - m_start) % 3600 != 0 || h < 0 || h >= m_local.size())
-            return QDateTime::fromSecsSinceEpoch(t, m_place.zone);
-        return m_local[h];
-    }
-
-    static bool sixHourMark(const QDateTime &local)
-    {
-        return local.time().minute() == 0 && local.time().hour() % 6 == 0;
-    }
-
-    bool hasTime() const { return m_out.axisStart.isValid(); }
 
     // Value i of the series, NaN where it is missing or off the axis.
     double at(const TimeSeries *s, qsizetype i) const
@@ -524,9 +495,8 @@ private:
             return nan;
         const qint64 t = s->timeAt(i);
         const double v = s->values[i];
-        return t > m_start && t <= end() && present(v) ? v : nan;
+        return t > m_frame.start() && t <= m_frame.end() && present(v) ? v : nan;
     }
-    qint64 end() const { return m_start + m_hours * 3600; }
 
     // The values of a series on the axis: the scales fit what is drawn.
     void extend(MinMax &range, const TimeSeries *s, double scale = 1.0) const
@@ -540,7 +510,7 @@ private:
     // The centre of the pixel column of a moment.
     double x(qint64 t) const
     {
-        return m_out.axisX + double(t - m_start) / 3600.0 * m_out.hourWidth;
+        return m_out.axisX + double(t - m_frame.start()) / 3600.0 * m_out.hourWidth;
     }
 
     // --- crisp primitives ---
@@ -606,34 +576,8 @@ private:
 
     void nights()
     {
-        if (!hasTime())
-            return;
-        // The daylight of every local day the axis touches; nights are the
-        // rest of the axis.
-        QList<std::pair<qint64, qint64>> days;
-        const QDate first = m_local.first().date().addDays(-1);
-        const QDate last = m_local.last().date().addDays(1);
-        for (QDate d = first; d <= last; d = d.addDays(1)) {
-            const SunTimes sun = sunTimes(m_place.location, d, m_place.zone);
-            if (sun.kind == SunTimes::Kind::Normal) {
-                days.append({ sun.sunrise.toSecsSinceEpoch(), sun.sunset.toSecsSinceEpoch() });
-            } else if (sun.kind == SunTimes::Kind::PolarDay) {
-                const QDateTime from(d, QTime(0, 0), m_place.zone);
-                days.append({ from.toSecsSinceEpoch(), from.addDays(1).toSecsSinceEpoch() });
-            }
-        }
-        qint64 dark = m_start;
-        const auto addNight = [this](qint64 from, qint64 to) {
-            from = std::max(from, m_start);
-            to = std::min(to, end());
-            if (to > from)
-                m_out.nights.append(XRange { x(from), x(to) });
-        };
-        for (const auto &[rise, set] : days) {
-            addNight(dark, rise);
-            dark = std::max(dark, set);
-        }
-        addNight(dark, end());
+        for (const auto &[from, to] : m_frame.nights(m_place.location))
+            m_out.nights.append(XRange { x(from), x(to) });
     }
 
     void panelBackground(DrawnPanel &panel)
@@ -653,14 +597,14 @@ private:
             for (double v : pl.axis.ticks)
                 hline(pl.y(v), a.left() + 1, a.right() - 1, rgba(colors::grid));
         }
-        if (!hasTime())
+        if (!m_frame.isValid())
             return;
-        for (qint64 h = 0; h <= m_hours; ++h) {
-            const QDateTime &local = m_local[h];
-            if (!sixHourMark(local))
+        for (int h = 0; h <= m_frame.hours(); ++h) {
+            const QDateTime &local = m_frame.localHours()[h];
+            if (!TimeFrame::sixHourMark(local))
                 continue;
             const bool midnight = local.time().hour() == 0;
-            vline(x(m_start + h * 3600), a.top(), a.bottom(),
+            vline(x(m_frame.start() + h * 3600), a.top(), a.bottom(),
                 rgba(midnight ? colors::gridMidnight : colors::grid));
         }
     }
@@ -1199,7 +1143,7 @@ private:
             const double from = at(dir, i);
             if (!present(from))
                 continue;
-            const QTime at = local(dir->timeAt(i)).time();
+            const QTime at = m_frame.local(dir->timeAt(i)).time();
             if (at.minute() != 0 || at.hour() % every != offset)
                 continue;
             const double cx = x(dir->timeAt(i));
@@ -1339,7 +1283,7 @@ private:
 
     void timeAxis()
     {
-        if (!hasTime())
+        if (!m_frame.isValid())
             return;
         const QRectF axis(m_out.timeAxisRect);
         const QFont hourFont = font(10);
@@ -1356,10 +1300,10 @@ private:
         };
         m_p->setPen(rgba(colors::axisText));
         QList<TimeLabel> dates;
-        for (qint64 h = 0; h <= m_hours; ++h) {
-            const qint64 t = m_start + h * 3600;
-            const QDateTime &local = m_local[h];
-            if (!sixHourMark(local))
+        for (int h = 0; h <= m_frame.hours(); ++h) {
+            const qint64 t = m_frame.start() + h * 3600;
+            const QDateTime &local = m_frame.localHours()[h];
+            if (!TimeFrame::sixHourMark(local))
                 continue;
             const double cx = x(t);
             const QString text = local.toString(QStringLiteral("HH"));
@@ -1506,9 +1450,7 @@ private:
     QPainter *m_p = nullptr;
     const QFont m_tickFont;
     const QFontMetricsF m_tickMetrics;
-    qint64 m_start = 0;
-    qint64 m_hours = horizonHours;
-    QList<QDateTime> m_local; // every hour of the axis, in the place's zone
+    const TimeFrame m_frame;
 };
 
 } // namespace

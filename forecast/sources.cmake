@@ -13,6 +13,7 @@ target_sources(skyfold_core PRIVATE
     forecast/pointforecast.cpp forecast/pointforecast.h
     forecast/pointmemory.cpp forecast/pointmemory.h
     forecast/servicepicture.cpp forecast/servicepicture.h
+    forecast/timeframe.cpp forecast/timeframe.h
     forecast/valueaxis.cpp forecast/valueaxis.h
 )
 target_sources(skyfold_ui PRIVATE

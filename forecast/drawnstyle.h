@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QColor>
+#include <QPen>
+
+#include "forecast/hourvalues.h"
+#include "forecast/meteogramstyle.h"
+
+// How our drawing inks the shared styles, and writes its numbers.
+namespace skyfold::meteogram::paint {
+
+inline QColor rgba(QRgb c)
+{
+    return QColor::fromRgba(c);
+}
+
+inline QColor styleColor(Series s)
+{
+    return rgba(seriesStyle(s).color);
+}
+
+inline QPen stylePen(Series s)
+{
+    const SeriesStyle st = seriesStyle(s);
+    // Round joins cost a curve at every hour; at these widths a mitre looks
+    // the same.
+    QPen pen(rgba(st.color), st.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    if (st.pen == Qt::DashLine) {
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setDashPattern({ 3.0, 2.0 });
+    } else if (st.pen == Qt::DotLine) {
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setDashPattern({ 1.0, 2.0 });
+    }
+    return pen;
+}
+
+// Tick labels and coordinates drop the zeros a fixed count of decimals
+// would add.
+inline QString number(double v, int decimals = 0)
+{
+    return hours::number(v, decimals, hours::Decimals::Trimmed);
+}
+
+} // namespace skyfold::meteogram::paint

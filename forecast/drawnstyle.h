@@ -14,14 +14,14 @@ inline QColor rgba(QRgb c)
     return QColor::fromRgba(c);
 }
 
-inline QColor styleColor(Series s)
+inline QColor styleColor(Mark m)
 {
-    return rgba(seriesStyle(s).color);
+    return rgba(markStyle(m).color);
 }
 
-inline QPen stylePen(Series s)
+inline QPen stylePen(Mark m)
 {
-    const SeriesStyle st = seriesStyle(s);
+    const MarkStyle st = markStyle(m);
     // Round joins cost a curve at every hour; at these widths a mitre looks
     // the same.
     QPen pen(rgba(st.color), st.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);

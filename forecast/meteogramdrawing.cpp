@@ -86,10 +86,10 @@ QList<XRange> merged(QList<XRange> ranges)
 
 } // namespace
 
-const Trace *DrawnPanel::trace(Series s) const
+const Trace *DrawnPanel::trace(Mark m) const
 {
     for (const Trace &t : traces) {
-        if (t.series == s)
+        if (t.mark == m)
             return &t;
     }
     return nullptr;

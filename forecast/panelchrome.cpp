@@ -9,7 +9,7 @@
 
 namespace skyfold::meteogram::paint {
 
-using PS = point::Series;
+using point::Series;
 
 namespace {
 
@@ -42,7 +42,7 @@ std::pair<QString, QString> units(Panel panel)
 void panelBackground(Sheet &sheet, DrawnPanel &panel)
 {
     const QRectF area(panel.plotRect);
-    const QColor night = styleColor(Series::Night);
+    const QColor night = styleColor(Mark::Night);
     for (const XRange &n : sheet.out.nights)
         sheet.ink.fill(QRectF(QPointF(n.from, area.top()), QPointF(n.to, area.bottom())), night);
 }
@@ -108,29 +108,31 @@ void labels(Sheet &sheet, const Plot &pl, const ValueAxis &axis, bool right,
 
 bool givesAny(const Sheet &sheet, Panel panel)
 {
-    const auto any = [&](std::initializer_list<PS> keys) {
-        return std::any_of(keys.begin(), keys.end(), [&](PS k) { return sheet.forecast.get(k); });
+    const auto any = [&](std::initializer_list<Series> keys) {
+        return std::any_of(
+            keys.begin(), keys.end(), [&](Series k) { return sheet.forecast.get(k); });
     };
     switch (panel) {
     case Panel::Temperature:
-        return any({ PS::AirTemperature, PS::AirTemperatureMin, PS::AirTemperatureMax, PS::DewPoint,
-                   PS::FeelsLike, PS::GroundTemperatureMin, PS::GroundTemperatureMax })
+        return any({ Series::AirTemperature, Series::AirTemperatureMin, Series::AirTemperatureMax,
+                   Series::DewPoint, Series::FeelsLike, Series::GroundTemperatureMin,
+                   Series::GroundTemperatureMax })
             || sheet.forecast.temperatureBandLow || sheet.forecast.temperatureBandHigh;
     case Panel::Precipitation:
-        return any(
-            { PS::Precipitation, PS::PrecipitationMax, PS::PrecipitationProbability, PS::Storm });
+        return any({ Series::Precipitation, Series::PrecipitationMax,
+            Series::PrecipitationProbability, Series::Storm });
     case Panel::Pressure:
-        return any({ PS::SeaLevelPressure });
+        return any({ Series::SeaLevelPressure });
     case Panel::WindSpeed:
-        return any({ PS::WindSpeed, PS::WindGust });
+        return any({ Series::WindSpeed, Series::WindGust });
     case Panel::WindDirection:
-        return any({ PS::WindDirection });
+        return any({ Series::WindDirection });
     case Panel::CloudBaseVisibility:
-        return any({ PS::Visibility, PS::CloudBase01, PS::CloudBase25, PS::CloudBase45,
-            PS::CloudBase65, PS::CloudBase79, PS::CloudTop });
+        return any({ Series::Visibility, Series::CloudBase01, Series::CloudBase25,
+            Series::CloudBase45, Series::CloudBase65, Series::CloudBase79, Series::CloudTop });
     case Panel::CloudCoverFog:
-        return any({ PS::CloudHigh, PS::CloudMid, PS::CloudLow, PS::CloudVeryLow, PS::CloudTotal,
-            PS::Fog });
+        return any({ Series::CloudHigh, Series::CloudMid, Series::CloudLow, Series::CloudVeryLow,
+            Series::CloudTotal, Series::Fog });
     }
     return true;
 }
@@ -180,7 +182,7 @@ void captionBox(Sheet &sheet, DrawnPanel &panel)
 
 bool showsHumidity(const Sheet &sheet, const DrawnPanel &panel)
 {
-    return sheet.forecast.get(PS::Humidity) && panel.panel == Panel::CloudCoverFog
+    return sheet.forecast.get(Series::Humidity) && panel.panel == Panel::CloudCoverFog
         && panel.plotRect.height() >= humidityPlotHeight;
 }
 

@@ -27,13 +27,13 @@ struct Plot
         const double share = std::clamp(a.share(v), -1.0, 2.0);
         return area.bottom() - 0.5 - (std::isnan(share) ? 0.0 : share) * (area.height() - 1);
     }
-    Trace &trace(Series s)
+    Trace &trace(Mark m)
     {
         for (Trace &t : panel->traces) {
-            if (t.series == s)
+            if (t.mark == m)
                 return t;
         }
-        panel->traces.append(Trace { s, {} });
+        panel->traces.append(Trace { m, {} });
         return panel->traces.last();
     }
 };

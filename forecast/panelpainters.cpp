@@ -14,8 +14,8 @@
 
 namespace skyfold::meteogram::paint {
 
+using point::Series;
 using point::TimeSeries;
-using PS = point::Series;
 
 namespace {
 
@@ -24,8 +24,8 @@ void groundWhiskers(Sheet &sheet, Plot &pl, const TimeSeries *lo, const TimeSeri
     const TimeSeries *any = lo ? lo : hi;
     if (!any)
         return;
-    Trace &trace = pl.trace(Series::GroundTemperature);
-    const QColor c = styleColor(Series::GroundTemperature);
+    Trace &trace = pl.trace(Mark::GroundTemperature);
+    const QColor c = styleColor(Mark::GroundTemperature);
     for (qsizetype i = 0; i < any->values.size(); ++i) {
         const double a = sheet.at(lo, i);
         const double b = sheet.at(hi, i);
@@ -43,17 +43,17 @@ void groundWhiskers(Sheet &sheet, Plot &pl, const TimeSeries *lo, const TimeSeri
 
 void temperature(Sheet &sheet, DrawnPanel &panel)
 {
-    const TimeSeries *air = sheet.forecast.get(PS::AirTemperature);
+    const TimeSeries *air = sheet.forecast.get(Series::AirTemperature);
     // A source's likely range, where it gives one, in place of the hour's.
     const bool likely = sheet.forecast.temperatureBandLow && sheet.forecast.temperatureBandHigh;
-    const TimeSeries *airMin
-        = likely ? &*sheet.forecast.temperatureBandLow : sheet.forecast.get(PS::AirTemperatureMin);
-    const TimeSeries *airMax
-        = likely ? &*sheet.forecast.temperatureBandHigh : sheet.forecast.get(PS::AirTemperatureMax);
-    const TimeSeries *dew = sheet.forecast.get(PS::DewPoint);
-    const TimeSeries *feels = sheet.forecast.get(PS::FeelsLike);
-    const TimeSeries *groundMin = sheet.forecast.get(PS::GroundTemperatureMin);
-    const TimeSeries *groundMax = sheet.forecast.get(PS::GroundTemperatureMax);
+    const TimeSeries *airMin = likely ? &*sheet.forecast.temperatureBandLow
+                                      : sheet.forecast.get(Series::AirTemperatureMin);
+    const TimeSeries *airMax = likely ? &*sheet.forecast.temperatureBandHigh
+                                      : sheet.forecast.get(Series::AirTemperatureMax);
+    const TimeSeries *dew = sheet.forecast.get(Series::DewPoint);
+    const TimeSeries *feels = sheet.forecast.get(Series::FeelsLike);
+    const TimeSeries *groundMin = sheet.forecast.get(Series::GroundTemperatureMin);
+    const TimeSeries *groundMax = sheet.forecast.get(Series::GroundTemperatureMax);
     MinMax mm;
     for (const TimeSeries *s : { air, airMin, airMax, dew, feels, groundMin, groundMax })
         sheet.extend(mm, s);
@@ -68,7 +68,7 @@ void temperature(Sheet &sheet, DrawnPanel &panel)
         sheet.painter.save();
         sheet.painter.setCompositionMode(QPainter::CompositionMode_Multiply);
         sheet.ink.fill(QRectF(QPointF(pl.area.left(), std::round(pl.y(0))), pl.area.bottomRight()),
-            styleColor(Series::Frost));
+            styleColor(Mark::Frost));
         sheet.painter.restore();
     }
     grid(sheet, pl);
@@ -76,23 +76,23 @@ void temperature(Sheet &sheet, DrawnPanel &panel)
         sheet.ink.hline(
             pl.y(0), pl.area.left() + 1, pl.area.right() - 1, rgba(colors::gridMidnight));
 
-    band(sheet, pl, airMin, airMax, Series::TemperatureRange);
+    band(sheet, pl, airMin, airMax, Mark::TemperatureRange);
     groundWhiskers(sheet, pl, groundMin, groundMax);
-    line(sheet, pl, dew, Series::DewPoint);
-    line(sheet, pl, feels, Series::FeelsLike);
-    line(sheet, pl, air, Series::Temperature);
+    line(sheet, pl, dew, Mark::DewPoint);
+    line(sheet, pl, feels, Mark::FeelsLike);
+    line(sheet, pl, air, Mark::Temperature);
     labels(sheet, pl, pl.axis, false);
     labels(sheet, pl, pl.axis, true);
 }
 
 void precipitation(Sheet &sheet, DrawnPanel &panel)
 {
-    const TimeSeries *mean = sheet.forecast.get(PS::Precipitation);
-    const TimeSeries *most = sheet.forecast.get(PS::PrecipitationMax);
-    const TimeSeries *type = sheet.forecast.get(PS::PrecipitationType);
-    const TimeSeries *prob = sheet.forecast.get(PS::PrecipitationProbability);
-    const TimeSeries *storm = sheet.forecast.get(PS::Storm);
-    const TimeSeries *flash = sheet.forecast.get(PS::Flash);
+    const TimeSeries *mean = sheet.forecast.get(Series::Precipitation);
+    const TimeSeries *most = sheet.forecast.get(Series::PrecipitationMax);
+    const TimeSeries *type = sheet.forecast.get(Series::PrecipitationType);
+    const TimeSeries *prob = sheet.forecast.get(Series::PrecipitationProbability);
+    const TimeSeries *storm = sheet.forecast.get(Series::Storm);
+    const TimeSeries *flash = sheet.forecast.get(Series::Flash);
 
     // Scale from 0 to a cap the mean fits under; the maximum may lift
     // it by one cap at most, anything above is clipped and marked.
@@ -116,25 +116,25 @@ void precipitation(Sheet &sheet, DrawnPanel &panel)
     const auto kindOf = [&](qsizetype i) {
         switch (point::precipitationKind(sheet.at(type, i))) {
         case point::PrecipitationKind::Snow:
-            return Series::Snow;
+            return Mark::Snow;
         case point::PrecipitationKind::Sleet:
-            return Series::Sleet;
+            return Mark::Sleet;
         case point::PrecipitationKind::Rain:
         case point::PrecipitationKind::None:
             break;
         }
-        return Series::Rain;
+        return Mark::Rain;
     };
     const auto color = [&](qsizetype i) { return styleColor(kindOf(i)); };
     const double top = pl.area.top() + 1;
     const double bottom = pl.area.bottom() - 1;
-    const QColor over = styleColor(Series::Lightning);
+    const QColor over = styleColor(Mark::Lightning);
     // A bar rises from the bottom frame by its amount, to the fraction
     // of a pixel; an amount under one device pixel gets a thin ring
     // instead, which no bar can be taken for.
     const double base = sheet.ink.snap(bottom);
     const double deviceRow = 1 / sheet.dpr;
-    const auto bar = [&](qint64 t, double v, QColor c, Series traceAs) {
+    const auto bar = [&](qint64 t, double v, QColor c, Mark traceAs) {
         if (!present(v) || v < 0.005)
             return;
         const auto [l, r] = barEdges(sheet, t, interval);
@@ -149,7 +149,7 @@ void precipitation(Sheet &sheet, DrawnPanel &panel)
             sheet.painter.drawEllipse(QPointF((left + right) / 2, base - 1 - radius),
                 radius - deviceRow / 2, radius - deviceRow / 2);
             sheet.painter.restore();
-            pl.trace(Series::PrecipitationTrace).ranges.append({ l, r });
+            pl.trace(Mark::PrecipitationTrace).ranges.append({ l, r });
             return;
         }
         sheet.painter.fillRect(QRectF(QPointF(left, base - h), QPointF(right, base)), c);
@@ -164,7 +164,7 @@ void precipitation(Sheet &sheet, DrawnPanel &panel)
     // The least amount the hour may bring, as a line across its bar.
     if (const TimeSeries *least
         = sheet.forecast.precipitationMin ? &*sheet.forecast.precipitationMin : nullptr) {
-        Trace &trace = pl.trace(Series::PrecipitationMin);
+        Trace &trace = pl.trace(Mark::PrecipitationMin);
         for (qsizetype i = 0; i < least->values.size(); ++i) {
             const double v = sheet.at(least, i);
             if (!present(v) || v < 0.005 || !(v < sheet.at(mean, i)))
@@ -176,7 +176,7 @@ void precipitation(Sheet &sheet, DrawnPanel &panel)
     }
     // The largest amount around as a stem over the mean's bar.
     if (most) {
-        Trace &trace = pl.trace(Series::PrecipitationMax);
+        Trace &trace = pl.trace(Mark::PrecipitationMax);
         for (qsizetype i = 0; i < most->values.size(); ++i) {
             const double v = sheet.at(most, i);
             const double base = std::max(0.0, sheet.at(mean, i));
@@ -194,7 +194,7 @@ void precipitation(Sheet &sheet, DrawnPanel &panel)
             trace.ranges.append({ cx - 2, cx + 2 });
         }
     }
-    line(sheet, pl, prob, Series::PrecipitationProbability, 1.0, &percent, 100);
+    line(sheet, pl, prob, Mark::PrecipitationProbability, 1.0, &percent, 100);
 
     // Storms along the top: a triangle over the hour.
     if (storm) {
@@ -205,7 +205,7 @@ void precipitation(Sheet &sheet, DrawnPanel &panel)
             if (!present(s) || s <= 0)
                 continue;
             const bool lightning = sheet.at(flash, i) >= 10;
-            const Series st = lightning ? Series::Lightning : Series::Storm;
+            const Mark st = lightning ? Mark::Lightning : Mark::Storm;
             const auto [l, r] = barEdges(sheet, storm->timeAt(i), storm->interval);
             const double cx = (l + r) / 2;
             const double ty = pl.area.top() + 3;
@@ -222,7 +222,7 @@ void precipitation(Sheet &sheet, DrawnPanel &panel)
 
 void pressure(Sheet &sheet, DrawnPanel &panel)
 {
-    const TimeSeries *slp = sheet.forecast.get(PS::SeaLevelPressure);
+    const TimeSeries *slp = sheet.forecast.get(Series::SeaLevelPressure);
     MinMax mm;
     sheet.extend(mm, slp, 0.01);
     ValueAxis axis = ValueAxis::linear(1005, 1025, 5);
@@ -239,7 +239,7 @@ void pressure(Sheet &sheet, DrawnPanel &panel)
     }
     Plot pl = plot(panel, axis);
     grid(sheet, pl);
-    line(sheet, pl, slp, Series::Pressure, 0.01);
+    line(sheet, pl, slp, Mark::Pressure, 0.01);
     labels(sheet, pl, pl.axis, false);
     // The same heights in millimetres of mercury, at round values.
     constexpr double mmHg = 0.750062;
@@ -253,8 +253,8 @@ void pressure(Sheet &sheet, DrawnPanel &panel)
 
 void wind(Sheet &sheet, DrawnPanel &panel)
 {
-    const TimeSeries *speed = sheet.forecast.get(PS::WindSpeed);
-    const TimeSeries *gust = sheet.forecast.get(PS::WindGust);
+    const TimeSeries *speed = sheet.forecast.get(Series::WindSpeed);
+    const TimeSeries *gust = sheet.forecast.get(Series::WindGust);
     static constexpr double tops[] = { 5, 10, 15, 20, 25, 30, 40, 50 };
     MinMax mm;
     sheet.extend(mm, speed);
@@ -271,8 +271,8 @@ void wind(Sheet &sheet, DrawnPanel &panel)
     }
     Plot pl = plot(panel, ValueAxis::linear(0, top, top <= 25 ? 5 : 10));
     grid(sheet, pl);
-    line(sheet, pl, gust, Series::WindGust, 1.0, nullptr, top);
-    line(sheet, pl, speed, Series::WindMean, 1.0, nullptr, top);
+    line(sheet, pl, gust, Mark::WindGust, 1.0, nullptr, top);
+    line(sheet, pl, speed, Mark::WindMean, 1.0, nullptr, top);
     labels(sheet, pl, pl.axis, false);
     ValueAxis kmh = pl.axis;
     kmh.ticks.clear();
@@ -284,15 +284,15 @@ void wind(Sheet &sheet, DrawnPanel &panel)
 
 void windDirection(Sheet &sheet, DrawnPanel &panel)
 {
-    const TimeSeries *dir = sheet.forecast.get(PS::WindDirection);
+    const TimeSeries *dir = sheet.forecast.get(Series::WindDirection);
     Plot pl = plot(panel, ValueAxis::linear(0, 1, 1));
     grid(sheet, pl, false);
     if (!dir)
         return;
     // As often as arrows fit (every other hour at 8 pixels an hour), on
     // local hours off the six-hour lines.
-    const QColor c = styleColor(Series::WindDirection);
-    Trace &trace = pl.trace(Series::WindDirection);
+    const QColor c = styleColor(Mark::WindDirection);
+    Trace &trace = pl.trace(Mark::WindDirection);
     const double cy = pl.area.center().y();
     const double len = std::min(13.0, pl.area.height() - 8);
     static constexpr std::pair<int, int> everyAndOffset[]
@@ -361,22 +361,22 @@ void cloudBase(Sheet &sheet, DrawnPanel &panel)
     Plot pl = plot(panel, heights);
     grid(sheet, pl);
 
-    line(
-        sheet, pl, sheet.forecast.get(PS::Visibility), Series::Visibility, 0.001, &visibility, 100);
-    static constexpr std::pair<PS, Series> bases[] = {
-        { PS::CloudBase01, Series::CloudBase01 },
-        { PS::CloudBase25, Series::CloudBase25 },
-        { PS::CloudBase45, Series::CloudBase45 },
-        { PS::CloudBase65, Series::CloudBase65 },
-        { PS::CloudBase79, Series::CloudBase79 },
-        { PS::CloudTop, Series::CloudTop },
+    line(sheet, pl, sheet.forecast.get(Series::Visibility), Mark::Visibility, 0.001, &visibility,
+        100);
+    static constexpr std::pair<Series, Mark> bases[] = {
+        { Series::CloudBase01, Mark::CloudBase01 },
+        { Series::CloudBase25, Mark::CloudBase25 },
+        { Series::CloudBase45, Mark::CloudBase45 },
+        { Series::CloudBase65, Mark::CloudBase65 },
+        { Series::CloudBase79, Mark::CloudBase79 },
+        { Series::CloudTop, Mark::CloudTop },
     };
     for (const auto &[key, style] : bases) {
         const TimeSeries *s = sheet.forecast.get(key);
         if (!s)
             continue;
         Trace &trace = pl.trace(style);
-        const double r = style == Series::CloudTop ? 1.8 : 2.4;
+        const double r = style == Mark::CloudTop ? 1.8 : 2.4;
         // Hundreds of dots: each shade is drawn once and copied.
         const QImage dot = dotSprite(r, styleColor(style), sheet.dpr);
         const double half = dot.width() / sheet.dpr / 2;
@@ -403,11 +403,11 @@ void cloudCover(Sheet &sheet, DrawnPanel &panel)
     grid(sheet, pl);
     const auto zero = [](qsizetype) { return 0.0; };
     // Higher levels first: the low cloud that hides the sky is drawn last.
-    static constexpr std::pair<PS, Series> levels[] = {
-        { PS::CloudHigh, Series::CloudHigh },
-        { PS::CloudMid, Series::CloudMid },
-        { PS::CloudLow, Series::CloudLow },
-        { PS::CloudVeryLow, Series::CloudVeryLow },
+    static constexpr std::pair<Series, Mark> levels[] = {
+        { Series::CloudHigh, Mark::CloudHigh },
+        { Series::CloudMid, Mark::CloudMid },
+        { Series::CloudLow, Mark::CloudLow },
+        { Series::CloudVeryLow, Mark::CloudVeryLow },
     };
     for (const auto &[key, style] : levels) {
         const TimeSeries *s = sheet.forecast.get(key);
@@ -418,9 +418,9 @@ void cloudCover(Sheet &sheet, DrawnPanel &panel)
             v = std::clamp(v, 0.0, 1.0) * 8;
         band(sheet, pl, nullptr, &oktas, style, zero);
     }
-    if (const TimeSeries *fog = sheet.forecast.get(PS::Fog)) {
-        Trace &trace = pl.trace(Series::Fog);
-        const QColor c = styleColor(Series::Fog);
+    if (const TimeSeries *fog = sheet.forecast.get(Series::Fog)) {
+        Trace &trace = pl.trace(Mark::Fog);
+        const QColor c = styleColor(Mark::Fog);
         for (qsizetype i = 0; i < fog->values.size(); ++i) {
             const double v = sheet.at(fog, i);
             if (!present(v) || v < 0.01)
@@ -434,8 +434,8 @@ void cloudCover(Sheet &sheet, DrawnPanel &panel)
         }
     }
     if (showsHumidity(sheet, panel))
-        line(sheet, pl, sheet.forecast.get(PS::Humidity), Series::Humidity, 1.0, &percent, 100);
-    line(sheet, pl, sheet.forecast.get(PS::CloudTotal), Series::CloudTotal, 8.0, nullptr, 8);
+        line(sheet, pl, sheet.forecast.get(Series::Humidity), Mark::Humidity, 1.0, &percent, 100);
+    line(sheet, pl, sheet.forecast.get(Series::CloudTotal), Mark::CloudTotal, 8.0, nullptr, 8);
     labels(sheet, pl, pl.axis, false);
     labels(sheet, pl, percent, true);
 }

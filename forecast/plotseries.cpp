@@ -9,7 +9,7 @@ namespace skyfold::meteogram::paint {
 
 using point::TimeSeries;
 
-void line(Sheet &sheet, Plot &pl, const TimeSeries *s, Series style, double scale,
+void line(Sheet &sheet, Plot &pl, const TimeSeries *s, Mark style, double scale,
     const ValueAxis *axis, double clampHi)
 {
     if (!s)
@@ -57,7 +57,7 @@ void line(Sheet &sheet, Plot &pl, const TimeSeries *s, Series style, double scal
     sheet.painter.restore();
 }
 
-void band(Sheet &sheet, Plot &pl, const TimeSeries *lo, const TimeSeries *hi, Series style,
+void band(Sheet &sheet, Plot &pl, const TimeSeries *lo, const TimeSeries *hi, Mark style,
     const std::function<double(qsizetype)> &base)
 {
     if (!hi || (!lo && !base))

@@ -3,10 +3,9 @@
 #include <QColor>
 #include <QPen>
 
-#include "forecast/hourvalues.h"
 #include "forecast/meteogramstyle.h"
 
-// How our drawing inks the shared styles, and writes its numbers.
+// How our drawing inks the shared styles.
 namespace skyfold::meteogram::paint {
 
 inline QColor rgba(QRgb c)
@@ -33,13 +32,6 @@ inline QPen stylePen(Mark m)
         pen.setDashPattern({ 1.0, 2.0 });
     }
     return pen;
-}
-
-// Tick labels and coordinates drop the zeros a fixed count of decimals
-// would add.
-inline QString number(double v, int decimals = 0)
-{
-    return hours::number(v, decimals, hours::Decimals::Trimmed);
 }
 
 } // namespace skyfold::meteogram::paint

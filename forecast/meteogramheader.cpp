@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "forecast/drawnstyle.h"
+#include "forecast/hourvalues.h"
 #include "forecast/placetime.h"
 
 namespace skyfold::meteogram::paint {
@@ -52,13 +53,14 @@ void paintHeader(Sheet &sheet)
         parts << credit->credit + QStringLiteral(", ") + credit->licence;
     else
         parts << QStringLiteral("ячейка %1/%2").arg(sheet.place.cell.row).arg(sheet.place.cell.col);
+    const GeoPoint at = sheet.place.location;
+    const auto degrees
+        = [](double v) { return hours::number(std::abs(v), 2, hours::Decimals::Trimmed); };
     parts << QStringLiteral("%1° %2, %3° %4")
-                 .arg(number(std::abs(sheet.place.location.lat), 2),
-                     sheet.place.location.lat < 0 ? QStringLiteral("ю. ш.")
-                                                  : QStringLiteral("с. ш."),
-                     number(std::abs(sheet.place.location.lon), 2),
-                     sheet.place.location.lon < 0 ? QStringLiteral("з. д.")
-                                                  : QStringLiteral("в. д."));
+                 .arg(degrees(at.lat),
+                     at.lat < 0 ? QStringLiteral("ю. ш.") : QStringLiteral("с. ш."),
+                     degrees(at.lon),
+                     at.lon < 0 ? QStringLiteral("з. д.") : QStringLiteral("в. д."));
     if (run.isValid()) {
         const SunTimes sun = sunTimes(sheet.place.location, run.date(), sheet.place.zone);
         if (sun.kind == SunTimes::Kind::Normal)

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "forecast/drawnstyle.h"
+#include "forecast/hourvalues.h"
 
 namespace skyfold::meteogram::paint {
 
@@ -89,7 +90,9 @@ void labels(Sheet &sheet, const Plot &pl, const ValueAxis &axis, bool right,
     const double cap = sheet.tickMetrics.capHeight();
     QList<QRectF> placed;
     for (double v : axis.ticks) {
-        const QString s = text ? text(v) : number(v, axis.decimals);
+        // Tick labels drop the zeros a fixed count of decimals would add.
+        const QString s
+            = text ? text(v) : hours::number(v, axis.decimals, hours::Decimals::Trimmed);
         if (s.isEmpty())
             continue;
         const double w = sheet.tickMetrics.horizontalAdvance(s);

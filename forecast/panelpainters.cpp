@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "forecast/drawnstyle.h"
+#include "forecast/hourvalues.h"
 #include "forecast/panelchrome.h"
 #include "forecast/plotseries.h"
 
@@ -248,7 +249,8 @@ void pressure(Sheet &sheet, DrawnPanel &panel)
     const double firstMark = std::ceil(pl.axis.lo() * mmHg / 5) * 5;
     for (int i = 0; i < ValueAxis::maxTicks && firstMark + i * 5 <= pl.axis.hi() * mmHg; ++i)
         mercury.ticks.append((firstMark + i * 5) / mmHg);
-    labels(sheet, pl, mercury, true, [](double hPa) { return number(std::round(hPa * mmHg)); });
+    labels(
+        sheet, pl, mercury, true, [](double hPa) { return hours::number(std::round(hPa * mmHg)); });
 }
 
 void wind(Sheet &sheet, DrawnPanel &panel)
@@ -279,7 +281,7 @@ void wind(Sheet &sheet, DrawnPanel &panel)
     const double kmhStep = top <= 10 ? 10 : top <= 25 ? 20 : 50;
     for (double v = 0; v <= top * 3.6 + 1e-9; v += kmhStep)
         kmh.ticks.append(v / 3.6);
-    labels(sheet, pl, kmh, true, [](double ms) { return number(std::round(ms * 3.6)); });
+    labels(sheet, pl, kmh, true, [](double ms) { return hours::number(std::round(ms * 3.6)); });
 }
 
 void windDirection(Sheet &sheet, DrawnPanel &panel)

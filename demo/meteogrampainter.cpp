@@ -10,38 +10,25 @@
 #include <optional>
 
 #include "forecast/meteogramstyle.h"
+#include "forecast/valueaxis.h"
 
 namespace skyfold::demo {
 
 using meteogram::Layout;
+using meteogram::Mark;
+using meteogram::markStyle;
 using meteogram::Panel;
-using meteogram::Series;
-using meteogram::seriesStyle;
 
 namespace {
 
-struct Axis
-{
-    double lo = 0;
-    double hi = 1;
-    double step = 1;
-};
+using Axis = meteogram::AxisBounds;
 
-// Round bounds outwards to a step that gives at most `intervals` intervals.
+// The service's steps start at half a unit, however many rows a panel has.
 Axis niceAxis(double lo, double hi, double minSpan, int intervals)
 {
-    if (hi - lo < minSpan) {
-        const double mid = (hi + lo) / 2;
-        lo = mid - minSpan / 2;
-        hi = mid + minSpan / 2;
-    }
     static constexpr double steps[] = { 0.5, 1, 2, 5, 10, 20, 50, 100, 200, 500, 1000 };
-    for (double s : steps) {
-        const Axis a { std::floor(lo / s) * s, std::ceil(hi / s) * s, s };
-        if ((a.hi - a.lo) / s <= intervals + 1e-9)
-            return a;
-    }
-    return { lo, hi, hi - lo };
+    return meteogram::niceAxis(lo, hi, minSpan, intervals, steps)
+        .value_or(Axis { lo, hi, hi - lo });
 }
 
 // About one labelled tick per 16 rows.
@@ -56,9 +43,9 @@ QString tickText(double v)
                                               : QString::number(v, 'f', 1);
 }
 
-QPen seriesPen(Series s)
+QPen markPen(Mark m)
 {
-    const auto st = seriesStyle(s);
+    const auto st = markStyle(m);
     QPen pen(QColor::fromRgba(st.color), st.width, st.pen, Qt::RoundCap, Qt::RoundJoin);
     return pen;
 }
@@ -84,7 +71,7 @@ public:
     void background()
     {
         m_p.fillRect(m_rect, QColor::fromRgba(meteogram::colors::background));
-        const QColor night = QColor::fromRgba(seriesStyle(Series::Night).color);
+        const QColor night = QColor::fromRgba(markStyle(Mark::Night).color);
         for (int h = 0; h <= meteogram::forecastHours; ++h) {
             if (!m_f.hours[h].night)
                 continue;
@@ -173,7 +160,7 @@ public:
         m_p.restore();
     }
 
-    void line(Series s, const std::function<std::optional<double>(const HourlyWeather &)> &value)
+    void line(Mark s, const std::function<std::optional<double>(const HourlyWeather &)> &value)
     {
         QPainterPath path;
         bool open = false;
@@ -192,7 +179,7 @@ public:
         }
         m_p.save();
         m_p.setClipRect(m_rect);
-        m_p.setPen(seriesPen(s));
+        m_p.setPen(markPen(s));
         m_p.setBrush(Qt::NoBrush);
         m_p.drawPath(path);
         m_p.restore();
@@ -266,11 +253,11 @@ void paintTemperature(QPainter &p, const Layout &layout, const Forecast &f)
     if (zero < r.bottom()) {
         const QRectF frost(QPointF(r.left(), std::max<double>(zero, r.top())),
             QPointF(r.right() + 1, r.bottom() + 1));
-        p.fillRect(frost, QColor::fromRgba(seriesStyle(Series::Frost).color));
+        p.fillRect(frost, QColor::fromRgba(markStyle(Mark::Frost).color));
     }
     pp.grid();
-    pp.line(Series::DewPoint, [](const HourlyWeather &w) { return w.dewPoint; });
-    pp.line(Series::Temperature, [](const HourlyWeather &w) { return w.temperature; });
+    pp.line(Mark::DewPoint, [](const HourlyWeather &w) { return w.dewPoint; });
+    pp.line(Mark::Temperature, [](const HourlyWeather &w) { return w.temperature; });
     pp.frame();
     pp.ticks(tickText);
     pp.unit(QStringLiteral("°C"));
@@ -297,7 +284,7 @@ void paintPrecipitation(QPainter &p, const Layout &layout, const Forecast &f)
             continue;
         const QRectF bar(
             QPointF(pp.x(h - 1) + 1, pp.y(w.precipitation)), QPointF(pp.x(h) - 1, pp.y(0)));
-        p.fillRect(bar, QColor::fromRgba(seriesStyle(w.snow ? Series::Snow : Series::Rain).color));
+        p.fillRect(bar, QColor::fromRgba(markStyle(w.snow ? Mark::Snow : Mark::Rain).color));
     }
     p.restore();
     pp.frame();
@@ -313,7 +300,7 @@ void paintPressure(QPainter &p, const Layout &layout, const Forecast &f)
         niceAxis(lo - 1, hi + 1, 10, intervalsFor(layout, Panel::Pressure)));
     pp.background();
     pp.grid();
-    pp.line(Series::Pressure, [](const HourlyWeather &w) { return w.pressure; });
+    pp.line(Mark::Pressure, [](const HourlyWeather &w) { return w.pressure; });
     pp.frame();
     pp.ticks(tickText);
     pp.unit(QStringLiteral("hPa"));
@@ -328,8 +315,8 @@ void paintWindSpeed(QPainter &p, const Layout &layout, const Forecast &f)
     PanelPainter pp(p, layout, f, Panel::WindSpeed, { 0, top, top <= 25 ? 5.0 : 10.0 });
     pp.background();
     pp.grid();
-    pp.line(Series::WindGust, [](const HourlyWeather &w) { return w.windGust; });
-    pp.line(Series::WindMean, [](const HourlyWeather &w) { return w.windMean; });
+    pp.line(Mark::WindGust, [](const HourlyWeather &w) { return w.windGust; });
+    pp.line(Mark::WindMean, [](const HourlyWeather &w) { return w.windMean; });
     pp.frame();
     pp.ticks(tickText);
     pp.unit(QStringLiteral("m/s"));
@@ -343,7 +330,7 @@ void paintWindDirection(QPainter &p, const Layout &layout, const Forecast &f)
     p.save();
     p.setClipRect(pp.rect());
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgba(seriesStyle(Series::WindDirection).color));
+    p.setBrush(QColor::fromRgba(markStyle(Mark::WindDirection).color));
     for (int h = 0; h <= meteogram::forecastHours; ++h)
         p.drawEllipse(QPointF(pp.x(h), pp.y(f.hours[h].windDirection)), 2.2, 2.2);
     p.restore();
@@ -365,8 +352,8 @@ void paintCloudBaseVisibility(QPainter &p, const Layout &layout, const Forecast 
     pp.background();
     pp.grid();
     const double scale = base.hi / vis.hi;
-    pp.line(Series::Visibility, [scale](const HourlyWeather &w) { return w.visibility * scale; });
-    pp.line(Series::CloudBase, [](const HourlyWeather &w) -> std::optional<double> {
+    pp.line(Mark::Visibility, [scale](const HourlyWeather &w) { return w.visibility * scale; });
+    pp.line(Mark::CloudBase, [](const HourlyWeather &w) -> std::optional<double> {
         if (w.cloudBase < 0)
             return std::nullopt;
         return std::min(w.cloudBase, 3000.0);
@@ -374,15 +361,15 @@ void paintCloudBaseVisibility(QPainter &p, const Layout &layout, const Forecast 
     p.save();
     p.setClipRect(pp.rect());
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgba(seriesStyle(Series::CloudBase).color));
+    p.setBrush(QColor::fromRgba(markStyle(Mark::CloudBase).color));
     for (int h = 0; h <= meteogram::forecastHours; h += 3) {
         if (f.hours[h].cloudBase >= 0)
             p.drawRect(QRectF(pp.x(h) - 2, pp.y(std::min(f.hours[h].cloudBase, 3000.0)) - 2, 4, 4));
     }
     p.restore();
     pp.frame();
-    const QRgb baseColor = seriesStyle(Series::CloudBase).color;
-    const QRgb visColor = seriesStyle(Series::Visibility).color;
+    const QRgb baseColor = markStyle(Mark::CloudBase).color;
+    const QRgb visColor = markStyle(Mark::Visibility).color;
     pp.ticks(tickText, false, baseColor);
     pp.unit(QStringLiteral("m"), false, baseColor);
     pp.ticks(tickText, true, visColor, &vis);
@@ -394,8 +381,8 @@ void paintCloudCoverFog(QPainter &p, const Layout &layout, const Forecast &f)
     PanelPainter pp(p, layout, f, Panel::CloudCoverFog, { 0, 4, 1 });
     pp.background();
     const QRect r = pp.rect();
-    const QColor cloud = QColor::fromRgba(seriesStyle(Series::Cloud).color);
-    const QColor fog = QColor::fromRgba(seriesStyle(Series::Fog).color);
+    const QColor cloud = QColor::fromRgba(markStyle(Mark::Cloud).color);
+    const QColor fog = QColor::fromRgba(markStyle(Mark::Fog).color);
     p.save();
     p.setClipRect(r);
     for (int h = 0; h <= meteogram::forecastHours; ++h) {

@@ -119,19 +119,19 @@ QString visibility(double metres)
     return number(metres / 1000, metres < 10000 ? 1 : 0) + QStringLiteral(" км");
 }
 
-// The point API's kinds: 1 rain, 2 snow, 3 sleet.
-QString kindName(int kind)
+QString kindName(point::PrecipitationKind kind)
 {
     switch (kind) {
-    case 1:
+    case point::PrecipitationKind::Rain:
         return QStringLiteral("дождь");
-    case 2:
+    case point::PrecipitationKind::Snow:
         return QStringLiteral("снег");
-    case 3:
+    case point::PrecipitationKind::Sleet:
         return QStringLiteral("мокрый снег");
-    default:
-        return {};
+    case point::PrecipitationKind::None:
+        break;
     }
+    return {};
 }
 
 // One line of the card: its label and the parts of it that have a value.
@@ -229,13 +229,13 @@ QString spellSentence(
 
     double most = 0;
     bool storm = false;
-    std::map<int, int> kinds;
+    std::map<point::PrecipitationKind, int> kinds;
     for (qsizetype i = first; i <= last; ++i) {
         const Moment m { f, amount->timeAt(i) };
         most = std::max(most, m(Series::Precipitation));
         storm = storm || m(Series::Storm) > 0;
         if (const double kind = m(Series::PrecipitationType); present(kind))
-            ++kinds[int(std::lround(kind))];
+            ++kinds[point::precipitationKind(kind)];
     }
     QString kind;
     int count = 0;
@@ -336,13 +336,19 @@ std::optional<qint64> nearestStamp(const TimeSeries *s, qint64 t)
 
 } // namespace
 
-QString number(double value, int decimals)
+QString number(double value, int decimals, Decimals trailing)
 {
     const double scale = std::pow(10.0, decimals);
     double rounded = std::round(value * scale) / scale;
     if (rounded == 0)
         rounded = 0; // not −0
     QString s = QString::number(std::abs(rounded), 'f', decimals);
+    if (trailing == Decimals::Trimmed && decimals > 0) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
     s.replace(QLatin1Char('.'), QLatin1Char(','));
     return rounded < 0 ? QStringLiteral("\u2212") + s : s;
 }
@@ -396,7 +402,7 @@ QString hourCard(const point::PointForecast &forecast, qint64 time, const QTimeZ
         amount > 0 ? precipitation(amount) : QStringLiteral("нет"));
     if (present(amount) && amount > 0) {
         const double kind = m(Series::PrecipitationType);
-        const QString name = present(kind) ? kindName(int(std::lround(kind))) : QString();
+        const QString name = kindName(point::precipitationKind(kind));
         wet.add(m.given(Series::PrecipitationType), name.isEmpty() ? nan : kind, name);
     }
     const double storm = m(Series::Storm);

@@ -18,9 +18,13 @@ struct DrawnMeteogram;
 // lies in the drawing.
 namespace skyfold::hours {
 
+// Whether a number keeps the zeros at the end of its decimals ("2,50") or
+// drops them, and the comma with them ("2,5", "2").
+enum class Decimals { Fixed, Trimmed };
+
 // A number as a Russian reader writes it: decimal comma, the real minus, and
 // no "−0" for what rounds to zero.
-QString number(double value, int decimals = 0);
+QString number(double value, int decimals = 0, Decimals trailing = Decimals::Fixed);
 // Whole degrees with their sign: "−3", "+5", "0".
 QString temperature(double celsius);
 // The side the wind blows from, as Russian forecasts name it: "западный",

@@ -68,10 +68,10 @@ struct XRange
     bool operator==(const XRange &) const = default;
 };
 
-// Where one series left ink, left to right, touching stretches merged.
+// Where one mark left ink, left to right, touching stretches merged.
 struct Trace
 {
-    Series series;
+    Mark mark;
     QList<XRange> ranges;
 };
 
@@ -87,7 +87,7 @@ struct DrawnPanel
     QList<Trace> traces;
     QList<double> ticks; // the values of the grid lines across the plot
 
-    const Trace *trace(Series s) const;
+    const Trace *trace(Mark m) const;
     bool shown() const { return !plotRect.isNull(); }
 };
 

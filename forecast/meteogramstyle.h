@@ -56,7 +56,9 @@ inline QString caption(Panel panel)
     return {};
 }
 
-enum class Series {
+// What a meteogram marks: lines, areas, bars, dots and shades, each in its
+// own style.
+enum class Mark {
     Temperature,
     DewPoint,
     Frost, // area below 0 °C in the temperature panel
@@ -71,7 +73,7 @@ enum class Series {
     Cloud, // drawn with the cover fraction as opacity
     Fog,
     Night, // background of the hours between sunset and sunrise
-    // Series only our own drawing of the point forecast shows.
+    // Marks only our own drawing of the point forecast shows.
     TemperatureRange, // band between the hour's lowest and highest air temperature
     FeelsLike,
     GroundTemperature, // whisker from the ground's lowest to its highest temperature
@@ -96,87 +98,87 @@ enum class Series {
     Humidity, // relative, on the fog's percent scale
 };
 
-struct SeriesStyle
+struct MarkStyle
 {
     QRgb color;
     Qt::PenStyle pen;
     qreal width;
 };
 
-constexpr SeriesStyle seriesStyle(Series s)
+constexpr MarkStyle markStyle(Mark m)
 {
-    switch (s) {
-    case Series::Temperature:
+    switch (m) {
+    case Mark::Temperature:
         return { 0xFFE53935, Qt::SolidLine, 2.0 };
-    case Series::DewPoint:
+    case Mark::DewPoint:
         return { 0xFF1E88E5, Qt::DashLine, 1.5 };
-    case Series::Frost:
+    case Mark::Frost:
         return { 0xFFD6EAF8, Qt::NoPen, 0 };
-    case Series::Rain:
+    case Mark::Rain:
         return { 0xFF1976D2, Qt::NoPen, 0 };
-    case Series::Snow:
+    case Mark::Snow:
         return { 0xFF9575CD, Qt::NoPen, 0 };
-    case Series::Pressure:
+    case Mark::Pressure:
         return { 0xFF2E7D32, Qt::SolidLine, 2.0 };
-    case Series::WindMean:
+    case Mark::WindMean:
         return { 0xFF3949AB, Qt::SolidLine, 2.0 };
-    case Series::WindGust:
+    case Mark::WindGust:
         return { 0xFFFB8C00, Qt::DashLine, 1.5 };
-    case Series::WindDirection:
+    case Mark::WindDirection:
         return { 0xFF00897B, Qt::NoPen, 0 };
-    case Series::CloudBase:
+    case Mark::CloudBase:
         return { 0xFF6D4C41, Qt::SolidLine, 1.5 };
-    case Series::Visibility:
+    case Mark::Visibility:
         return { 0xFF43A047, Qt::SolidLine, 2.0 };
-    case Series::Cloud:
+    case Mark::Cloud:
         return { 0xFF546E7A, Qt::NoPen, 0 };
-    case Series::Fog:
+    case Mark::Fog:
         return { 0xFFF9A825, Qt::NoPen, 0 };
-    case Series::Night:
+    case Mark::Night:
         return { 0xFFECEFF4, Qt::NoPen, 0 };
-    case Series::TemperatureRange:
+    case Mark::TemperatureRange:
         return { 0x38E53935, Qt::NoPen, 0 };
-    case Series::FeelsLike:
+    case Mark::FeelsLike:
         return { 0xFF8E24AA, Qt::SolidLine, 1.25 };
-    case Series::GroundTemperature:
+    case Mark::GroundTemperature:
         return { 0xFFA1887F, Qt::SolidLine, 1.0 };
-    case Series::Sleet:
+    case Mark::Sleet:
         return { 0xFF26A69A, Qt::NoPen, 0 };
-    case Series::PrecipitationMax:
+    case Mark::PrecipitationMax:
         return { 0xFF1976D2, Qt::SolidLine, 1.0 };
-    case Series::PrecipitationMin:
+    case Mark::PrecipitationMin:
         return { 0xFFFFFFFF, Qt::SolidLine, 1.0 };
-    case Series::PrecipitationProbability:
+    case Mark::PrecipitationProbability:
         return { 0xFF37474F, Qt::SolidLine, 1.0 };
-    case Series::PrecipitationTrace:
+    case Mark::PrecipitationTrace:
         return { 0xFF1976D2, Qt::SolidLine, 1.0 };
-    case Series::Storm:
+    case Mark::Storm:
         return { 0xFFFFB300, Qt::NoPen, 0 };
-    case Series::Lightning:
+    case Mark::Lightning:
         return { 0xFFD32F2F, Qt::NoPen, 0 };
-    case Series::CloudBase01:
+    case Mark::CloudBase01:
         return { 0xFFFFFFFF, Qt::NoPen, 0 };
-    case Series::CloudBase25:
+    case Mark::CloudBase25:
         return { 0xFFC8CED2, Qt::NoPen, 0 };
-    case Series::CloudBase45:
+    case Mark::CloudBase45:
         return { 0xFF8F999F, Qt::NoPen, 0 };
-    case Series::CloudBase65:
+    case Mark::CloudBase65:
         return { 0xFF535C61, Qt::NoPen, 0 };
-    case Series::CloudBase79:
+    case Mark::CloudBase79:
         return { 0xFF000000, Qt::NoPen, 0 };
-    case Series::CloudTop:
+    case Mark::CloudTop:
         return { 0xFFC62828, Qt::NoPen, 0 };
-    case Series::CloudHigh:
+    case Mark::CloudHigh:
         return { 0x5590CAF9, Qt::NoPen, 0 };
-    case Series::CloudMid:
+    case Mark::CloudMid:
         return { 0x5590A4AE, Qt::NoPen, 0 };
-    case Series::CloudLow:
+    case Mark::CloudLow:
         return { 0x55607D8B, Qt::NoPen, 0 };
-    case Series::CloudVeryLow:
+    case Mark::CloudVeryLow:
         return { 0x55455A64, Qt::NoPen, 0 };
-    case Series::CloudTotal:
+    case Mark::CloudTotal:
         return { 0xFF263238, Qt::SolidLine, 1.5 };
-    case Series::Humidity:
+    case Mark::Humidity:
         return { 0xFF00ACC1, Qt::DotLine, 1.5 };
     }
     return { 0xFF000000, Qt::SolidLine, 1.0 };

@@ -125,13 +125,13 @@ int precipitationKind(QStringView symbolCode)
     // Sleet before snow and rain: "sleet" names neither, but the kinds are
     // told apart by their own words only.
     if (symbolCode.contains(QLatin1String("sleet")))
-        return 3;
+        return int(point::PrecipitationKind::Sleet);
     if (symbolCode.contains(QLatin1String("snow")))
-        return 2;
+        return int(point::PrecipitationKind::Snow);
     if (symbolCode.contains(QLatin1String("rain")) || symbolCode.contains(QLatin1String("showers"))
         || symbolCode.contains(QLatin1String("thunder")))
-        return 1;
-    return 0;
+        return int(point::PrecipitationKind::Rain);
+    return int(point::PrecipitationKind::None);
 }
 
 Result<point::PointForecast> parseForecast(QByteArrayView body)

@@ -24,8 +24,8 @@ inline QString licence()
     return QStringLiteral("CC BY 4.0");
 }
 
-// The precipitation kind that the point API numbers (0 none, 1 rain, 2 snow,
-// 3 sleet), read from the words of a symbol code ("lightsleetshowers_day").
+// The point API's code of the precipitation kind (point::PrecipitationKind),
+// read from the words of a symbol code ("lightsleetshowers_day").
 int precipitationKind(QStringView symbolCode);
 
 // The answer's hourly steps as series: instant values at their time, those of

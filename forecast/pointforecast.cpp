@@ -240,6 +240,14 @@ Result<TimeSeries> parseSeries(
 
 } // namespace
 
+PrecipitationKind precipitationKind(double code)
+{
+    // Also false for NaN, and keeps a huge code out of the rounding.
+    if (!(code >= 0.5 && code < 3.5))
+        return PrecipitationKind::None;
+    return PrecipitationKind(std::lround(code));
+}
+
 QString seriesKey(Series series)
 {
     const int i = int(series);

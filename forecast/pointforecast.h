@@ -54,6 +54,12 @@ enum class Series {
 };
 inline constexpr int seriesCount = 34;
 
+// What a value of PrecipitationType stands for; the enumerators are the codes.
+enum class PrecipitationKind { None = 0, Rain = 1, Snow = 2, Sleet = 3 };
+// The kind of a code: the nearest whole code, None for a gap or a code of no
+// kind.
+PrecipitationKind precipitationKind(double code);
+
 // The key of the series in the answer ("airtmp_point").
 QString seriesKey(Series series);
 

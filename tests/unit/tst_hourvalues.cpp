@@ -12,7 +12,7 @@
 #include "forecast/metnoforecast.h"
 
 using namespace skyfold;
-using PS = point::Series;
+using point::Series;
 
 namespace {
 
@@ -39,7 +39,7 @@ point::PointForecast warsawAnswer()
     return *parsed;
 }
 
-void setSeries(point::PointForecast &f, PS s, QList<double> values, qint64 first = thursday)
+void setSeries(point::PointForecast &f, Series s, QList<double> values, qint64 first = thursday)
 {
     point::TimeSeries series;
     series.values = std::move(values);
@@ -72,6 +72,12 @@ private slots:
         QTest::newRow("rounded half away") << hours::number(1.25, 1) << QStringLiteral("1,3");
         QTest::newRow("no minus zero") << hours::number(-0.4) << QStringLiteral("0");
         QTest::newRow("no grouping") << hours::number(1012.4) << QStringLiteral("1012");
+        QTest::newRow("trimmed decimals")
+            << hours::number(0.5, 2, hours::Decimals::Trimmed) << QStringLiteral("0,5");
+        QTest::newRow("trimmed to a whole number")
+            << hours::number(-2.001, 2, hours::Decimals::Trimmed) << QStringLiteral("−2");
+        QTest::newRow("trimmed, no minus zero")
+            << hours::number(-0.001, 2, hours::Decimals::Trimmed) << QStringLiteral("0");
         QTest::newRow("warm") << hours::temperature(4.6) << QStringLiteral("+5");
         QTest::newRow("frost") << hours::temperature(-2.6) << QStringLiteral("−3");
         QTest::newRow("rounds to zero") << hours::temperature(-0.4) << QStringLiteral("0");
@@ -115,7 +121,7 @@ private slots:
         const auto metno
             = metno::parseForecast(recordedBody("metno_complete_2022-05-18_59N10E.json"));
         QVERIFY(metno.has_value());
-        const point::TimeSeries *air = metno->get(PS::AirTemperature);
+        const point::TimeSeries *air = metno->get(Series::AirTemperature);
         QVERIFY(air);
         const QTimeZone oslo("Europe/Oslo");
         const QStringList first = hours::hourCard(*metno, air->firstTimestamp, oslo).split('\n');
@@ -135,13 +141,13 @@ private slots:
     void cardWording()
     {
         point::PointForecast f;
-        setSeries(f, PS::AirTemperature, { -0.3, missing });
-        setSeries(f, PS::Precipitation, { 0, 0.03 });
-        setSeries(f, PS::PrecipitationType, { 0, 0 });
-        setSeries(f, PS::PrecipitationProbability, { 3, 40 });
-        setSeries(f, PS::WindSpeed, { 0.3, 7.6 });
-        setSeries(f, PS::WindDirection, { 90, missing });
-        setSeries(f, PS::Visibility, { 784, 35400 });
+        setSeries(f, Series::AirTemperature, { -0.3, missing });
+        setSeries(f, Series::Precipitation, { 0, 0.03 });
+        setSeries(f, Series::PrecipitationType, { 0, 0 });
+        setSeries(f, Series::PrecipitationProbability, { 3, 40 });
+        setSeries(f, Series::WindSpeed, { 0.3, 7.6 });
+        setSeries(f, Series::WindDirection, { 90, missing });
+        setSeries(f, Series::Visibility, { 784, 35400 });
         QCOMPARE(hours::hourCard(f, thursday, warsaw),
             QStringLiteral("Четверг, 17 декабря, 01:00\n"
                            "Температура: 0 °C\n"
@@ -156,7 +162,7 @@ private slots:
                            "Видимость: 35 км"));
         // The hour before midnight ends at 24.
         point::PointForecast night;
-        setSeries(night, PS::Precipitation, { 0.44 }, thursday - 3600);
+        setSeries(night, Series::Precipitation, { 0.44 }, thursday - 3600);
         QCOMPARE(hours::hourCard(night, thursday - 3600, warsaw),
             QStringLiteral("Четверг, 17 декабря, 00:00\nОсадки 23–24 ч: 0,4 мм/ч"));
     }
@@ -239,10 +245,10 @@ private slots:
             air << (hour >= 21 || hour < 9 ? -7.0 : -3.0);
             pressure << (1000 + pressureStep * i) * 100;
         }
-        setSeries(f, PS::AirTemperature, air);
-        setSeries(f, PS::SeaLevelPressure, pressure);
-        setSeries(f, PS::WindSpeed, filled(wind));
-        setSeries(f, PS::WindDirection, filled(270));
+        setSeries(f, Series::AirTemperature, air);
+        setSeries(f, Series::SeaLevelPressure, pressure);
+        setSeries(f, Series::WindSpeed, filled(wind));
+        setSeries(f, Series::WindDirection, filled(270));
         QList<double> wet = filled(0);
         QList<double> kind = filled(0);
         QList<double> storms = filled(0);
@@ -251,9 +257,9 @@ private slots:
             kind[wetFrom + i] = kinds[i];
             storms[wetFrom + i] = storm && i == 1 ? 1 : 0;
         }
-        setSeries(f, PS::Precipitation, wet);
-        setSeries(f, PS::PrecipitationType, kind);
-        setSeries(f, PS::Storm, storms);
+        setSeries(f, Series::Precipitation, wet);
+        setSeries(f, Series::PrecipitationType, kind);
+        setSeries(f, Series::Storm, storms);
         QCOMPARE(hours::summary(f, warsaw, now.toSecsSinceEpoch()), expected);
     }
 
@@ -323,7 +329,7 @@ private slots:
     void emptyDrawing()
     {
         point::PointForecast f;
-        setSeries(f, PS::AirTemperature, filled(missing));
+        setSeries(f, Series::AirTemperature, filled(missing));
         const meteogram::DrawnMeteogram drawing = meteogram::drawMeteogram(
             f, { QStringLiteral("Варшава (Польша)"), { 212, 252 }, { 52.2298, 21.0117 }, warsaw });
         const hours::HourTable table = hours::hourTable(f, drawing, warsaw, thursday);

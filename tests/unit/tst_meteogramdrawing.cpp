@@ -14,7 +14,7 @@
 
 using namespace skyfold;
 using namespace skyfold::meteogram;
-using PS = point::Series;
+using point::Series;
 
 namespace {
 
@@ -35,76 +35,76 @@ point::PointForecast synthetic(int hours = 60)
         for (int i = 0; i < hours; ++i) {
             const double w = std::sin(i / 6.0);
             double v = 0;
-            switch (PS(s)) {
-            case PS::AirTemperature:
+            switch (Series(s)) {
+            case Series::AirTemperature:
                 v = 2 + 4 * w;
                 break;
-            case PS::AirTemperatureMax:
-            case PS::GroundTemperatureMax:
-            case PS::FeelsLikeMax:
+            case Series::AirTemperatureMax:
+            case Series::GroundTemperatureMax:
+            case Series::FeelsLikeMax:
                 v = 3 + 4 * w;
                 break;
-            case PS::AirTemperatureMin:
-            case PS::GroundTemperatureMin:
-            case PS::FeelsLikeMin:
+            case Series::AirTemperatureMin:
+            case Series::GroundTemperatureMin:
+            case Series::FeelsLikeMin:
                 v = 1 + 4 * w;
                 break;
-            case PS::DewPoint:
+            case Series::DewPoint:
                 v = 4 * w - 1;
                 break;
-            case PS::FeelsLike:
+            case Series::FeelsLike:
                 v = 4 * w - 2;
                 break;
-            case PS::Precipitation:
+            case Series::Precipitation:
                 v = 0.5 + 0.4 * w;
                 break;
-            case PS::PrecipitationMax:
+            case Series::PrecipitationMax:
                 v = 1 + 0.5 * w;
                 break;
-            case PS::PrecipitationProbability:
+            case Series::PrecipitationProbability:
                 v = 50 + 30 * w;
                 break;
-            case PS::PrecipitationType:
+            case Series::PrecipitationType:
                 v = i >= 40 && i < 45 ? 2 : i >= 45 && i < 50 ? 3 : 1;
                 break;
-            case PS::Storm:
+            case Series::Storm:
                 v = i % 10 == 0 ? 0.5 : 0;
                 break;
-            case PS::Flash:
+            case Series::Flash:
                 v = i % 20 == 0 ? 30 : 0;
                 break;
-            case PS::Humidity:
+            case Series::Humidity:
                 v = 80;
                 break;
-            case PS::TerrainPressure:
+            case Series::TerrainPressure:
                 v = 100000;
                 break;
-            case PS::SeaLevelPressure:
+            case Series::SeaLevelPressure:
                 v = 101300 + 500 * w;
                 break;
-            case PS::WindDirection:
+            case Series::WindDirection:
                 v = std::fmod(i * 15.0, 360.0);
                 break;
-            case PS::WindSpeed:
+            case Series::WindSpeed:
                 v = 5 + 3 * w;
                 break;
-            case PS::WindGust:
+            case Series::WindGust:
                 v = 10 + 4 * w;
                 break;
-            case PS::Visibility:
+            case Series::Visibility:
                 v = 10000 + 8000 * w;
                 break;
-            case PS::CloudBase01:
-            case PS::CloudBase25:
-            case PS::CloudBase45:
-            case PS::CloudBase65:
-            case PS::CloudBase79:
-                v = 0.3 + 0.4 * (s - int(PS::CloudBase01)) + 0.1 * w;
+            case Series::CloudBase01:
+            case Series::CloudBase25:
+            case Series::CloudBase45:
+            case Series::CloudBase65:
+            case Series::CloudBase79:
+                v = 0.3 + 0.4 * (s - int(Series::CloudBase01)) + 0.1 * w;
                 break;
-            case PS::CloudTop:
+            case Series::CloudTop:
                 v = 6 + w;
                 break;
-            case PS::Fog:
+            case Series::Fog:
                 v = i % 5 == 0 ? 0.5 : 0;
                 break;
             default: // the cloud levels and the total, 0..1
@@ -359,7 +359,7 @@ private slots:
         QVERIFY(inNight(dusk));
         QVERIFY(!inNight(noon));
         QCOMPARE(d.nights.size(), 2); // the evening of the run, one full night
-        const QRgb shade = seriesStyle(Series::Night).color;
+        const QRgb shade = markStyle(Mark::Night).color;
         for (const DrawnPanel &p : d.panels) {
             const double y = p.plotRect.top() + 3.5;
             QVERIFY2(nearColor(pixelAt(d, night, y), shade, 2), qPrintable(p.caption));
@@ -374,25 +374,25 @@ private slots:
         QTest::addColumn<int>("style");
         QTest::addColumn<double>("missing");
         const auto row
-            = [](const char *tag, PS s, Panel p, Series style, double missing = missingValue) {
+            = [](const char *tag, Series s, Panel p, Mark style, double missing = missingValue) {
                   QTest::newRow(tag) << int(s) << int(p) << int(style) << missing;
               };
-        row("air temperature line", PS::AirTemperature, Panel::Temperature, Series::Temperature);
-        row("air temperature, fill value", PS::AirTemperature, Panel::Temperature,
-            Series::Temperature, -327276480.0);
-        row("temperature band", PS::AirTemperatureMax, Panel::Temperature,
-            Series::TemperatureRange);
-        row("precipitation bars", PS::Precipitation, Panel::Precipitation, Series::Rain);
-        row("pressure line", PS::SeaLevelPressure, Panel::Pressure, Series::Pressure);
-        row("wind line", PS::WindSpeed, Panel::WindSpeed, Series::WindMean);
-        row("wind arrows", PS::WindDirection, Panel::WindDirection, Series::WindDirection);
-        row("visibility line", PS::Visibility, Panel::CloudBaseVisibility, Series::Visibility);
-        row("visibility, fill value", PS::Visibility, Panel::CloudBaseVisibility,
-            Series::Visibility, -327276480.0);
-        row("cloud base dots, fill value", PS::CloudBase79, Panel::CloudBaseVisibility,
-            Series::CloudBase79, -327276480.0);
-        row("low cloud area", PS::CloudLow, Panel::CloudCoverFog, Series::CloudLow);
-        row("total cover line", PS::CloudTotal, Panel::CloudCoverFog, Series::CloudTotal);
+        row("air temperature line", Series::AirTemperature, Panel::Temperature, Mark::Temperature);
+        row("air temperature, fill value", Series::AirTemperature, Panel::Temperature,
+            Mark::Temperature, -327276480.0);
+        row("temperature band", Series::AirTemperatureMax, Panel::Temperature,
+            Mark::TemperatureRange);
+        row("precipitation bars", Series::Precipitation, Panel::Precipitation, Mark::Rain);
+        row("pressure line", Series::SeaLevelPressure, Panel::Pressure, Mark::Pressure);
+        row("wind line", Series::WindSpeed, Panel::WindSpeed, Mark::WindMean);
+        row("wind arrows", Series::WindDirection, Panel::WindDirection, Mark::WindDirection);
+        row("visibility line", Series::Visibility, Panel::CloudBaseVisibility, Mark::Visibility);
+        row("visibility, fill value", Series::Visibility, Panel::CloudBaseVisibility,
+            Mark::Visibility, -327276480.0);
+        row("cloud base dots, fill value", Series::CloudBase79, Panel::CloudBaseVisibility,
+            Mark::CloudBase79, -327276480.0);
+        row("low cloud area", Series::CloudLow, Panel::CloudCoverFog, Mark::CloudLow);
+        row("total cover line", Series::CloudTotal, Panel::CloudCoverFog, Mark::CloudTotal);
     }
 
     // Missing values in the middle leave a gap: no ink of the series between
@@ -409,7 +409,7 @@ private slots:
             values[i] = missing;
         const DrawnMeteogram d = drawMeteogram(f, warsaw());
         const DrawnPanel &p = d.panels[size_t(panel)];
-        const Trace *t = p.trace(Series(style));
+        const Trace *t = p.trace(Mark(style));
         QVERIFY(t);
         const DrawnMeteogram whole = drawMeteogram(synthetic(), warsaw());
         const double first = d.xAt(QDateTime::fromSecsSinceEpoch(timeOfIndex(20), Qt::UTC));
@@ -425,11 +425,11 @@ private slots:
             QVERIFY2(!covers(t, x), qPrintable(QStringLiteral("ink at hour %1").arg(i)));
         }
         // Without the gap the same trace spans it.
-        const Trace *full = whole.panels[size_t(panel)].trace(Series(style));
+        const Trace *full = whole.panels[size_t(panel)].trace(Mark(style));
         QVERIFY(covers(full, d.xAt(QDateTime::fromSecsSinceEpoch(timeOfIndex(23), Qt::UTC))));
 
         // The pixels agree for the opaque colours: none in the gap's middle.
-        const QRgb color = seriesStyle(Series(style)).color;
+        const QRgb color = markStyle(Mark(style)).color;
         if (qAlpha(color) == 255 && color != 0xFFFFFFFF && color != 0xFF000000) {
             const double x = d.xAt(QDateTime::fromSecsSinceEpoch(timeOfIndex(23), Qt::UTC)) + 3;
             int found = 0;
@@ -452,32 +452,33 @@ private slots:
     {
         QTest::addColumn<QList<int>>("absent");
         QTest::addColumn<QList<int>>("undrawn");
-        const auto list = [](std::initializer_list<PS> s) {
-            QList<int> out;
-            for (PS x : s)
-                out << int(x);
-            return out;
-        };
-        const auto styles = [](std::initializer_list<Series> s) {
+        const auto list = [](std::initializer_list<Series> s) {
             QList<int> out;
             for (Series x : s)
                 out << int(x);
             return out;
         };
-        QTest::newRow("global model")
-            << list({ PS::AirTemperatureMax, PS::AirTemperatureMin, PS::GroundTemperatureMax,
-                   PS::GroundTemperatureMin, PS::FeelsLikeMax, PS::FeelsLikeMin, PS::Storm,
-                   PS::PrecipitationMax, PS::CloudBase01, PS::CloudBase25, PS::CloudBase45,
-                   PS::CloudBase65, PS::CloudBase79, PS::CloudTop, PS::CloudVeryLow })
-            << styles({ Series::TemperatureRange, Series::GroundTemperature, Series::Storm,
-                   Series::Lightning, Series::CloudBase01, Series::CloudBase79, Series::CloudTop,
-                   Series::CloudVeryLow, Series::PrecipitationMax });
+        const auto styles = [](std::initializer_list<Mark> s) {
+            QList<int> out;
+            for (Mark x : s)
+                out << int(x);
+            return out;
+        };
+        QTest::newRow("global model") << list({ Series::AirTemperatureMax,
+            Series::AirTemperatureMin, Series::GroundTemperatureMax, Series::GroundTemperatureMin,
+            Series::FeelsLikeMax, Series::FeelsLikeMin, Series::Storm, Series::PrecipitationMax,
+            Series::CloudBase01, Series::CloudBase25, Series::CloudBase45, Series::CloudBase65,
+            Series::CloudBase79, Series::CloudTop, Series::CloudVeryLow })
+                                      << styles({ Mark::TemperatureRange, Mark::GroundTemperature,
+                                             Mark::Storm, Mark::Lightning, Mark::CloudBase01,
+                                             Mark::CloudBase79, Mark::CloudTop, Mark::CloudVeryLow,
+                                             Mark::PrecipitationMax });
         QTest::newRow("no pressure, no wind")
-            << list({ PS::SeaLevelPressure, PS::WindSpeed, PS::WindGust, PS::WindDirection })
-            << styles(
-                   { Series::Pressure, Series::WindMean, Series::WindGust, Series::WindDirection });
+            << list({ Series::SeaLevelPressure, Series::WindSpeed, Series::WindGust,
+                   Series::WindDirection })
+            << styles({ Mark::Pressure, Mark::WindMean, Mark::WindGust, Mark::WindDirection });
         QTest::newRow("no precipitation kind")
-            << list({ PS::PrecipitationType }) << styles({ Series::Snow, Series::Sleet });
+            << list({ Series::PrecipitationType }) << styles({ Mark::Snow, Mark::Sleet });
     }
 
     void absentSeries()
@@ -492,14 +493,14 @@ private slots:
         for (const DrawnPanel &p : d.panels) {
             QVERIFY(ink(d, p.captionRect) > 20);
             for (int s : undrawn) {
-                const Trace *t = p.trace(Series(s));
+                const Trace *t = p.trace(Mark(s));
                 QVERIFY2(!t || t->ranges.isEmpty(), qPrintable(p.caption));
             }
         }
         // What is there is still drawn.
-        QVERIFY(d.panels[0].trace(Series::Temperature));
-        QVERIFY(!d.panels[0].trace(Series::Temperature)->ranges.isEmpty());
-        QVERIFY(!d.panels[6].trace(Series::CloudTotal)->ranges.isEmpty());
+        QVERIFY(d.panels[0].trace(Mark::Temperature));
+        QVERIFY(!d.panels[0].trace(Mark::Temperature)->ranges.isEmpty());
+        QVERIFY(!d.panels[6].trace(Mark::CloudTotal)->ranges.isEmpty());
         QCOMPARE(d.hourLabels.size(), 8);
     }
 
@@ -517,14 +518,14 @@ private slots:
         QCOMPARE(d.hourLabels.first().time,
             QDateTime(QDate(2026, 10, 31), QTime(18, 0), d.axisStart.timeZone()));
         QCOMPARE(d.dateLabels.first().text, QStringLiteral("сб 31.10"));
-        const std::pair<Panel, Series> main[] = {
-            { Panel::Temperature, Series::Temperature },
-            { Panel::Precipitation, Series::Rain },
-            { Panel::Pressure, Series::Pressure },
-            { Panel::WindSpeed, Series::WindGust },
-            { Panel::WindDirection, Series::WindDirection },
-            { Panel::CloudBaseVisibility, Series::CloudBase01 },
-            { Panel::CloudCoverFog, Series::CloudTotal },
+        const std::pair<Panel, Mark> main[] = {
+            { Panel::Temperature, Mark::Temperature },
+            { Panel::Precipitation, Mark::Rain },
+            { Panel::Pressure, Mark::Pressure },
+            { Panel::WindSpeed, Mark::WindGust },
+            { Panel::WindDirection, Mark::WindDirection },
+            { Panel::CloudBaseVisibility, Mark::CloudBase01 },
+            { Panel::CloudCoverFog, Mark::CloudTotal },
         };
         for (const auto &[panel, series] : main) {
             const Trace *t = d.panels[size_t(panel)].trace(series);
@@ -532,7 +533,7 @@ private slots:
         }
         // One line from the first hour to the 48th, both clear of the frame
         // lines (at the plot's edge pixels).
-        const Trace *air = d.panels[0].trace(Series::Temperature);
+        const Trace *air = d.panels[0].trace(Mark::Temperature);
         QCOMPARE(air->ranges.size(), 1);
         QCOMPARE(air->ranges.first().from, d.axisX + d.hourWidth);
         QCOMPARE(air->ranges.first().to, d.xAt(d.axisStart.addSecs(48 * 3600)));
@@ -541,7 +542,7 @@ private slots:
         // cldbse79 has 25 missing of 60: dots only where a base is given
         // within the 48 hours.
         const auto &bases = um.get(point::Series::CloudBase79)->values;
-        const Trace *dots = d.panels[5].trace(Series::CloudBase79);
+        const Trace *dots = d.panels[5].trace(Mark::CloudBase79);
         QVERIFY(dots);
         for (qsizetype i = 0; i < bases.size(); ++i) {
             const double x = d.xAt(QDateTime::fromSecsSinceEpoch(
@@ -554,13 +555,13 @@ private slots:
         QCOMPARE(g.hourWidth, d.hourWidth);
         QCOMPARE(g.hourLabels.size(), 8);
         QCOMPARE(g.dateLabels.first().text, QStringLiteral("вт 03.11"));
-        const QList<XRange> arrows = g.panels[4].trace(Series::WindDirection)->ranges;
+        const QList<XRange> arrows = g.panels[4].trace(Mark::WindDirection)->ranges;
         QVERIFY(arrows.size() > 10);
         for (qsizetype i = 1; i < arrows.size(); ++i)
             QVERIFY(arrows[i - 1].to < arrows[i].from);
-        QVERIFY(!g.panels[6].trace(Series::CloudVeryLow));
-        QVERIFY(!g.panels[5].trace(Series::CloudBase01));
-        const QList<XRange> gfsAir = g.panels[0].trace(Series::Temperature)->ranges;
+        QVERIFY(!g.panels[6].trace(Mark::CloudVeryLow));
+        QVERIFY(!g.panels[5].trace(Mark::CloudBase01));
+        const QList<XRange> gfsAir = g.panels[0].trace(Mark::Temperature)->ranges;
         QCOMPARE(gfsAir.size(), 1);
         QCOMPARE(gfsAir.first().to, g.xAt(g.axisStart.addSecs(48 * 3600)));
         verifyBounded(g);
@@ -572,7 +573,7 @@ private slots:
     {
         const DrawnMeteogram d = drawMeteogram(synthetic(1000), warsaw());
         QCOMPARE(d.hourWidth, 480.0 / 48.5);
-        QCOMPARE(d.panels[0].trace(Series::Temperature)->ranges.last().to,
+        QCOMPARE(d.panels[0].trace(Mark::Temperature)->ranges.last().to,
             d.xAt(d.axisStart.addSecs(48 * 3600)));
         verifyBounded(d);
     }
@@ -680,7 +681,7 @@ private slots:
             if (!gone.isEmpty())
                 QVERIFY(d.headerDetails.isEmpty());
             const DrawnPanel &clouds = d.panels[size_t(Panel::CloudCoverFog)];
-            QCOMPARE(bool(clouds.trace(Series::Humidity)),
+            QCOMPARE(bool(clouds.trace(Mark::Humidity)),
                 clouds.shown() && clouds.plotRect.height() >= 60);
             if (height >= 160) {
                 for (int y = menu.top(); y <= menu.bottom(); ++y) {
@@ -705,12 +706,13 @@ private slots:
     {
         QFETCH(qreal, ratio);
         point::PointForecast f = synthetic();
-        for (const PS s : { PS::PrecipitationMax, PS::PrecipitationProbability, PS::Storm })
+        for (const Series s :
+            { Series::PrecipitationMax, Series::PrecipitationProbability, Series::Storm })
             f.series[size_t(s)].reset();
-        QList<double> &mean = f.series[size_t(PS::Precipitation)]->values;
+        QList<double> &mean = f.series[size_t(Series::Precipitation)]->values;
         std::fill(mean.begin(), mean.end(), 0.0);
-        std::fill(f.series[size_t(PS::PrecipitationType)]->values.begin(),
-            f.series[size_t(PS::PrecipitationType)]->values.end(), 1.0);
+        std::fill(f.series[size_t(Series::PrecipitationType)]->values.begin(),
+            f.series[size_t(Series::PrecipitationType)]->values.end(), 1.0);
         mean[40] = 4.0; // a scale of 5 mm
         mean[10] = 2.0; // at midnight
         mean[20] = 1.23; // in the morning
@@ -720,7 +722,7 @@ private slots:
         QCOMPARE(p.ticks.last(), 5.0);
         const double perMm = (p.plotRect.height() - 1) / 5.0;
         const int base = int(std::lround((p.plotRect.bottom()) * ratio)); // the frame's row
-        const QRgb bar = seriesStyle(Series::Rain).color;
+        const QRgb bar = markStyle(Mark::Rain).color;
         const auto column = [&](int i) {
             const double centre
                 = d.xAt(QDateTime::fromSecsSinceEpoch(timeOfIndex(i), Qt::UTC)) - d.hourWidth / 2;
@@ -741,12 +743,12 @@ private slots:
                                .arg(i)
                                .arg(covered)
                                .arg(mean[i] * perMm * ratio)));
-            QVERIFY(covers(p.trace(Series::Rain), column(i) / ratio));
+            QVERIFY(covers(p.trace(Mark::Rain), column(i) / ratio));
         }
         const double tiny = column(30) / ratio;
-        QVERIFY(covers(p.trace(Series::PrecipitationTrace), tiny));
-        QVERIFY(!covers(p.trace(Series::Rain), tiny));
-        QVERIFY(!covers(p.trace(Series::PrecipitationTrace), column(20) / ratio));
+        QVERIFY(covers(p.trace(Mark::PrecipitationTrace), tiny));
+        QVERIFY(!covers(p.trace(Mark::Rain), tiny));
+        QVERIFY(!covers(p.trace(Mark::PrecipitationTrace), column(20) / ratio));
         // Nothing right on the base, some ink just above it.
         for (int y = base - int(ratio); y < base; ++y)
             QCOMPARE(d.image.pixel(column(30), y), d.image.pixel(column(29), y));
@@ -809,8 +811,7 @@ private slots:
             for (int y = p.plotRect.top() + 2; y < p.plotRect.bottom() - 1; y += 3) {
                 for (int x = p.plotRect.left() + 2; x < p.plotRect.right() - 1; x += 3) {
                     const QRgb c = pixelAt(d, x + 0.5, y + 0.5);
-                    QVERIFY2(qRed(c) == qGreen(c)
-                            || nearColor(c, seriesStyle(Series::Night).color, 3)
+                    QVERIFY2(qRed(c) == qGreen(c) || nearColor(c, markStyle(Mark::Night).color, 3)
                             || nearColor(c, colors::grid, 3)
                             || nearColor(c, colors::gridMidnight, 3),
                         qPrintable(QStringLiteral("%1 at %2,%3: %4")

@@ -108,7 +108,7 @@ private slots:
         }
         QVERIFY2(d.headerDetails.startsWith(QStringLiteral("Данные: MET Norway, CC BY 4.0")),
             qPrintable(d.headerDetails));
-        const auto *band = d.panels[0].trace(meteogram::Series::TemperatureRange);
+        const auto *band = d.panels[0].trace(meteogram::Mark::TemperatureRange);
         QVERIFY(band && !band->ranges.isEmpty());
     }
 

@@ -5,6 +5,8 @@
 #include <QTimeZone>
 
 #include <cmath>
+#include <limits>
+#include <utility>
 
 #include "forecast/pointforecast.h"
 
@@ -358,6 +360,19 @@ private slots:
             QCOMPARE(*parsed, runs);
         else
             QVERIFY(!parsed.error().isEmpty());
+    }
+
+    // The codes of the precipitation type; anything else, the service's fill
+    // value included, is no kind.
+    void precipitationKinds()
+    {
+        using K = PrecipitationKind;
+        const std::pair<double, K> cases[] = { { 0, K::None }, { 1, K::Rain }, { 2, K::Snow },
+            { 3, K::Sleet }, { 2.0000001, K::Snow }, { 4, K::None }, { -1, K::None },
+            { -327276480.0, K::None }, { 1e300, K::None },
+            { std::numeric_limits<double>::quiet_NaN(), K::None } };
+        for (const auto &[code, kind] : cases)
+            QVERIFY2(precipitationKind(code) == kind, qPrintable(QString::number(code)));
     }
 };
 

@@ -113,7 +113,7 @@ enum class Swatch {
 struct Item
 {
     Swatch swatch;
-    Series series;
+    Mark mark;
     QString text;
 };
 
@@ -124,9 +124,9 @@ struct Section
     QList<Item> items;
 };
 
-void drawSwatch(QPainter &p, const QRectF &r, Swatch swatch, Series series)
+void drawSwatch(QPainter &p, const QRectF &r, Swatch swatch, Mark mark)
 {
-    const SeriesStyle st = seriesStyle(series);
+    const MarkStyle st = markStyle(mark);
     const QColor c = rgba(st.color);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -173,7 +173,7 @@ void drawSwatch(QPainter &p, const QRectF &r, Swatch swatch, Series series)
         band.cubicTo(r.right() - 10, mid + 5, r.left() + 10, mid + 1, r.left(), mid + 5);
         band.closeSubpath();
         p.fillPath(band, c);
-        p.setPen(QPen(rgba(seriesStyle(Series::Temperature).color), 2));
+        p.setPen(QPen(rgba(markStyle(Mark::Temperature).color), 2));
         p.drawLine(QPointF(r.left(), mid + 2), QPointF(r.right(), mid - 1));
         break;
     }
@@ -191,7 +191,7 @@ void drawSwatch(QPainter &p, const QRectF &r, Swatch swatch, Series series)
     }
     case Swatch::Stems: {
         // Stems over the rain's bars, in the bars' colour made lighter.
-        const QColor bar = rgba(seriesStyle(Series::Rain).color);
+        const QColor bar = rgba(markStyle(Mark::Rain).color);
         QColor stem = bar;
         stem.setAlphaF(float(precipitationMaxOpacity));
         const double h[] = { 0.3, 0.5, 0.25 };
@@ -235,22 +235,22 @@ void drawSwatch(QPainter &p, const QRectF &r, Swatch swatch, Series series)
         }
         break;
     case Swatch::BaseShades: {
-        const Series shades[] = { Series::CloudBase01, Series::CloudBase25, Series::CloudBase45,
-            Series::CloudBase65, Series::CloudBase79 };
+        const Mark shades[] = { Mark::CloudBase01, Mark::CloudBase25, Mark::CloudBase45,
+            Mark::CloudBase65, Mark::CloudBase79 };
         p.setPen(QPen(rgba(colors::markerOutline), 0.75));
         for (int i = 0; i < 5; ++i) {
-            p.setBrush(rgba(seriesStyle(shades[i]).color));
+            p.setBrush(rgba(markStyle(shades[i]).color));
             p.drawEllipse(QPointF(r.left() + 3 + i * (r.width() - 6) / 4, mid), 2.4, 2.4);
         }
         break;
     }
     case Swatch::Levels: {
-        const Series levels[]
-            = { Series::CloudHigh, Series::CloudMid, Series::CloudLow, Series::CloudVeryLow };
+        const Mark levels[]
+            = { Mark::CloudHigh, Mark::CloudMid, Mark::CloudLow, Mark::CloudVeryLow };
         const double w = r.width() / 4;
         for (int i = 0; i < 4; ++i)
-            p.fillRect(QRectF(r.left() + i * w, r.top(), w, r.height()),
-                rgba(seriesStyle(levels[i]).color));
+            p.fillRect(
+                QRectF(r.left() + i * w, r.top(), w, r.height()), rgba(markStyle(levels[i]).color));
         p.setPen(QPen(rgba(colors::frame), 1));
         p.setBrush(Qt::NoBrush);
         p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
@@ -275,75 +275,74 @@ void drawSwatch(QPainter &p, const QRectF &r, Swatch swatch, Series series)
 
 QList<Section> legendSections()
 {
-    const auto item = [](Swatch sw, Series s, const char *text) {
+    const auto item = [](Swatch sw, Mark s, const char *text) {
         return Item { sw, s, QString::fromUtf8(text) };
     };
     return {
         { caption(Panel::Temperature), QStringLiteral("°C"),
             {
-                item(Swatch::Line, Series::Temperature, "температура воздуха на высоте 2\u00A0м"),
-                item(Swatch::Band, Series::TemperatureRange,
+                item(Swatch::Line, Mark::Temperature, "температура воздуха на высоте 2\u00A0м"),
+                item(Swatch::Band, Mark::TemperatureRange,
                     "наименьшая и наибольшая температура воздуха"),
-                item(Swatch::Line, Series::DewPoint,
+                item(Swatch::Line, Mark::DewPoint,
                     "точка росы: чем ближе к температуре, тем влажнее воздух"),
-                item(Swatch::Line, Series::FeelsLike, "ощущаемая температура (с учётом ветра)"),
-                item(Swatch::Whiskers, Series::GroundTemperature,
+                item(Swatch::Line, Mark::FeelsLike, "ощущаемая температура (с учётом ветра)"),
+                item(Swatch::Whiskers, Mark::GroundTemperature,
                     "температура у поверхности земли: от наименьшей до наибольшей"),
-                item(Swatch::Fill, Series::Frost, "область ниже 0\u00A0°C"),
+                item(Swatch::Fill, Mark::Frost, "область ниже 0\u00A0°C"),
             } },
         { caption(Panel::Precipitation), QStringLiteral("мм за час"),
             {
-                item(Swatch::Bars, Series::Rain, "дождь"),
-                item(Swatch::Bars, Series::Snow, "снег (в пересчёте на воду)"),
-                item(Swatch::Bars, Series::Sleet, "мокрый снег, дождь со снегом"),
-                item(Swatch::Stems, Series::PrecipitationMax,
+                item(Swatch::Bars, Mark::Rain, "дождь"),
+                item(Swatch::Bars, Mark::Snow, "снег (в пересчёте на воду)"),
+                item(Swatch::Bars, Mark::Sleet, "мокрый снег, дождь со снегом"),
+                item(Swatch::Stems, Mark::PrecipitationMax,
                     "наибольшее количество поблизости; красная черта — выше шкалы"),
-                item(Swatch::Line, Series::PrecipitationProbability,
+                item(Swatch::Line, Mark::PrecipitationProbability,
                     "вероятность осадков, % (шкала справа)"),
-                item(Swatch::Triangles, Series::Storm, "возможна гроза"),
-                item(Swatch::Triangles, Series::Lightning, "гроза с частыми молниями"),
+                item(Swatch::Triangles, Mark::Storm, "возможна гроза"),
+                item(Swatch::Triangles, Mark::Lightning, "гроза с частыми молниями"),
             } },
         { caption(Panel::Pressure), QStringLiteral("гПа"),
             {
-                item(Swatch::Line, Series::Pressure, "давление, приведённое к уровню моря"),
+                item(Swatch::Line, Mark::Pressure, "давление, приведённое к уровню моря"),
             } },
         { caption(Panel::WindSpeed), QStringLiteral("м/с"),
             {
-                item(Swatch::Line, Series::WindMean, "средняя скорость ветра на высоте 10\u00A0м"),
-                item(Swatch::Line, Series::WindGust, "порывы ветра"),
+                item(Swatch::Line, Mark::WindMean, "средняя скорость ветра на высоте 10\u00A0м"),
+                item(Swatch::Line, Mark::WindGust, "порывы ветра"),
             } },
         { caption(Panel::WindDirection), QStringLiteral("стороны света"),
             {
-                item(Swatch::Dots, Series::WindDirection,
+                item(Swatch::Dots, Mark::WindDirection,
                     "откуда дует ветер: N\u00A0—\u00A0север, E\u00A0—\u00A0восток, "
                     "S\u00A0—\u00A0юг, W\u00A0—\u00A0запад"),
-                item(Swatch::Arrows, Series::WindDirection, "стрелка: куда дует ветер"),
+                item(Swatch::Arrows, Mark::WindDirection, "стрелка: куда дует ветер"),
             } },
         { caption(Panel::CloudBaseVisibility), QStringLiteral("м и км"),
             {
-                item(Swatch::LineSquares, Series::CloudBase,
+                item(Swatch::LineSquares, Mark::CloudBase,
                     "нижняя граница облаков, м (шкала слева)"),
-                item(Swatch::BaseShades, Series::CloudBase01,
+                item(Swatch::BaseShades, Mark::CloudBase01,
                     "нижняя граница облаков, км: от белой точки (больше 0,1 октанта неба) до "
                     "чёрной (больше 7,9)"),
-                item(Swatch::Dots, Series::CloudTop, "верхняя граница облаков, км"),
-                item(Swatch::Line, Series::Visibility,
-                    "горизонтальная видимость, км (шкала справа)"),
+                item(Swatch::Dots, Mark::CloudTop, "верхняя граница облаков, км"),
+                item(Swatch::Line, Mark::Visibility, "горизонтальная видимость, км (шкала справа)"),
             } },
         { caption(Panel::CloudCoverFog), QStringLiteral("%"),
             {
-                item(Swatch::Shades, Series::Cloud,
+                item(Swatch::Shades, Mark::Cloud,
                     "облака верхнего (high), среднего (mid) и нижнего (low) яруса: чем темнее, тем "
                     "их больше"),
-                item(Swatch::Shades, Series::Fog, "туман (fog): чем ярче, тем он вероятнее"),
-                item(Swatch::Levels, Series::CloudHigh,
+                item(Swatch::Shades, Mark::Fog, "туман (fog): чем ярче, тем он вероятнее"),
+                item(Swatch::Levels, Mark::CloudHigh,
                     "облака по ярусам, октанты: высокие, средние, низкие, очень низкие"),
-                item(Swatch::Line, Series::CloudTotal, "общая облачность, октанты"),
-                item(Swatch::Bars, Series::Fog, "туман, % (шкала справа)"),
+                item(Swatch::Line, Mark::CloudTotal, "общая облачность, октанты"),
+                item(Swatch::Bars, Mark::Fog, "туман, % (шкала справа)"),
             } },
         { QStringLiteral("Время"), QStringLiteral("UTC, в нарисованном прогнозе — местное"),
             {
-                item(Swatch::Fill, Series::Night, "тёмное время суток"),
+                item(Swatch::Fill, Mark::Night, "тёмное время суток"),
             } },
     };
 }
@@ -416,7 +415,7 @@ QImage legend(int ratio)
                 it.text, Qt::AlignLeft | Qt::AlignTop);
             const int first = QFontMetrics(font(11)).height();
             drawSwatch(
-                p, QRectF(margin, y + (first - 12) / 2.0, swatchWidth, 12), it.swatch, it.series);
+                p, QRectF(margin, y + (first - 12) / 2.0, swatchWidth, 12), it.swatch, it.mark);
             y += h + 4;
         }
         y += 6;

@@ -95,28 +95,34 @@ QString localHour(const QDateTime &local)
     return QString::number(local.time().hour());
 }
 
+// A number and its unit, never broken apart where the card's text wraps.
+QString withUnit(const QString &value, QStringView unit)
+{
+    return value + QChar(0x00A0) + unit.toString();
+}
+
 QString degrees(double celsius)
 {
-    return temperature(celsius) + QStringLiteral(" °C");
+    return withUnit(temperature(celsius), u"°C");
 }
 
 QString windSpeed(double metres)
 {
-    return number(metres) + QStringLiteral(" м/с");
+    return withUnit(number(metres), u"м/с");
 }
 
 QString precipitation(double mm)
 {
     if (mm < 0.05)
-        return QStringLiteral("менее 0,1 мм/ч");
-    return number(mm, 1) + QStringLiteral(" мм/ч");
+        return QStringLiteral("менее ") + withUnit(QStringLiteral("0,1"), u"мм/ч");
+    return withUnit(number(mm, 1), u"мм/ч");
 }
 
 QString visibility(double metres)
 {
     if (metres < 1000)
-        return number(std::round(metres / 10) * 10) + QStringLiteral(" м");
-    return number(metres / 1000, metres < 10000 ? 1 : 0) + QStringLiteral(" км");
+        return withUnit(number(std::round(metres / 10) * 10), u"м");
+    return withUnit(number(metres / 1000, metres < 10000 ? 1 : 0), u"км");
 }
 
 QString kindName(point::PrecipitationKind kind)
@@ -262,8 +268,8 @@ QString spellSentence(
     } else {
         when = span(from, to);
     }
-    return QStringLiteral("%1 %2, до %3 мм/ч.")
-        .arg(capitalised(what), when, number(std::max(most, 0.1), 1));
+    return QStringLiteral("%1 %2, до %3.")
+        .arg(capitalised(what), when, withUnit(number(std::max(most, 0.1), 1), u"мм/ч"));
 }
 
 // The lowest temperature of the coming night, or the highest of the coming
@@ -409,12 +415,12 @@ QString hourCard(const point::PointForecast &forecast, qint64 time, const QTimeZ
     wet.add(m.given(Series::Storm), storm > 0 ? storm : nan, QStringLiteral("гроза"));
     const double chance = m(Series::PrecipitationProbability);
     wet.add(m.given(Series::PrecipitationProbability), chance,
-        QStringLiteral("вероятность %1 %").arg(number(chance)));
+        QStringLiteral("вероятность ") + withUnit(number(chance), u"%"));
     wet.addTo(lines);
 
     Line pressure(QStringLiteral("Давление"));
     pressure.add(m.given(Series::SeaLevelPressure), m(Series::SeaLevelPressure),
-        number(m(Series::SeaLevelPressure) / 100) + QStringLiteral(" гПа"));
+        withUnit(number(m(Series::SeaLevelPressure) / 100), u"гПа"));
     pressure.addTo(lines);
 
     Line wind(QStringLiteral("Ветер"));
@@ -427,7 +433,7 @@ QString hourCard(const point::PointForecast &forecast, qint64 time, const QTimeZ
 
     Line cloud(QStringLiteral("Облачность"));
     cloud.add(m.given(Series::CloudTotal), m(Series::CloudTotal),
-        number(m(Series::CloudTotal) * 100) + QStringLiteral(" %"));
+        withUnit(number(m(Series::CloudTotal) * 100), u"%"));
     cloud.addTo(lines);
 
     Line seen(QStringLiteral("Видимость"));

@@ -1,8 +1,9 @@
 // libFuzzer target: any bytes as MET Norway's answer, from the parser to the
-// pixels of our meteogram (offscreen, at half the size). What parses holds
-// at most the hourly steps drawn, and its drawing ends within a second with
-// few finite ticks on every axis; memory is bounded by libFuzzer's own
-// limits (see tests/fuzz/README.md).
+// pixels of our meteogram (offscreen, on one of the window's canvases). What
+// parses holds at most the hourly steps drawn and only possible values, and
+// its drawing keeps clear of the buttons and ends within a second with few
+// finite ticks on every axis; memory is bounded by libFuzzer's own limits
+// (see tests/fuzz/README.md).
 // Build and run: see tests/fuzz/README.md.
 
 #include "forecast/meteogramdrawing.h"
@@ -25,14 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     QElapsedTimer took;
     took.start();
-    const auto parsed = metno::parseForecast(
-        QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const QByteArrayView input(reinterpret_cast<const char *>(data), qsizetype(size));
+    const auto parsed = metno::parseForecast(input);
     if (!parsed)
         return 0;
     for (const auto &series : parsed->series) {
         if (series && series->values.size() > metno::maxHours + 1)
             __builtin_trap();
     }
-    test::drawWithinBounds(*parsed, place, took);
+    test::holdsOnlyPossibleValues(*parsed);
+    test::drawWithinBounds(*parsed, place, input, took);
     return 0;
 }

@@ -204,9 +204,9 @@ QString span(const QDateTime &from, const QDateTime &to)
         endHour = QStringLiteral("24");
     }
     if (end.date() == from.date())
-        return QStringLiteral("%1 с %2 до %3 ч")
+        return QStringLiteral("%1 с %2 до %3\u00A0ч")
             .arg(text(weekday(from).on), localHour(from), endHour);
-    return QStringLiteral("с %1 ч %2 до %3 ч %4")
+    return QStringLiteral("с %1\u00A0ч %2 до %3\u00A0ч %4")
         .arg(localHour(from), text(weekday(from).of), endHour, text(weekday(end).of));
 }
 
@@ -261,7 +261,7 @@ QString spellSentence(
     QString when;
     if (start <= now) {
         const QDateTime today = QDateTime::fromSecsSinceEpoch(now, zone);
-        when = QStringLiteral("сейчас и до %1 ч").arg(localHour(to));
+        when = QStringLiteral("сейчас и до %1\u00A0ч").arg(localHour(to));
         if (to.date() != today.date()
             && !(to.time().hour() == 0 && to.date() == today.date().addDays(1)))
             when += QLatin1Char(' ') + text(weekday(to).of);
@@ -400,7 +400,7 @@ QString hourCard(const point::PointForecast &forecast, qint64 time, const QTimeZ
 
     // The hour that ends now, as the bars are drawn.
     const QDateTime hourStart = QDateTime::fromSecsSinceEpoch(time - hour, zone);
-    Line wet(QStringLiteral("Осадки %1–%2 ч")
+    Line wet(QStringLiteral("Осадки %1–%2\u00A0ч")
                  .arg(localHour(hourStart))
                  .arg(local.time().hour() == 0 ? 24 : local.time().hour()));
     const double amount = m(Series::Precipitation);
@@ -468,7 +468,7 @@ QString summary(
         const QDateTime local = QDateTime::fromSecsSinceEpoch(at, zone);
         if (!parts.isEmpty())
             sentences << (isNow ? QStringLiteral("Сейчас")
-                                : QStringLiteral("%1 в %2 ч")
+                                : QStringLiteral("%1 в %2\u00A0ч")
                                       .arg(capitalised(text(weekday(local).on)), localHour(local)))
                     + QLatin1Char(' ') + parts.join(QStringLiteral(", ")) + QLatin1Char('.');
     }

@@ -106,7 +106,7 @@ private slots:
             QStringLiteral("Суббота, 31 октября, 19:00\n"
                            "Температура: +8\u00A0°C, ощущается как +6\u00A0°C\n"
                            "Точка росы: +6\u00A0°C\n"
-                           "Осадки 18–19 ч: 0,2\u00A0мм/ч, дождь, вероятность 23\u00A0%\n"
+                           "Осадки 18–19\u00A0ч: 0,2\u00A0мм/ч, дождь, вероятность 23\u00A0%\n"
                            "Давление: 1026\u00A0гПа\n"
                            "Ветер: северо-восточный 3\u00A0м/с, порывы до 8\u00A0м/с\n"
                            "Облачность: 100\u00A0%\n"
@@ -127,7 +127,7 @@ private slots:
         const QStringList first = hours::hourCard(*metno, air->firstTimestamp, oslo).split('\n');
         QVERIFY(first[1].startsWith(QStringLiteral("Температура: ")));
         QVERIFY(!first[1].contains(QStringLiteral("ощущается")));
-        QVERIFY(first[3].endsWith(QStringLiteral(" ч: нет данных")));
+        QVERIFY(first[3].endsWith(QStringLiteral("\u00A0ч: нет данных")));
         QVERIFY(first.last().startsWith(QStringLiteral("Облачность: ")));
         QVERIFY(!first.join('\n').contains(QStringLiteral("Видимость")));
         const QStringList next = hours::hourCard(*metno, air->timeAt(1), oslo).split('\n');
@@ -151,20 +151,20 @@ private slots:
         QCOMPARE(hours::hourCard(f, thursday, warsaw),
             QStringLiteral("Четверг, 17 декабря, 01:00\n"
                            "Температура: 0\u00A0°C\n"
-                           "Осадки 0–1 ч: нет, вероятность 3\u00A0%\n"
+                           "Осадки 0–1\u00A0ч: нет, вероятность 3\u00A0%\n"
                            "Ветер: штиль\n"
                            "Видимость: 780\u00A0м"));
         QCOMPARE(hours::hourCard(f, thursday + 3600, warsaw),
             QStringLiteral("Четверг, 17 декабря, 02:00\n"
                            "Температура: нет данных\n"
-                           "Осадки 1–2 ч: менее 0,1\u00A0мм/ч, вероятность 40\u00A0%\n"
+                           "Осадки 1–2\u00A0ч: менее 0,1\u00A0мм/ч, вероятность 40\u00A0%\n"
                            "Ветер: 8\u00A0м/с\n"
                            "Видимость: 35\u00A0км"));
         // The hour before midnight ends at 24.
         point::PointForecast night;
         setSeries(night, Series::Precipitation, { 0.44 }, thursday - 3600);
         QCOMPARE(hours::hourCard(night, thursday - 3600, warsaw),
-            QStringLiteral("Четверг, 17 декабря, 00:00\nОсадки 23–24 ч: 0,4\u00A0мм/ч"));
+            QStringLiteral("Четверг, 17 декабря, 00:00\nОсадки 23–24\u00A0ч: 0,4\u00A0мм/ч"));
     }
 
     void summary_data()
@@ -182,36 +182,38 @@ private slots:
         QTest::newRow("snow in the afternoon")
             << local(17, 10) << 14 << QList<double> { 0.4, 1.2, 0.6 } << QList<double> { 2, 2, 2 }
             << false << 5.0 << 0.5
-            << QStringLiteral("Сейчас −3\u00A0°C, ветер западный 5\u00A0м/с. Ночью до −7. "
-                              "Снег в четверг с 14 до 17 ч, до 1,2\u00A0мм/ч. Давление растёт.");
+            << QStringLiteral(
+                   "Сейчас −3\u00A0°C, ветер западный 5\u00A0м/с. Ночью до −7. "
+                   "Снег в четверг с 14 до 17\u00A0ч, до 1,2\u00A0мм/ч. Давление растёт.");
         QTest::newRow("most hours' kind, a storm")
             << local(17, 10) << 14 << QList<double> { 0.4, 1.2, 0.6 } << QList<double> { 3, 3, 1 }
             << true << 5.0 << 0.5
             << QStringLiteral("Сейчас −3\u00A0°C, ветер западный 5\u00A0м/с. Ночью до −7. "
-                              "Мокрый снег с грозой в четверг с 14 до 17 ч, до 1,2\u00A0мм/ч. "
+                              "Мокрый снег с грозой в четверг с 14 до 17\u00A0ч, до 1,2\u00A0мм/ч. "
                               "Давление растёт.");
         QTest::newRow("raining now, into the next day")
             << local(17, 22, 30) << 22 << QList<double> { 0.5, 0.3, 0.2, 0.2, 0.1 }
             << QList<double> { 1, 1, 1, 1, 1 } << false << 5.0 << -0.5
-            << QStringLiteral("Сейчас −7\u00A0°C, ветер западный 5\u00A0м/с. Днём до −3. "
-                              "Дождь сейчас и до 3 ч пятницы, до 0,5\u00A0мм/ч. Давление падает.");
+            << QStringLiteral(
+                   "Сейчас −7\u00A0°C, ветер западный 5\u00A0м/с. Днём до −3. "
+                   "Дождь сейчас и до 3\u00A0ч пятницы, до 0,5\u00A0мм/ч. Давление падает.");
         QTest::newRow("ending at midnight")
             << local(17, 10) << 21 << QList<double> { 0.3, 0.3, 0.3 } << QList<double> { 1, 1, 1 }
             << false << 5.0 << 0.0
             << QStringLiteral("Сейчас −3\u00A0°C, ветер западный 5\u00A0м/с. Ночью до −7. "
-                              "Дождь в четверг с 21 до 24 ч, до 0,3\u00A0мм/ч. "
+                              "Дождь в четверг с 21 до 24\u00A0ч, до 0,3\u00A0мм/ч. "
                               "Давление почти не меняется.");
         QTest::newRow("across midnight")
             << local(17, 10) << 22 << QList<double> { 0.3, 0.3, 0.3, 0.3 }
             << QList<double> { 1, 1, 1, 1 } << false << 5.0 << 0.0
             << QStringLiteral("Сейчас −3\u00A0°C, ветер западный 5\u00A0м/с. Ночью до −7. "
-                              "Дождь с 22 ч четверга до 2 ч пятницы, до 0,3\u00A0мм/ч. "
+                              "Дождь с 22\u00A0ч четверга до 2\u00A0ч пятницы, до 0,3\u00A0мм/ч. "
                               "Давление почти не меняется.");
         QTest::newRow("kind unknown, traces before")
             << local(17, 10) << 12 << QList<double> { 0.05, 0.09, 0, 0.3 }
             << QList<double> { 1, 1, 0, 0 } << false << 5.0 << 0.0
             << QStringLiteral("Сейчас −3\u00A0°C, ветер западный 5\u00A0м/с. Ночью до −7. "
-                              "Осадки в четверг с 15 до 16 ч, до 0,3\u00A0мм/ч. "
+                              "Осадки в четверг с 15 до 16\u00A0ч, до 0,3\u00A0мм/ч. "
                               "Давление почти не меняется.");
         QTest::newRow("dry and calm")
             << local(17, 10) << 0 << QList<double> {} << QList<double> {} << false << 0.3 << 0.1
@@ -225,8 +227,9 @@ private slots:
                    "Давление почти не меняется.");
         QTest::newRow("a forecast that starts later")
             << local(15, 10) << 0 << QList<double> {} << QList<double> {} << false << 5.0 << 0.0
-            << QStringLiteral("В четверг в 1 ч −7\u00A0°C, ветер западный 5\u00A0м/с. Днём до −3. "
-                              "Без осадков. Давление почти не меняется.");
+            << QStringLiteral(
+                   "В четверг в 1\u00A0ч −7\u00A0°C, ветер западный 5\u00A0м/с. Днём до −3. "
+                   "Без осадков. Давление почти не меняется.");
     }
     void summary()
     {
@@ -271,8 +274,9 @@ private slots:
         const point::PointForecast f = warsawAnswer();
         const qint64 now = QDateTime(QDate(2026, 10, 31), QTime(14, 20), warsaw).toSecsSinceEpoch();
         QCOMPARE(hours::summary(f, warsaw, now),
-            QStringLiteral("Сейчас +9\u00A0°C, ветер северный 3\u00A0м/с. Ночью до +6. "
-                           "Дождь в субботу с 18 до 19 ч, до 0,2\u00A0мм/ч. Давление растёт."));
+            QStringLiteral(
+                "Сейчас +9\u00A0°C, ветер северный 3\u00A0м/с. Ночью до +6. "
+                "Дождь в субботу с 18 до 19\u00A0ч, до 0,2\u00A0мм/ч. Давление растёт."));
         QCOMPARE(hours::summary(f, warsaw, now, 1793451600 + 4 * 3600),
             QStringLiteral("Сейчас +9\u00A0°C, ветер северный 3\u00A0м/с. Без осадков."));
     }

@@ -82,7 +82,7 @@ double valueAt(const TimeSeries *s, qint64 t)
         return nan;
     const double v = s->values[d / s->interval];
     // The service's fill value where a parser has not already made it NaN.
-    return std::isfinite(v) && v > -1e6 ? v : nan;
+    return point::isMeasurement(v) ? v : nan;
 }
 
 bool present(double v)

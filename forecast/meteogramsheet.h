@@ -20,11 +20,11 @@ namespace skyfold::meteogram::paint {
 
 inline constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-// The service's fill value (about -3.3e8) stands for "none" where a parser
-// has not already made it NaN.
+// A value to draw: the fill value stands for "none" where a parser has not
+// already made it NaN.
 inline bool present(double v)
 {
-    return std::isfinite(v) && v > -1e6;
+    return point::isMeasurement(v);
 }
 
 struct MinMax

@@ -51,10 +51,6 @@ constexpr const char *keys[seriesCount] = {
     "fog_max",
 };
 
-// The service's Fortran-style fill value is -327276480; anything this far
-// below zero is no measurement.
-constexpr double missingBelow = -1e6;
-
 // By the extremes ever observed, with room to spare; the dimensionless
 // storm and lightning indices only by their sign and an absurd size.
 constexpr PossibleRange ranges[seriesCount] = {

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cmath>
 #include <optional>
 
 namespace skyfold::point {
@@ -79,6 +80,17 @@ PossibleRange possibleRange(Series series);
 // Time stamps outside these years are no forecast at all.
 inline constexpr qint64 earliestTime = 946684800; // 2000-01-01 UTC
 inline constexpr qint64 latestTime = 4102444800; // 2100-01-01 UTC
+
+// The service's Fortran-style fill value is -327276480; anything this far
+// below zero is no measurement.
+inline constexpr double missingBelow = -1e6;
+
+// A measurement: neither NaN, infinite nor the fill value, which the
+// drawing may meet where no parser has made it NaN.
+inline bool isMeasurement(double v)
+{
+    return std::isfinite(v) && v >= missingBelow;
+}
 
 // One series: value i holds for firstTimestamp + i * interval (unix seconds).
 // A missing value (the service's fill value below -1e6, or a bare nan) is NaN.

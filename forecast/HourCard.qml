@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Skyfold
 import Skyfold.Core
 
 // The values of one hour of our meteogram: its time in bold, then a line a

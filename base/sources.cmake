@@ -32,4 +32,6 @@ target_sources(skyfold_ui PRIVATE
 )
 qt_target_qml_sources(skyfold_ui QML_FILES
     base/MaterialIcon.qml
+    base/SpokenFocus.qml
+    base/Announcer.qml
 )

@@ -53,7 +53,7 @@ Item {
         hourByKeys = true
         // Zoomed in, the view pans along so that the hour stays in sight.
         viewer.keepInView(overlay.x + drawnScale * view.hourX(shownHour), 24)
-        hourCard.forceActiveFocus()
+        hourCard.takeFocus()
     }
     function hoverAt(position: point) {
         const hour = position.y >= 0 && position.y <= overlay.height ? view.hourAt(position.x / drawnScale) : -1
@@ -70,8 +70,8 @@ Item {
         hourByKeys = false
         // Let go first: an ancestor scope given the focus back would hand it
         // on to the card again.
-        if (hourCard.activeFocus) {
-            hourCard.focus = false
+        if (hourCard.holdsFocus) {
+            hourCard.releaseFocus()
             if (focusBefore)
                 focusBefore.forceActiveFocus()
         }
@@ -80,6 +80,29 @@ Item {
     Connections {
         target: area.view
         function onPictureChanged() { area.hideHour() }
+    }
+
+    // What a screen reader says of the area: the place, then the summary of
+    // the forecast, the wait or what went wrong. It holds the keyboard focus
+    // at start and is read anew at every change while it has it.
+    readonly property string spokenText: {
+        const name = "Метеограмма для г. " + AppState.cityName
+        if (look === ForecastView.Waiting)
+            return name + " загружается"
+        if (look === ForecastView.Error)
+            return name + ". " + view.errorText
+        return view.summary.length > 0 ? name + ". " + view.summary : name
+    }
+    function takeFocus() {
+        voice.forceActiveFocus()
+    }
+    SpokenFocus {
+        id: voice
+        objectName: "forecastVoice"
+        anchors.fill: parent
+        activeFocusOnTab: true
+        role: Accessible.Graphic
+        text: area.spokenText
     }
 
     // On whole device pixels: a picture shown at 1:1 from a fractional
@@ -125,8 +148,8 @@ Item {
         }
     }
 
-    // The mark says why, and how to try again, in its tooltip and to
-    // assistive technology.
+    // The mark says why, and how to try again, in its tooltip (and through
+    // the area's voice to assistive technology).
     MaterialIcon {
         objectName: "errorMark"
         anchors.centerIn: parent
@@ -134,8 +157,7 @@ Item {
         glyph: Theme.errorOutline
         size: 60
         color: Theme.red
-        Accessible.role: Accessible.Graphic
-        Accessible.name: area.view.errorText
+        Accessible.ignored: true
         ToolTip.visible: errorHover.hovered
         ToolTip.delay: 600
         ToolTip.text: area.view.errorText
@@ -179,9 +201,8 @@ Item {
 
             Image {
                 objectName: "forecastPicture"
-                Accessible.role: Accessible.Graphic
-                Accessible.name: "Метеограмма для г. " + AppState.cityName
-                Accessible.description: area.view.summary
+                // The area's voice tells of it.
+                Accessible.ignored: true
                 anchors.fill: parent
                 source: area.view.pictureSource
                 cache: false

@@ -1,10 +1,11 @@
 import QtQuick
 import QtQuick.Controls
+import Skyfold
 import Skyfold.Core
 
 // The values of one hour of our meteogram: its time in bold, then a line a
 // quantity. Read out by a screen reader whenever it changes while it holds
-// the keyboard focus.
+// the keyboard focus (takeFocus).
 Rectangle {
     id: card
 
@@ -24,9 +25,21 @@ Rectangle {
     color: Theme.snackBarBackground
     opacity: 0.94
 
-    Accessible.role: Accessible.ToolTip
-    Accessible.name: card.text
-    Accessible.focusable: true
+    readonly property bool holdsFocus: voice.activeFocus
+    function takeFocus() {
+        voice.forceActiveFocus()
+    }
+    function releaseFocus() {
+        voice.focus = false
+    }
+
+    SpokenFocus {
+        id: voice
+        objectName: "hourVoice"
+        anchors.fill: parent
+        role: Accessible.StaticText
+        text: card.text
+    }
 
     TextMetrics {
         id: headingSize

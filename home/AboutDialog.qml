@@ -41,14 +41,30 @@ Dialog {
         }
         onLinkTapped: target => Links.launchUrl(target)
         // A label makes itself static text; the link is told apart on an
-        // item of its own over it.
+        // item of its own over it, which Tab reaches and Return opens.
         Accessible.ignored: true
         Item {
             objectName: "linkAccessible"
             anchors.fill: parent
+            activeFocusOnTab: true
             Accessible.role: Accessible.Link
             Accessible.name: row.rowLabel + row.linkText
-            Accessible.onPressAction: Links.launchUrl(row.linkTarget)
+            function accessiblePressAction() {
+                Links.launchUrl(row.linkTarget)
+            }
+            Keys.onReturnPressed: accessiblePressAction()
+            Keys.onEnterPressed: accessiblePressAction()
+
+            // Where the keyboard is.
+            Rectangle {
+                anchors.fill: parent
+                anchors.margins: -2
+                visible: parent.activeFocus
+                color: "transparent"
+                radius: 2
+                border.width: 2
+                border.color: Theme.primary
+            }
         }
     }
 
@@ -57,6 +73,8 @@ Dialog {
     width: Math.min(parent ? parent.width - 80 : 480, 560)
     height: Math.min(implicitHeight, parent ? parent.height - 48 : implicitHeight)
     modal: true
+    // It takes the keyboard focus while it is open; the page gets it back.
+    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 24
     topPadding: 4
@@ -121,6 +139,8 @@ Dialog {
             Gap { size: 20 }
             DialogButton {
                 objectName: "okButton"
+            // Where the focus goes at each opening.
+            focus: true
                 Layout.alignment: Qt.AlignRight
                 text: "OK"
                 onClicked: dialog.close()

@@ -43,8 +43,11 @@ Item {
         width: 56
         height: 56
         Material.elevation: 6
-        // Qt 6.4's Press on a button reports success without pressing it.
-        Accessible.onPressAction: clicked()
+        // Qt 6.4's Press on a button reports success without pressing it
+        // (see DialogButton).
+        function accessiblePressAction() {
+            clicked()
+        }
         background: Item {
             implicitWidth: 56
             implicitHeight: 56
@@ -126,8 +129,11 @@ Item {
         ToolTip.text: tip
         Accessible.role: Accessible.Button
         Accessible.name: tip
-        // Qt 6.4's Press on a button reports success without pressing it.
-        Accessible.onPressAction: clicked()
+        // Qt 6.4's Press on a button reports success without pressing it
+        // (see DialogButton).
+        function accessiblePressAction() {
+            clicked()
+        }
     }
 
     Fab {
@@ -191,7 +197,9 @@ Item {
         // again after the button has flipped its own value.
         checkable: true
         checked: AppState.cityIsFavorite
-        Accessible.onToggleAction: clicked()
+        function accessibleToggleAction() {
+            clicked()
+        }
         onClicked: {
             layer.home.catalogue.toggleFavoriteCity()
             checked = Qt.binding(() => AppState.cityIsFavorite)

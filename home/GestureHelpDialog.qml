@@ -42,6 +42,8 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 80 : 480, 560)
     modal: true
+    // It takes the keyboard focus while it is open; the page gets it back.
+    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 24
     topPadding: 4
@@ -101,6 +103,8 @@ Dialog {
         Gap { size: 15 }
         DialogButton {
             objectName: "okButton"
+            // Where the focus goes at each opening.
+            focus: true
             Layout.alignment: Qt.AlignRight
             text: "OK"
             onClicked: dialog.close()

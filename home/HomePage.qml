@@ -24,7 +24,9 @@ Page {
     }
 
     background: Rectangle { color: Theme.blue }
-    Accessible.name: "Прогноз погоды"
+    // No part of what assistive technology tells: it would announce a page
+    // as a tab, and the window carries the name.
+    Accessible.ignored: true
 
     // The window's size in logical pixels; a resize reports it once, after
     // both sides have settled.
@@ -104,6 +106,19 @@ Page {
                 page.home.catalogue.showPreviousFavorite()
             else
                 page.home.catalogue.showNextFavorite()
+        }
+    }
+
+    // A favourite added or removed, by the star, Ctrl+D or the menu, is said
+    // in words to a screen reader; the star shows it.
+    Announcer {
+        id: favoriteNotice
+        objectName: "favoriteNotice"
+    }
+    Connections {
+        target: page.home.catalogue
+        function onFavoriteToggled(favorite: bool) {
+            favoriteNotice.announce(favorite ? "Добавлено в избранное" : "Удалено из избранного")
         }
     }
 
@@ -193,6 +208,12 @@ Page {
             anchors.bottom: parent.bottom
             visible: page.home.forecastShown
             view: page.home.forecast
+            // Shown at start, it takes the keyboard focus, so that a screen
+            // reader tells the place and the forecast first.
+            onVisibleChanged: {
+                if (visible && (!Window.activeFocusItem || Window.activeFocusItem === Window.contentItem))
+                    takeFocus()
+            }
             onDoubleTapped: {
                 if (page.home.isLandscape)
                     page.legendHidden = !page.legendHidden

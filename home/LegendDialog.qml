@@ -26,6 +26,8 @@ Dialog {
     width: Math.floor(legend.sourceSize.width * fit) + leftPadding + rightPadding
     height: Math.floor(legend.sourceSize.height * fit) + topPadding + bottomPadding
     modal: true
+    // It takes the keyboard focus while it is open; the page gets it back.
+    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 5
     topPadding: 5
@@ -56,6 +58,9 @@ Dialog {
                 objectName: "legendImage"
                 Accessible.role: Accessible.Graphic
                 Accessible.name: "Легенда метеограммы"
+                // It has the focus while the dialog is open.
+                Accessible.focusable: true
+                focus: true
                 anchors.fill: parent
                 source: "qrc:/assets/images/leg_um_ru_cbase_256.png"
                 fillMode: Image.Stretch

@@ -87,7 +87,10 @@ Dialog {
             color: Theme.surfaceText
         }
 
-        ItemDelegate {
+        // A button to assistive technology, whose first action, Press, is
+        // what a click does (a list item's or a menu item's would be
+        // SetFocus; Qt 6.4 does not let a control's role be changed).
+        Button {
             id: tap
             objectName: "menuEntry"
             readonly property string entryText: row.modelData.text
@@ -102,7 +105,9 @@ Dialog {
             highlighted: row.marked
             Accessible.name: tap.entryText.trim()
             Accessible.selected: highlighted
-            Accessible.onPressAction: row.chosen(row.modelData.command)
+            function accessiblePressAction() {
+                row.chosen(row.modelData.command)
+            }
             onActiveFocusChanged: {
                 if (activeFocus)
                     row.focused()

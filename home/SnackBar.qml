@@ -4,8 +4,8 @@ import QtQuick.Controls.Material
 import Skyfold.Core
 
 // Material's snack bar at the bottom of the page: dark surface, light text,
-// gone after its time. A tool tip to assistive technology, which reads its
-// text as its name.
+// gone after its time. Its text is a notification to assistive technology,
+// which reads it as it appears.
 ToolTip {
     id: snackBar
     objectName: "snackBar"
@@ -16,6 +16,10 @@ ToolTip {
     function show(message: string, milliseconds: int) {
         text = message
         durationMs = milliseconds
+        notification.announce(message)
+        // A message that replaces one still shown has its whole time too.
+        if (visible)
+            snackTimer.restart()
         open()
     }
 
@@ -35,7 +39,14 @@ ToolTip {
     }
     contentItem: Label {
         objectName: "snackText"
-        Accessible.ignored: true // the snack bar's name says it
+        // A label's role cannot be changed in Qt 6.4: the notification is
+        // an item of its own.
+        Accessible.ignored: true
+        Announcer {
+            id: notification
+            objectName: "snackNotification"
+            anchors.fill: parent
+        }
         text: snackBar.text
         wrapMode: Text.Wrap
         color: "white"

@@ -243,12 +243,14 @@ std::optional<qint64> Catalogue::previousFavoriteCityId(qint64 id) const
 void Catalogue::toggleFavoriteCity()
 {
     const qint64 id = m_state.cityId();
-    if (m_state.isFavorieCity(id))
-        m_state.removeFavorite(id);
-    else
+    const bool favorite = !m_state.isFavorieCity(id);
+    if (favorite)
         m_state.appendFavorite(id);
+    else
+        m_state.removeFavorite(id);
     emit saveRequested();
     emit reloadRequested();
+    emit favoriteToggled(favorite);
 }
 
 bool Catalogue::showNextFavorite()

@@ -94,6 +94,8 @@ signals:
     // page rebuilt, in this order.
     void saveRequested();
     void reloadRequested();
+    // The current city became a favourite (true) or stopped being one.
+    void favoriteToggled(bool favorite);
 
 private:
     // Gives a missing current id (0) the id of the entry with the current

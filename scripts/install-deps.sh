@@ -13,7 +13,7 @@ packages=(
     qcoro-qt6-dev libexpected-dev libqrencode-dev libpng-dev zlib1g-dev
     libgl1-mesa-dri fonts-dejavu-core fonts-noto-color-emoji tzdata xvfb xauth xdotool x11-utils
     dpkg-dev desktop-file-utils appstream lintian help2man clang-format clang-tidy python3-fonttools
-    dbus-daemon at-spi2-core python3-pyatspi
+    dbus-daemon at-spi2-core python3-pyatspi orca openbox
 )
 
 missing=()

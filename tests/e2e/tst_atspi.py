@@ -15,15 +15,10 @@ Exit code 77 (skipped) when a tool is missing.
 """
 
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
-import traceback
-import urllib.request
 
-SKIP = 77
-DEADLINE = 20  # seconds for anything that is awaited
+from desktop import DEADLINE, SKIP, Desktop, check, script
 
 try:
     import gi
@@ -50,15 +45,6 @@ ACTED_ON = {
     pyatspi.ROLE_SPIN_BUTTON,
     pyatspi.ROLE_DIALOG,
 }
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 def wait_for(predicate, what, timeout=DEADLINE):
@@ -161,78 +147,16 @@ class Focus:
         wait_for(lambda: name in self.names, f"a focus event on '{name}' (heard {self.names})")
 
 
-class Session:
+class Session(Desktop):
     def __init__(self, skyfold, fake, desktop_file):
-        self.skyfold = skyfold
-        self.fake = fake
+        super().__init__(skyfold, fake)
         self.desktop_file = desktop_file
-        self.work = tempfile.mkdtemp(prefix="skyfold-atspi-")
-        self.processes = []
-        self.app_process = None
-        self.display = None
-        self.service = None
-        self.window = None
-
-    def spawn(self, args, **kwargs):
-        process = subprocess.Popen(args, **kwargs)
-        self.processes.append(process)
-        return process
-
-    def start_x(self):
-        read, write = os.pipe()
-        self.spawn(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
-                    "-nolisten", "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as numbers:
-            number = numbers.readline().strip()
-        check(number, "Xvfb did not start")
-        self.display = ":" + number
-        os.environ["DISPLAY"] = self.display
 
     def start_service(self):
-        process = self.spawn([self.fake, "--port", "0", "--quiet", "--run", "2026121606"],
-                             stdout=subprocess.PIPE, text=True)
-        line = process.stdout.readline().strip()
-        check(line.startswith("Listening on "), f"the fake service said '{line}'")
-        self.service = line[len("Listening on "):]
-
-    def set_mode(self, target, mode):
-        with urllib.request.urlopen(f"{self.service}/_fake/set?{target}={mode}") as answer:
-            check(answer.status == 200, f"the fake service refused {target}={mode}")
+        super().start_service("--run", "2026121606")
 
     def start_app(self, source="picture"):
-        env = dict(os.environ)
-        env.update({
-            "QT_QPA_PLATFORM": "xcb",
-            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
-            "XDG_CONFIG_HOME": os.path.join(self.work, "config"),
-            "XDG_RUNTIME_DIR": os.path.join(self.work, "runtime"),
-        })
-        env.pop("WAYLAND_DISPLAY", None)
-        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
-        self.app_process = self.spawn(
-            [self.skyfold, "--service-url", self.service, "--settings-url",
-             f"{self.service}/info.brisvane.skyfold.json", "--source", source,
-             "--points-url", self.service],
-            env=env, stdout=subprocess.DEVNULL)
-
-    def stop_app(self):
-        self.app_process.terminate()
-        self.app_process.wait(DEADLINE)
-        self.processes.remove(self.app_process)
-
-    def find_window(self):
-        self.window = self.xdotool("search", "--sync", "--onlyvisible", "--pid",
-                                   str(self.app_process.pid), "--name",
-                                   "Прогноз погоды").split()[0]
-        self.xdotool("windowfocus", "--sync", self.window)
-
-    def xdotool(self, *args):
-        return subprocess.run(["xdotool", *args], check=True, capture_output=True,
-                              text=True, timeout=DEADLINE).stdout
-
-    def keys(self, *keys):
-        self.xdotool("key", "--window", self.window, "--delay", "80", *keys)
+        super().start_app(source, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
 
     def app(self):
         desktop = pyatspi.Registry.getDesktop(0)
@@ -241,16 +165,6 @@ class Session:
             if app is not None and app.name == "skyfold":
                 return app
         return None
-
-    def close(self):
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-        shutil.rmtree(self.work, ignore_errors=True)
 
 
 def unnamed(root):
@@ -281,10 +195,12 @@ def run(session):
     check(f'"{startup_class[0]}"' in wm_class,
           f"WM_CLASS is {wm_class.strip()}, the desktop entry's StartupWMClass {startup_class[0]}")
 
-    # The error mark says why in words.
-    mark = wait_for(lambda: find(window, prefix="Не удалось загрузить прогноз"), "the error mark")
-    check(mark.name == "Не удалось загрузить прогноз: сервер ответил 503. F5 — повторить",
-          f"the error mark is named '{mark.name}'")
+    # The forecast area says why in words, and holds the focus.
+    mark = wait_for(lambda: find(window, prefix="Метеограмма для г. Калининград (РФ). Не удалось"),
+                    "the error mark")
+    check(mark.name == "Метеограмма для г. Калининград (РФ). Не удалось загрузить прогноз: "
+          "сервер ответил 503. F5 — повторить", f"the error mark is named '{mark.name}'")
+    check(mark.getState().contains(pyatspi.STATE_FOCUSED), "the forecast area has no focus")
     check(not unnamed(window), f"without a name on the home page: {unnamed(window)}")
 
     # A refresh that fails after a success keeps the picture and says so.
@@ -308,12 +224,13 @@ def run(session):
     for row in ("Выбрать город", "Добавить город в избранное", "Показать легенду"):
         session.keys("Down")
         focus.wait_for(row)
-    items = [acc for acc in descendants(menu) if acc.getRole() == pyatspi.ROLE_LIST_ITEM]
+    items = [acc for acc in descendants(menu)
+             if acc.getRole() == pyatspi.ROLE_PUSH_BUTTON and acc.name != "ОК"]
     check(not [acc for acc in items if any(c.name.strip() == acc.name for c in descendants(acc))],
           "a menu row repeats its name in a label of its own")
 
     # An assistive technology's SetFocus moves the row that the keys act on.
-    city_row = find(menu, role=pyatspi.ROLE_LIST_ITEM, name="Выбрать город")
+    city_row = find(menu, role=pyatspi.ROLE_PUSH_BUTTON, name="Выбрать город")
     act(city_row, "SetFocus")
     focus.wait_for("Выбрать город")
     session.keys("Return")
@@ -344,7 +261,7 @@ def run(session):
     # Press on the floating menu button opens the menu; Press on a row runs it.
     act(find(window, role=pyatspi.ROLE_PUSH_BUTTON, name="Меню"), "Press")
     menu = wait_for(lambda: find(window, role=pyatspi.ROLE_DIALOG), "the menu after Press")
-    act(find(menu, role=pyatspi.ROLE_LIST_ITEM, name="О программе"), "Press")
+    act(find(menu, role=pyatspi.ROLE_PUSH_BUTTON, name="О программе"), "Press")
     about = wait_for(lambda: find(window, role=pyatspi.ROLE_DIALOG, name="О программе"),
                      "the about box after Press on its row")
     check(not unnamed(window), f"without a name in the about box: {unnamed(window)}")
@@ -363,51 +280,54 @@ def run(session):
              "the star unchecked after Toggle")
 
 
-class Names:
-    """The names an object was given while it was on the screen, as a screen
-    reader hears of them: with the focus, or changed while it had it."""
+def is_card(acc):
+    """The hour card: a text whose first line is the hour, then its values."""
+    return acc.getRole() == pyatspi.ROLE_LABEL and "\nТемпература: " in acc.name
 
-    def __init__(self, role):
-        self.role = role
+
+class Cards:
+    """The hour cards that took the focus, as a screen reader hears of them
+    (a changed name it does not hear: Qt 6.4 sends the object as its data)."""
+
+    def __init__(self):
         self.names = []
-        pyatspi.Registry.registerEventListener(
-            self.on_event, "object:state-changed", "object:property-change:accessible-name")
+        pyatspi.Registry.registerEventListener(self.on_event, "object:state-changed")
 
     def on_event(self, event):
         try:
-            if event.source.getRole() != self.role:
-                return
-            focused = event.type == "object:state-changed:focused" and event.detail1 == 1
-            if focused or event.type == "object:property-change:accessible-name":
-                if not self.names or self.names[-1] != event.source.name:
-                    self.names.append(event.source.name)
+            if event.type == "object:state-changed:focused" and event.detail1 == 1 \
+                    and is_card(event.source):
+                self.names.append(event.source.name)
         except GLib.GError:
             pass  # gone while it was read
 
     def wait_for(self, count):
-        wait_for(lambda: len(self.names) >= count, f"{count} names heard (heard {self.names})")
+        wait_for(lambda: len(self.names) >= count, f"{count} hours heard (heard {self.names})")
+
+
+def find_card(window):
+    return next((acc for acc in descendants(window) if is_card(acc)), None)
 
 
 def hours(session):
-    """Our own meteogram: its summary as the picture's description, and the
-    hour card told as the keys move it."""
+    """Our own meteogram: its summary told by the forecast area, and the hour
+    card told as the keys move it."""
     session.start_app("point")
     app = wait_for(session.app, "the application with the point source")
     window = wait_for(lambda: find(app, role=pyatspi.ROLE_FRAME), "its window")
     session.find_window()
-    picture = wait_for(lambda: find(window, role=pyatspi.ROLE_IMAGE,
-                                    name="Метеограмма для г. Калининград (РФ)"),
-                       "the drawn meteogram")
-    summary = wait_for(lambda: picture.description, "the picture's description")
-    check(summary.startswith("Сейчас ") and summary.endswith("."),
-          f"the summary reads '{summary}'")
+    place = "Метеограмма для г. Калининград (РФ). "
+    picture = wait_for(lambda: find(window, role=pyatspi.ROLE_IMAGE, prefix=place + "Сейчас "),
+                       "the drawn meteogram's summary")
+    summary = picture.name[len(place):]
+    check(summary.endswith("."), f"the summary reads '{summary}'")
     check("Давление " in summary and ("Без осадков." in summary or " мм/ч." in summary),
           f"the summary leaves out the pressure or the precipitation: '{summary}'")
 
     # The pointer off the window, so that only the keys choose the hour.
     session.xdotool("mousemove", "--window", session.window, "900", "430")
-    wait_for(lambda: find(window, role=pyatspi.ROLE_TOOL_TIP) is None, "no card under the pointer")
-    cards = Names(pyatspi.ROLE_TOOL_TIP)
+    wait_for(lambda: find_card(window) is None, "no card under the pointer")
+    cards = Cards()
     session.keys("shift+Right")
     cards.wait_for(1)
     now = cards.names[0]
@@ -419,9 +339,6 @@ def hours(session):
     wind = wind.split(", порывы")[0]
     expected = f"Сейчас {temperature}, " + (wind if wind == "штиль" else f"ветер {wind}") + "."
     check(summary.startswith(expected), f"the summary '{summary}' does not begin '{expected}'")
-    card = find(window, role=pyatspi.ROLE_TOOL_TIP)
-    check(card is not None and card.getState().contains(pyatspi.STATE_FOCUSED),
-          "the card shown by the keys does not hold the focus")
 
     # Each step is told anew, an hour later.
     session.keys("shift+Right")
@@ -429,42 +346,31 @@ def hours(session):
     check(cards.names[1] != now and cards.names[1].split("\n")[0] != lines[0],
           f"the next hour was told as '{cards.names[1]}'")
     session.keys("Escape")
-    wait_for(lambda: find(window, role=pyatspi.ROLE_TOOL_TIP) is None, "the card to go")
+    wait_for(lambda: find_card(window) is None, "the card to go")
 
     # The pointer in the middle of the drawing shows it, off the window hides it.
     session.xdotool("mousemove", "--window", session.window, "280", "430")
-    wait_for(lambda: find(window, role=pyatspi.ROLE_TOOL_TIP), "the card under the pointer")
+    wait_for(lambda: find_card(window), "the card under the pointer")
     check(not unnamed(window), f"without a name with the card: {unnamed(window)}")
     session.xdotool("mousemove", "--window", session.window, "900", "430")
-    wait_for(lambda: find(window, role=pyatspi.ROLE_TOOL_TIP) is None, "the card to go")
+    wait_for(lambda: find_card(window) is None, "the card to go")
 
 
 def main():
-    if len(sys.argv) != 4:
-        print(__doc__)
-        return 2
-    for tool in ("Xvfb", "xdotool", "xprop"):
-        if shutil.which(tool) is None:
-            print(f"SKIP: {tool} is missing (scripts/install-deps.sh installs it)")
+    def body(skyfold, fake, desktop_file):
+        if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+            print("SKIP: no D-Bus session (run under dbus-run-session)")
             return SKIP
-    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
-        print("SKIP: no D-Bus session (run under dbus-run-session)")
-        return SKIP
-    session = Session(*sys.argv[1:])
-    try:
-        run(session)
-        session.stop_app()
-        hours(session)
-    except Failure as failure:
-        print(f"FAIL: {failure}")
-        return 1
-    except Exception:
-        traceback.print_exc()
-        return 1
-    finally:
-        session.close()
-    print("PASS")
-    return 0
+        session = Session(skyfold, fake, desktop_file)
+        try:
+            run(session)
+            session.stop_app()
+            hours(session)
+        finally:
+            session.close()
+        return None
+
+    return script(__doc__, 3, ("Xvfb", "xdotool", "xprop"), body)
 
 
 if __name__ == "__main__":

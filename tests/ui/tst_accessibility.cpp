@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QQuickStyle>
+#include <QSet>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Skyfold_CorePlugin)
@@ -48,6 +49,8 @@ struct Walk
     QStringList named; // "role: name" of every control met
     QStringList graphics;
     QStringList texts; // the name of everything visible, controls or not
+    QStringList tabs; // pages, which a screen reader announces as tabs
+    QStringList actionFaults; // controls whose actions are repeated or start elsewhere
 };
 
 QString describe(QAccessibleInterface *iface)
@@ -84,6 +87,19 @@ void walk(QAccessibleInterface *iface, Walk &out, int depth = 0)
         }
         if (iface->role() == QAccessible::Graphic && !name.isEmpty())
             out.graphics << name;
+        if (iface->role() == QAccessible::PageTab)
+            out.tabs << describe(iface);
+        // A generic "do action 0" does what a click does: Toggle for a
+        // toggle, Press for the rest; and no action is offered twice.
+        if (acts(iface->role()) && iface->actionInterface()) {
+            const QStringList actions = iface->actionInterface()->actionNames();
+            const QString first = iface->role() == QAccessible::CheckBox
+                ? QAccessibleActionInterface::toggleAction()
+                : QAccessibleActionInterface::pressAction();
+            if (actions.isEmpty() || actions.first() != first
+                || QSet<QString>(actions.begin(), actions.end()).size() != actions.size())
+                out.actionFaults << name + QStringLiteral(": ") + actions.join(QLatin1Char(','));
+        }
     }
     for (int i = 0; i < iface->childCount(); ++i)
         walk(iface->child(i), out, depth + 1);
@@ -179,6 +195,9 @@ private slots:
             qPrintable("named: " + seen.named.join("; ")));
         QVERIFY2(
             seen.nameless.isEmpty(), qPrintable("without a name: " + seen.nameless.join("; ")));
+        QVERIFY2(seen.tabs.isEmpty(), qPrintable("announced as a tab: " + seen.tabs.join("; ")));
+        QVERIFY2(
+            seen.actionFaults.isEmpty(), qPrintable("actions: " + seen.actionFaults.join("; ")));
         QVERIFY2(!seen.named.isEmpty(), "no control found at all");
         // A styled text is read as its words, never as the markup that draws it.
         for (const QString &text : std::as_const(seen.texts))
@@ -285,10 +304,30 @@ private slots:
         QTRY_VERIFY(app.isOpen("mainMenu"));
         press(app.item("menuOk"), QAccessibleActionInterface::pressAction());
         QTRY_VERIFY(!app.isShown("mainMenu"));
+        // A row of the menu runs its command.
+        QTest::keyClick(app.window(), Qt::Key_F10);
+        QTRY_VERIFY(app.isOpen("mainMenu"));
+        QQuickItem *aboutRow = nullptr;
+        for (QQuickItem *entry : visibleItems(app.window(), "menuEntry"))
+            if (entry->property("entryText").toString().trimmed() == QStringLiteral("О программе"))
+                aboutRow = entry;
+        QVERIFY(aboutRow);
+        press(aboutRow, QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(app.isOpen("aboutDialog"));
+        press(app.item("okButton"), QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(!app.isShown("aboutDialog"));
+        // The star, and what a screen reader is told of each change.
+        QQuickItem *notice = app.item("favoriteNotice");
+        QVERIFY(notice && !notice->isVisible());
         press(app.item("starButton"), QAccessibleActionInterface::pressAction());
         QVERIFY(app.state().cityIsFavorite());
+        QVERIFY(notice->isVisible());
+        QAccessibleInterface *told = QAccessible::queryAccessibleInterface(notice);
+        QCOMPARE(told->role(), QAccessible::Notification);
+        QCOMPARE(told->text(QAccessible::Name), QStringLiteral("Добавлено в избранное"));
         press(app.item("starButton"), QAccessibleActionInterface::toggleAction());
         QVERIFY(!app.state().cityIsFavorite());
+        QCOMPARE(told->text(QAccessible::Name), QStringLiteral("Удалено из избранного"));
         QVERIFY(app.item("removeAdsButton")->isVisible());
         press(app.item("removeAdsButton"), QAccessibleActionInterface::pressAction());
         QVERIFY(app.state().adsRemoved());

@@ -24,6 +24,7 @@ struct Card
     QQuickItem *line;
 
     bool shown() const { return card->isVisible() && line->isVisible(); }
+    bool holdsFocus() const { return card->property("holdsFocus").toBool(); }
     QString text() const { return card->property("text").toString(); }
     qreal lineX() const { return line->mapToScene(QPointF(line->width() / 2, 0)).x(); }
     QRectF cardRect() const
@@ -122,7 +123,8 @@ private slots:
 
     // The keys step through the hours from the hour now; the card then
     // holds the focus, so that a screen reader reads it, and Escape gives
-    // the focus back.
+    // the focus back. Orca reads a move of the focus, not a changed name, so
+    // every hour takes the focus on an element other than the last hour's.
     void keys()
     {
         auto app = pointApp();
@@ -131,29 +133,36 @@ private slots:
         const Card c { app->item("hourCard"), app->item("hourLine") };
         QQuickWindow *w = app->window();
         const int last = view->hourCount() - 1;
+        // The element that told the hour before.
+        QQuickItem *told = nullptr;
         const auto shows = [&](int hour) {
+            QQuickItem *focused = w->activeFocusItem();
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(focused);
             return c.shown() && c.text() == view->hourCard(hour)
-                && qAbs(c.lineX() - hourPoint(*app, hour).x()) <= 1;
+                && qAbs(c.lineX() - hourPoint(*app, hour).x()) <= 1 && focused != told && iface
+                && iface->text(QAccessible::Name) == c.text();
         };
-        QTest::keyClick(w, Qt::Key_Right, Qt::ShiftModifier);
-        QTRY_VERIFY(shows(view->currentHour()));
-        QVERIFY(c.card->hasActiveFocus());
-        QTest::keyClick(w, Qt::Key_Home);
-        QTRY_VERIFY(shows(0));
+        const auto step = [&](int key, Qt::KeyboardModifiers modifiers, int hour) {
+            QTest::keyClick(w, Qt::Key(key), modifiers);
+            if (!QTest::qWaitFor([&] { return shows(hour); }))
+                return false;
+            told = w->activeFocusItem();
+            return true;
+        };
+        QVERIFY(step(Qt::Key_Right, Qt::ShiftModifier, view->currentHour()));
+        QVERIFY(c.holdsFocus());
+        QVERIFY(step(Qt::Key_Home, {}, 0));
         QTest::keyClick(w, Qt::Key_Left, Qt::ShiftModifier); // stays at the first
-        QTRY_VERIFY(shows(0));
-        QTest::keyClick(w, Qt::Key_Right, Qt::ShiftModifier);
-        QTRY_VERIFY(shows(1));
-        QTest::keyClick(w, Qt::Key_PageDown);
-        QTRY_VERIFY(shows(7));
-        QTest::keyClick(w, Qt::Key_PageUp);
-        QTRY_VERIFY(shows(1));
-        QTest::keyClick(w, Qt::Key_End);
-        QTRY_VERIFY(shows(last));
+        QVERIFY(waitForFrame(w));
+        QCOMPARE(c.text(), view->hourCard(0));
+        QVERIFY(step(Qt::Key_Right, Qt::ShiftModifier, 1));
+        QVERIFY(step(Qt::Key_PageDown, {}, 7));
+        QVERIFY(step(Qt::Key_PageUp, {}, 1));
+        QVERIFY(step(Qt::Key_End, {}, last));
         verifyBeside(c);
         QTest::keyClick(w, Qt::Key_Escape);
         QTRY_VERIFY(!c.shown());
-        QVERIFY(!c.card->hasActiveFocus());
+        QVERIFY(!c.holdsFocus());
         // Plain Left and Right are still the favourites': no card.
         QTest::keyClick(w, Qt::Key_Right);
         QVERIFY(waitForFrame(w));
@@ -193,8 +202,9 @@ private slots:
         QTRY_VERIFY(c.text() == view->hourCard(middle));
     }
 
-    // What a screen reader is told of the picture: a summary of what is
-    // drawn, none for the service's own picture, which has neither card.
+    // What a screen reader is told of the picture, which holds the focus
+    // from the start: the place and a summary of what is drawn, no summary
+    // for the service's own picture, which has no card either.
     void description_data()
     {
         QTest::addColumn<bool>("drawn");
@@ -208,17 +218,21 @@ private slots:
         QVERIFY(settled(*app));
         const ForecastView *view = app->shell->home().forecastView();
         QAccessibleInterface *picture
-            = QAccessible::queryAccessibleInterface(app->item("forecastPicture"));
+            = QAccessible::queryAccessibleInterface(app->window()->activeFocusItem());
         QVERIFY(picture);
-        QCOMPARE(picture->text(QAccessible::Description), view->summary());
+        QCOMPARE(picture->role(), QAccessible::Graphic);
+        const QString place = QStringLiteral("Метеограмма для г. Калининград (РФ)");
+        QCOMPARE(picture->text(QAccessible::Name),
+            drawn ? place + QStringLiteral(". ") + view->summary() : place);
         QCOMPARE(!view->summary().isEmpty(), drawn);
         QCOMPARE(view->hourCount() > 0, drawn);
         QQuickItem *card = app->item("hourCard");
         QTest::keyClick(app->window(), Qt::Key_Right, Qt::ShiftModifier);
         if (drawn) {
             QTRY_VERIFY(card->isVisible());
-            QAccessibleInterface *told = QAccessible::queryAccessibleInterface(card);
-            QCOMPARE(told->role(), QAccessible::ToolTip);
+            QAccessibleInterface *told
+                = QAccessible::queryAccessibleInterface(app->window()->activeFocusItem());
+            QCOMPARE(told->role(), QAccessible::StaticText);
             QCOMPARE(told->text(QAccessible::Name), view->hourCard(view->currentHour()));
             QVERIFY(told->state().focused);
         } else {

@@ -1,5 +1,6 @@
 #include "app/windowkeeper.h"
 
+#include "app/frameextents.h"
 #include "base/log.h"
 
 #include <QGuiApplication>
@@ -27,7 +28,10 @@ WindowKeeper::~WindowKeeper()
     flush();
 }
 
-WindowPlace WindowKeeper::initialPlace(QSize defaultSize, QSize minimumSize)
+namespace {
+// The screens' areas without panels and docks (the window manager's work
+// area), the primary screen first.
+QList<ScreenArea> screenAreas()
 {
     QList<ScreenArea> screens;
     const QScreen *primary = QGuiApplication::primaryScreen();
@@ -36,7 +40,16 @@ WindowPlace WindowKeeper::initialPlace(QSize defaultSize, QSize minimumSize)
     for (const QScreen *screen : QGuiApplication::screens())
         if (screen != primary)
             screens << ScreenArea { screen->name(), screen->availableGeometry() };
-    m_place = placeWindow(readWindowPlace(m_file), screens, defaultSize, minimumSize);
+    return screens;
+}
+} // namespace
+
+WindowPlace WindowKeeper::initialPlace(QSize defaultSize, QSize minimumSize)
+{
+    m_stored = readWindowPlace(m_file);
+    m_defaultSize = defaultSize;
+    m_minimumSize = minimumSize;
+    m_place = placeWindow(m_stored, screenAreas(), defaultSize, minimumSize);
     return m_place;
 }
 
@@ -45,6 +58,8 @@ void WindowKeeper::attach(QWindow *window)
     m_window = window;
     if (m_place.maximized)
         m_window->setWindowStates(Qt::WindowMaximized);
+    requestFrameExtents(*m_window);
+    m_window->installEventFilter(this);
     connect(m_window, &QWindow::xChanged, this, &WindowKeeper::changed);
     connect(m_window, &QWindow::yChanged, this, &WindowKeeper::changed);
     connect(m_window, &QWindow::widthChanged, this, &WindowKeeper::changed);
@@ -54,6 +69,32 @@ void WindowKeeper::attach(QWindow *window)
         m_timer.stop();
         m_window = nullptr;
     });
+}
+
+bool WindowKeeper::eventFilter(QObject *watched, QEvent *event)
+{
+    // A show comes before the window is mapped, an expose after it: the
+    // frame is known at the one or the other.
+    if (watched == m_window && !m_frameFitted
+        && (event->type() == QEvent::Show || event->type() == QEvent::Expose))
+        fitFrame();
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowKeeper::fitFrame()
+{
+    const QMargins frame = m_window->frameMargins();
+    // Not known yet, or there is none (no window manager); or nothing was
+    // placed.
+    if (frame.isNull() || m_defaultSize.isEmpty())
+        return;
+    m_frameFitted = true;
+    if (m_window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    const WindowPlace place
+        = placeWindow(m_stored, screenAreas(), m_defaultSize, m_minimumSize, frame);
+    if (place.geometry != m_window->geometry())
+        m_window->setGeometry(place.geometry);
 }
 
 void WindowKeeper::changed()

@@ -18,22 +18,25 @@ QRect centred(QSize size, const QRect &area)
 } // namespace
 
 WindowPlace placeWindow(const std::optional<WindowPlace> &stored, const QList<ScreenArea> &screens,
-    QSize defaultSize, QSize minimumSize)
+    QSize defaultSize, QSize minimumSize, QMargins frame)
 {
     if (screens.isEmpty())
         return { QString(), QRect(QPoint(0, 0), defaultSize), false };
+    // The room for the window inside its frame.
+    const auto inside
+        = [&](const ScreenArea &screen) { return screen.available.marginsRemoved(frame); };
     const auto fallback = [&] {
         const ScreenArea &primary = screens.first();
-        return WindowPlace { primary.name, centred(defaultSize, primary.available), false };
+        return WindowPlace { primary.name, centred(defaultSize, inside(primary)), false };
     };
     if (!stored || stored->geometry.width() < minimumSize.width()
         || stored->geometry.height() < minimumSize.height())
         return fallback();
     const auto screen = std::find_if(screens.begin(), screens.end(),
         [&](const ScreenArea &s) { return s.name == stored->screen; });
-    if (screen == screens.end() || screen->available.isEmpty())
+    if (screen == screens.end() || inside(*screen).isEmpty())
         return fallback();
-    const QRect area = screen->available;
+    const QRect area = inside(*screen);
     QRect rect(stored->geometry.topLeft(), stored->geometry.size().boundedTo(area.size()));
     rect.moveLeft(std::clamp(rect.left(), area.left(), area.right() + 1 - rect.width()));
     rect.moveTop(std::clamp(rect.top(), area.top(), area.bottom() + 1 - rect.height()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
 #include <QRect>
 #include <QString>
 
@@ -27,9 +28,12 @@ struct ScreenArea
 // Where to open the window. Back to the default size centred on the first
 // (primary) screen when nothing is stored, the stored screen is gone or the
 // stored size is smaller than minimum; a stored window larger than its
-// screen is shrunk, one partly off it moved in.
+// screen is shrunk, one partly off it moved in. The geometry is the
+// window's own, without the frame; the frame (title bar and borders, as the
+// window manager draws them) goes around it, so that it is the frame that
+// lies within the screen's available area.
 WindowPlace placeWindow(const std::optional<WindowPlace> &stored, const QList<ScreenArea> &screens,
-    QSize defaultSize, QSize minimumSize);
+    QSize defaultSize, QSize minimumSize, QMargins frame = {});
 
 // The window's own store (~/.config/skyfold/window.conf), apart from the
 // preferences. nullopt when it is absent or any value is damaged.

@@ -9,8 +9,8 @@ set -euo pipefail
 build=$1 version=$2
 
 if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null || ! command -v dpkg-shlibdeps >/dev/null \
-    || ! command -v lintian >/dev/null; then
-    echo "SKIP: needs root, apt-get, dpkg-shlibdeps (dpkg-dev) and lintian"
+    || ! command -v lintian >/dev/null || ! command -v hardening-check >/dev/null; then
+    echo "SKIP: needs root, apt-get, dpkg-shlibdeps (dpkg-dev), lintian and hardening-check (devscripts)"
     exit 77
 fi
 if dpkg-query -W -f='${Status}' skyfold 2>/dev/null | grep -q "install ok installed"; then
@@ -86,6 +86,25 @@ for file in /usr/bin/skyfold \
             /usr/share/icons/hicolor/512x512/apps/info.brisvane.skyfold.png; do
     [ -f "$file" ] || { echo "FAIL: the package did not install $file"; exit 1; }
 done
+# Hardened as Debian asks (hardening-check, from devscripts). Control-flow
+# protection is the one check left out: the C library's start files that
+# every program of Debian 12 is linked with (Scrt1.o, crti.o, crtn.o of
+# libc6-dev 2.36) are built without it, so no binary there can carry the
+# mark. Every object of ours is compiled with -fcf-protection, which the
+# loop below holds to.
+hardening-check --nocfprotection /usr/bin/skyfold || {
+    echo "FAIL: hardening-check"
+    exit 1
+}
+unmarked=$(find "$build" -name '*.o' -print0 | while IFS= read -r -d '' object; do
+    notes=$(readelf -n "$object")
+    [[ $notes == *"x86 feature: IBT, SHSTK"* ]] || echo "$object"
+done)
+if [ -n "$unmarked" ]; then
+    echo "FAIL: objects built without -fcf-protection:"
+    echo "$unmarked"
+    exit 1
+fi
 out=$(/usr/bin/skyfold --version)
 echo "$out"
 case "$out" in

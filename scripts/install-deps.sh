@@ -10,9 +10,9 @@ packages=(
     qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
     qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-templates
     qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qttest
-    qcoro-qt6-dev libexpected-dev libqrencode-dev libpng-dev zlib1g-dev
+    libxcb1-dev qcoro-qt6-dev libexpected-dev libqrencode-dev libpng-dev zlib1g-dev
     libgl1-mesa-dri fonts-dejavu-core fonts-noto-color-emoji tzdata xvfb xauth xdotool x11-utils
-    dpkg-dev desktop-file-utils appstream lintian help2man clang-format clang-tidy python3-fonttools
+    dpkg-dev devscripts desktop-file-utils appstream lintian help2man clang-format clang-tidy python3-fonttools
     dbus-daemon at-spi2-core python3-pyatspi orca openbox
 )
 

@@ -79,6 +79,41 @@ private slots:
         QCOMPARE(got.geometry, QRect(232, 0, 560, 600));
     }
 
+    // The window manager's frame (openbox: 1 px borders, a 20 px title bar,
+    // a 5 px handle) lies inside the available area too: on a 1366×768
+    // screen the default window is as high as the room left by the frame,
+    // its title bar on the screen.
+    void placeWithFrame_data()
+    {
+        QTest::addColumn<OptionalPlace>("stored");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("nothing stored") << OptionalPlace() << QRect(403, 20, 560, 743);
+        QTest::newRow("title bar above the screen")
+            << OptionalPlace(WindowPlace { "laptop", QRect(100, 0, 600, 700), false })
+            << QRect(100, 20, 600, 700);
+        QTest::newRow("handle below the screen")
+            << OptionalPlace(WindowPlace { "laptop", QRect(100, 100, 600, 700), false })
+            << QRect(100, 63, 600, 700);
+        QTest::newRow("border beyond the right")
+            << OptionalPlace(WindowPlace { "laptop", QRect(800, 40, 566, 600), false })
+            << QRect(799, 40, 566, 600);
+        QTest::newRow("as large as the screen")
+            << OptionalPlace(WindowPlace { "laptop", QRect(0, 0, 1366, 768), false })
+            << QRect(1, 20, 1364, 743);
+    }
+
+    void placeWithFrame()
+    {
+        QFETCH(OptionalPlace, stored);
+        QFETCH(QRect, expected);
+        const QMargins frame(1, 20, 1, 5);
+        const WindowPlace got = skyfold::placeWindow(
+            stored, { { "laptop", QRect(0, 0, 1366, 768) } }, defaultSize, minimumSize, frame);
+        QCOMPARE(got.geometry, expected);
+        const QRect framed = got.geometry.marginsAdded(frame);
+        QVERIFY2(QRect(0, 0, 1366, 768).contains(framed), qPrintable(QDebug::toString(framed)));
+    }
+
     void store_data()
     {
         QTest::addColumn<QString>("text");

@@ -4,7 +4,7 @@
 #include "app/shell.h"
 #include "base/endpoints.h"
 #include "bench/benchstats.h"
-#include "forecast/forecastview.h"
+#include "picture/forecastview.h"
 #include "home/homestate.h"
 #include "tools/fakeservice/fakeservice.h"
 

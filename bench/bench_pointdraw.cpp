@@ -7,11 +7,11 @@
 // for a kept drawing: under 2 ms.
 
 #include "bench/benchstats.h"
-#include "forecast/hourvalues.h"
-#include "forecast/meteogramdrawing.h"
-#include "forecast/metnoforecast.h"
-#include "forecast/placetime.h"
-#include "forecast/pointforecast.h"
+#include "meteogram/hourvalues.h"
+#include "meteogram/meteogramdrawing.h"
+#include "data/metnoforecast.h"
+#include "data/placetime.h"
+#include "data/pointforecast.h"
 #include "tests/hostileanswers.h"
 
 #include <QFile>

@@ -5,7 +5,7 @@
 
 #include "bench/benchstats.h"
 #include "demo/pointapi.h"
-#include "forecast/pointforecast.h"
+#include "data/pointforecast.h"
 
 #include <QCoreApplication>
 #include <QTimeZone>

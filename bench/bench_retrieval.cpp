@@ -8,7 +8,7 @@
 #include "base/http.h"
 #include "bench/benchstats.h"
 #include "home/homestate.h"
-#include "home/servicepage.h"
+#include "data/servicepage.h"
 #include "tests/homefixture.h"
 #include "tests/homestateaccess.h"
 #include "tools/fakeservice/fakeservice.h"

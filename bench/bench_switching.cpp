@@ -7,7 +7,7 @@
 #include "base/endpoints.h"
 #include "base/sourcechoice.h"
 #include "bench/benchstats.h"
-#include "forecast/forecastview.h"
+#include "picture/forecastview.h"
 #include "home/homestate.h"
 #include "tools/fakeservice/fakeservice.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "demo/weather.h"
-#include "forecast/grid.h"
+#include "data/grid.h"
 
 namespace skyfold::demo::metnoapi {
 

@@ -11,7 +11,7 @@
 #include <limits>
 
 #include "demo/weather.h"
-#include "forecast/grid.h"
+#include "data/grid.h"
 
 namespace skyfold::demo::pointapi {
 

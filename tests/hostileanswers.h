@@ -4,7 +4,7 @@
 // 60-hour answer with some values or time stamps replaced. Shared by the
 // drawing's table test and its benchmark, so that the worst case measured is
 // the one tested.
-#include "forecast/pointforecast.h"
+#include "data/pointforecast.h"
 
 #include <QByteArray>
 #include <QJsonArray>

@@ -3,10 +3,10 @@
 // window under Xvfb, driven with the mouse and the keyboard (xdotool), and
 // judged by its log lines and by screenshots of its window.
 #include "base/buildsettings.h"
-#include "forecast/grid.h"
-#include "forecast/hourvalues.h"
-#include "forecast/meteogramdrawing.h"
-#include "forecast/pointforecast.h"
+#include "data/grid.h"
+#include "meteogram/hourvalues.h"
+#include "meteogram/meteogramdrawing.h"
+#include "data/pointforecast.h"
 #include "tools/fakeservice/fakeservice.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "forecast/grid.h"
-#include "forecast/meteogramdrawing.h"
-#include "forecast/meteogramstyle.h"
-#include "forecast/placetime.h"
-#include "forecast/pointforecast.h"
+#include "data/grid.h"
+#include "meteogram/meteogramdrawing.h"
+#include "meteogram/meteogramstyle.h"
+#include "data/placetime.h"
+#include "data/pointforecast.h"
 
 #include <QElapsedTimer>
 #include <QHashFunctions>

@@ -6,7 +6,7 @@
 #include "base/appstate.h"
 #include "base/log.h"
 #include "base/sourcechoice.h"
-#include "forecast/forecastview.h"
+#include "picture/forecastview.h"
 #include "home/homestate.h"
 #include "home/mainmenu.h"
 #include "uitest.h"

@@ -1,6 +1,6 @@
 // The forecast area as a person meets it: looks, touch gestures, zoom.
 #include "base/log.h"
-#include "forecast/forecastview.h"
+#include "picture/forecastview.h"
 #include "home/catalogue.h"
 #include "home/homestate.h"
 #include "uitest.h"

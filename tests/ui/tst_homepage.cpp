@@ -1,6 +1,6 @@
 #include "base/log.h"
 #include "base/startup.h"
-#include "forecast/forecastview.h"
+#include "picture/forecastview.h"
 #include "home/catalogue.h"
 #include "home/citychooser.h"
 #include "home/homestate.h"

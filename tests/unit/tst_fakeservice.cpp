@@ -19,8 +19,8 @@
 #include <memory>
 
 #include "demo/weather.h"
-#include "forecast/grid.h"
-#include "forecast/pointforecast.h"
+#include "data/grid.h"
+#include "data/pointforecast.h"
 #include "tools/fakeservice/fakeservice.h"
 #include "tools/meteogram/layout.h"
 

@@ -1,6 +1,6 @@
 #include "base/appstate.h"
 #include "base/log.h"
-#include "forecast/forecastview.h"
+#include "picture/forecastview.h"
 #include "home/homestate.h"
 #include "tests/fakeappinfo.h"
 #include "tests/homefixture.h"

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <limits>
 
-#include "forecast/hourvalues.h"
-#include "forecast/meteogramdrawing.h"
-#include "forecast/metnoforecast.h"
+#include "meteogram/hourvalues.h"
+#include "meteogram/meteogramdrawing.h"
+#include "data/metnoforecast.h"
 
 using namespace skyfold;
 using point::Series;

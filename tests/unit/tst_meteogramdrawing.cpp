@@ -8,8 +8,8 @@
 #include <cmath>
 #include <limits>
 
-#include "forecast/meteogramdrawing.h"
-#include "forecast/placetime.h"
+#include "meteogram/meteogramdrawing.h"
+#include "data/placetime.h"
 #include "tests/hostileanswers.h"
 
 using namespace skyfold;

@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "forecast/meteogramdrawing.h"
-#include "forecast/metnoforecast.h"
+#include "meteogram/meteogramdrawing.h"
+#include "data/metnoforecast.h"
 
 using namespace skyfold;
 using point::Series;

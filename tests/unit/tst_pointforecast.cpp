@@ -8,7 +8,7 @@
 #include <limits>
 #include <utility>
 
-#include "forecast/pointforecast.h"
+#include "data/pointforecast.h"
 
 using namespace skyfold::point;
 

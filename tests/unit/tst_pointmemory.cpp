@@ -2,7 +2,7 @@
 // drawings within a byte budget, and when the run list is worth asking again.
 #include <QTest>
 
-#include "forecast/pointmemory.h"
+#include "sources/pointmemory.h"
 
 using namespace skyfold;
 

@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "forecast/placetime.h"
-#include "forecast/timeframe.h"
+#include "data/placetime.h"
+#include "meteogram/timeframe.h"
 
 using namespace skyfold;
 using namespace skyfold::meteogram;

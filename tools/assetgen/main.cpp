@@ -20,7 +20,7 @@
 #include <qrencode.h>
 
 #include "base/endpoints.h"
-#include "forecast/meteogramstyle.h"
+#include "meteogram/meteogramstyle.h"
 #include "tools/meteogram/layout.h"
 
 using namespace skyfold::meteogram;

@@ -6,8 +6,8 @@
 
 #include <array>
 
-#include "forecast/meteogramstyle.h"
-#include "forecast/servicepicture.h"
+#include "meteogram/meteogramstyle.h"
+#include "picture/servicepicture.h"
 
 // Geometry of a meteogram as the weather service draws it, shared by the
 // fake service (which paints pictures) and the asset generator (whose masks
@@ -25,7 +25,7 @@ inline constexpr int forecastHours = 48;
 class Layout
 {
 public:
-    // The service's two widths (forecast/servicepicture.h); any other width
+    // The service's two widths (picture/servicepicture.h); any other width
     // gives an invalid layout.
     static Layout forWidth(int width);
     static bool isSupportedWidth(int width);

@@ -1,0 +1,10 @@
+# The forecast's data: a parser per answer, the hourly series and their
+# possible ranges, the model's grid, the place's sun and time zone. Pure:
+# bytes in, values out.
+target_sources(skyfold_core PRIVATE
+    data/grid.cpp data/grid.h
+    data/metnoforecast.cpp data/metnoforecast.h
+    data/placetime.cpp data/placetime.h
+    data/pointforecast.cpp data/pointforecast.h
+    data/servicepage.cpp data/servicepage.h
+)

@@ -5,7 +5,7 @@
 # type registered for QML. The order is the one README's "Architecture"
 # gives; a strict order leaves no room for cycles.
 #   cmake -DSOURCE_DIR=<checkout> -P cmake/CheckLayers.cmake
-set(layers base markup data meteogram picture sources tools/meteogram demo tools/fakeservice home app
+set(layers base markup data meteogram picture sources demo tools/fakeservice home app
     tools/assetgen tools/screenshot)
 
 # The QML names each layer defines: its .qml components and the C++ types it

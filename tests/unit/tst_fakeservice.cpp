@@ -22,7 +22,7 @@
 #include "data/grid.h"
 #include "data/pointforecast.h"
 #include "tools/fakeservice/fakeservice.h"
-#include "tools/meteogram/layout.h"
+#include "demo/picturelayout.h"
 
 using namespace skyfold::fake;
 

@@ -20,8 +20,8 @@
 #include <qrencode.h>
 
 #include "base/endpoints.h"
+#include "demo/picturelayout.h"
 #include "meteogram/meteogramstyle.h"
-#include "tools/meteogram/layout.h"
 
 using namespace skyfold::meteogram;
 

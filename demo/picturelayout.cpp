@@ -1,4 +1,4 @@
-#include "tools/meteogram/layout.h"
+#include "demo/picturelayout.h"
 
 #include <cmath>
 

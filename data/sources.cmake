@@ -3,8 +3,10 @@
 # bytes in, values out.
 target_sources(skyfold_core PRIVATE
     data/grid.cpp data/grid.h
-    data/metnoforecast.cpp data/metnoforecast.h
+    data/hourlyforecast.cpp data/hourlyforecast.h
+    data/jsonanswer.cpp data/jsonanswer.h
+    data/metnoanswer.cpp data/metnoanswer.h
     data/placetime.cpp data/placetime.h
-    data/pointforecast.cpp data/pointforecast.h
+    data/pointanswer.cpp data/pointanswer.h
     data/servicepage.cpp data/servicepage.h
 )

@@ -14,8 +14,8 @@ namespace skyfold::hours {
 
 namespace {
 
-using point::Series;
-using point::TimeSeries;
+using hourly::Series;
+using hourly::TimeSeries;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr qint64 hour = 3600;
@@ -82,7 +82,7 @@ double valueAt(const TimeSeries *s, qint64 t)
         return nan;
     const double v = s->values[d / s->interval];
     // The service's fill value where a parser has not already made it NaN.
-    return point::isMeasurement(v) ? v : nan;
+    return hourly::isMeasurement(v) ? v : nan;
 }
 
 bool present(double v)
@@ -125,16 +125,16 @@ QString visibility(double metres)
     return withUnit(number(metres / 1000, metres < 10000 ? 1 : 0), u"км");
 }
 
-QString kindName(point::PrecipitationKind kind)
+QString kindName(hourly::PrecipitationKind kind)
 {
     switch (kind) {
-    case point::PrecipitationKind::Rain:
+    case hourly::PrecipitationKind::Rain:
         return QStringLiteral("дождь");
-    case point::PrecipitationKind::Snow:
+    case hourly::PrecipitationKind::Snow:
         return QStringLiteral("снег");
-    case point::PrecipitationKind::Sleet:
+    case hourly::PrecipitationKind::Sleet:
         return QStringLiteral("мокрый снег");
-    case point::PrecipitationKind::None:
+    case hourly::PrecipitationKind::None:
         break;
     }
     return {};
@@ -172,7 +172,7 @@ private:
 // The series of one forecast at one moment.
 struct Moment
 {
-    const point::PointForecast &f;
+    const hourly::Forecast &f;
     qint64 t;
 
     bool given(Series s) const { return f.get(s) != nullptr; }
@@ -211,8 +211,7 @@ QString span(const QDateTime &from, const QDateTime &to)
 }
 
 // The first spell of precipitation that lasts past now, in words.
-QString spellSentence(
-    const point::PointForecast &f, const QTimeZone &zone, qint64 now, qint64 until)
+QString spellSentence(const hourly::Forecast &f, const QTimeZone &zone, qint64 now, qint64 until)
 {
     const TimeSeries *amount = f.get(Series::Precipitation);
     if (!amount || amount->interval <= 0)
@@ -235,13 +234,13 @@ QString spellSentence(
 
     double most = 0;
     bool storm = false;
-    std::map<point::PrecipitationKind, int> kinds;
+    std::map<hourly::PrecipitationKind, int> kinds;
     for (qsizetype i = first; i <= last; ++i) {
         const Moment m { f, amount->timeAt(i) };
         most = std::max(most, m(Series::Precipitation));
         storm = storm || m(Series::Storm) > 0;
         if (const double kind = m(Series::PrecipitationType); present(kind))
-            ++kinds[point::precipitationKind(kind)];
+            ++kinds[hourly::precipitationKind(kind)];
     }
     QString kind;
     int count = 0;
@@ -375,7 +374,7 @@ QString windFrom(double degrees)
     return text(names[int(std::lround(d / 45.0)) % 8]);
 }
 
-QString hourCard(const point::PointForecast &forecast, qint64 time, const QTimeZone &givenZone)
+QString hourCard(const hourly::Forecast &forecast, qint64 time, const QTimeZone &givenZone)
 {
     const QTimeZone zone = validZone(givenZone);
     const Moment m { forecast, time };
@@ -408,7 +407,7 @@ QString hourCard(const point::PointForecast &forecast, qint64 time, const QTimeZ
         amount > 0 ? precipitation(amount) : QStringLiteral("нет"));
     if (present(amount) && amount > 0) {
         const double kind = m(Series::PrecipitationType);
-        const QString name = kindName(point::precipitationKind(kind));
+        const QString name = kindName(hourly::precipitationKind(kind));
         wet.add(m.given(Series::PrecipitationType), name.isEmpty() ? nan : kind, name);
     }
     const double storm = m(Series::Storm);
@@ -444,7 +443,7 @@ QString hourCard(const point::PointForecast &forecast, qint64 time, const QTimeZ
 }
 
 QString summary(
-    const point::PointForecast &forecast, const QTimeZone &givenZone, qint64 now, qint64 until)
+    const hourly::Forecast &forecast, const QTimeZone &givenZone, qint64 now, qint64 until)
 {
     const QTimeZone zone = validZone(givenZone);
     QStringList sentences;
@@ -494,7 +493,7 @@ int HourTable::hourAt(qreal x) const
     return int(next - hours.cbegin());
 }
 
-HourTable hourTable(const point::PointForecast &forecast, const meteogram::DrawnMeteogram &drawing,
+HourTable hourTable(const hourly::Forecast &forecast, const meteogram::DrawnMeteogram &drawing,
     const QTimeZone &zone, qint64 now)
 {
     static constexpr Series shown[]

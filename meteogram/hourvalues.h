@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/pointforecast.h"
+#include "data/hourlyforecast.h"
 
 #include <QList>
 #include <QRectF>
@@ -40,13 +40,13 @@ inline constexpr double spellFrom = 0.1; // mm
 // its local time, then one line a quantity, the instant values of that moment
 // and the precipitation of the hour that ends then. A line whose series the
 // source does not give is left out; one without a value this hour says so.
-QString hourCard(const point::PointForecast &forecast, qint64 time, const QTimeZone &zone);
+QString hourCard(const hourly::Forecast &forecast, qint64 time, const QTimeZone &zone);
 
 // What the forecast holds from `now` to `until` (unix seconds), in a few
 // sentences: the weather now, the coming night's lowest or day's highest
 // temperature, the first spell of precipitation with its kind and the
 // pressure's trend.
-QString summary(const point::PointForecast &forecast, const QTimeZone &zone, qint64 now,
+QString summary(const hourly::Forecast &forecast, const QTimeZone &zone, qint64 now,
     qint64 until = std::numeric_limits<qint64>::max());
 
 struct Hour
@@ -71,7 +71,7 @@ struct HourTable
     int hourAt(qreal x) const;
 };
 
-HourTable hourTable(const point::PointForecast &forecast, const meteogram::DrawnMeteogram &drawing,
+HourTable hourTable(const hourly::Forecast &forecast, const meteogram::DrawnMeteogram &drawing,
     const QTimeZone &zone, qint64 now);
 
 } // namespace skyfold::hours

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/placetime.h"
 #include "meteogram/canvaslayout.h"
 #include "meteogram/drawnstyle.h"
 #include "meteogram/meteogramheader.h"
 #include "meteogram/meteogramsheet.h"
 #include "meteogram/panelchrome.h"
 #include "meteogram/panelpainters.h"
-#include "data/placetime.h"
 #include "meteogram/timeaxislabels.h"
 #include "meteogram/timeframe.h"
 
@@ -100,7 +100,7 @@ qreal DrawnMeteogram::xAt(const QDateTime &t) const
     return axisX + double(axisStart.secsTo(t)) / 3600.0 * hourWidth;
 }
 
-DrawnMeteogram drawMeteogram(const point::PointForecast &forecast, const Place &place,
+DrawnMeteogram drawMeteogram(const hourly::Forecast &forecast, const Place &place,
     qreal devicePixelRatio, const Canvas &canvas)
 {
     DrawnMeteogram out;

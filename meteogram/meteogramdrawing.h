@@ -11,8 +11,8 @@
 #include <array>
 
 #include "data/grid.h"
+#include "data/hourlyforecast.h"
 #include "meteogram/meteogramstyle.h"
-#include "data/pointforecast.h"
 
 // Our own meteogram, drawn from hourly series (the point API's, or another
 // source's read into the same form): the seven
@@ -122,7 +122,7 @@ struct DrawnMeteogram
     qreal xAt(const QDateTime &t) const;
 };
 
-DrawnMeteogram drawMeteogram(const point::PointForecast &forecast, const Place &place,
+DrawnMeteogram drawMeteogram(const hourly::Forecast &forecast, const Place &place,
     qreal devicePixelRatio = 1.0, const Canvas &canvas = {});
 
 } // namespace skyfold::meteogram

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
+#include "data/placetime.h"
 #include "meteogram/drawnstyle.h"
 #include "meteogram/hourvalues.h"
-#include "data/placetime.h"
 
 namespace skyfold::meteogram::paint {
 
@@ -22,7 +22,7 @@ void paintHeader(Sheet &sheet)
 
     // Another source is named with its credit and the time it last
     // updated the forecast; the point API by its run and the cell.
-    const std::optional<point::Attribution> &credit = sheet.forecast.attribution;
+    const std::optional<hourly::Attribution> &credit = sheet.forecast.attribution;
     const QDateTime updated = credit && credit->updatedAt.isValid()
         ? credit->updatedAt.toTimeZone(sheet.place.zone)
         : QDateTime();

@@ -2,7 +2,7 @@
 
 namespace skyfold::meteogram::paint {
 
-Sheet::Sheet(const point::PointForecast &forecast, const Place &place, qreal dpr,
+Sheet::Sheet(const hourly::Forecast &forecast, const Place &place, qreal dpr,
     const CanvasLayout &layout, const TimeFrame &frame, DrawnMeteogram &out, QPainter &painter)
     : forecast(forecast)
     , place(place)
@@ -16,7 +16,7 @@ Sheet::Sheet(const point::PointForecast &forecast, const Place &place, qreal dpr
     , tickMetrics(tickFont)
 { }
 
-double Sheet::at(const point::TimeSeries *s, qsizetype i) const
+double Sheet::at(const hourly::TimeSeries *s, qsizetype i) const
 {
     if (!s || i < 0 || i >= s->values.size())
         return nan;
@@ -25,7 +25,7 @@ double Sheet::at(const point::TimeSeries *s, qsizetype i) const
     return t > frame.start() && t <= frame.end() && present(v) ? v : nan;
 }
 
-void Sheet::extend(MinMax &range, const point::TimeSeries *s, double scale) const
+void Sheet::extend(MinMax &range, const hourly::TimeSeries *s, double scale) const
 {
     for (qsizetype i = 0; s && i < s->values.size(); ++i) {
         if (const double v = at(s, i); present(v))

@@ -8,10 +8,10 @@
 #include <cmath>
 #include <limits>
 
+#include "data/hourlyforecast.h"
 #include "meteogram/canvaslayout.h"
 #include "meteogram/crisppainter.h"
 #include "meteogram/meteogramdrawing.h"
-#include "data/pointforecast.h"
 #include "meteogram/timeframe.h"
 
 // One meteogram being drawn: what every part of the drawing reads, and the
@@ -24,7 +24,7 @@ inline constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 // already made it NaN.
 inline bool present(double v)
 {
-    return point::isMeasurement(v);
+    return hourly::isMeasurement(v);
 }
 
 struct MinMax
@@ -44,10 +44,10 @@ struct MinMax
 // the image's painter, and what the drawing tells of itself so far.
 struct Sheet
 {
-    Sheet(const point::PointForecast &forecast, const Place &place, qreal dpr,
+    Sheet(const hourly::Forecast &forecast, const Place &place, qreal dpr,
         const CanvasLayout &layout, const TimeFrame &frame, DrawnMeteogram &out, QPainter &painter);
 
-    const point::PointForecast &forecast;
+    const hourly::Forecast &forecast;
     const Place &place; // with its zone
     const qreal dpr;
     const CanvasLayout &layout;
@@ -59,9 +59,9 @@ struct Sheet
     const QFontMetricsF tickMetrics;
 
     // Value i of the series, NaN where it is missing or off the axis.
-    double at(const point::TimeSeries *s, qsizetype i) const;
+    double at(const hourly::TimeSeries *s, qsizetype i) const;
     // The values of a series on the axis: the scales fit what is drawn.
-    void extend(MinMax &range, const point::TimeSeries *s, double scale = 1.0) const;
+    void extend(MinMax &range, const hourly::TimeSeries *s, double scale = 1.0) const;
     // The centre of the pixel column of a moment.
     double x(qint64 t) const
     {

@@ -10,7 +10,7 @@
 
 namespace skyfold::meteogram::paint {
 
-using point::Series;
+using hourly::Series;
 
 namespace {
 

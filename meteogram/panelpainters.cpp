@@ -15,8 +15,8 @@
 
 namespace skyfold::meteogram::paint {
 
-using point::Series;
-using point::TimeSeries;
+using hourly::Series;
+using hourly::TimeSeries;
 
 namespace {
 
@@ -115,13 +115,13 @@ void precipitation(Sheet &sheet, DrawnPanel &panel)
     const qint64 interval = mean ? mean->interval : most ? most->interval : 3600;
     // Bars of no known kind are rain's.
     const auto kindOf = [&](qsizetype i) {
-        switch (point::precipitationKind(sheet.at(type, i))) {
-        case point::PrecipitationKind::Snow:
+        switch (hourly::precipitationKind(sheet.at(type, i))) {
+        case hourly::PrecipitationKind::Snow:
             return Mark::Snow;
-        case point::PrecipitationKind::Sleet:
+        case hourly::PrecipitationKind::Sleet:
             return Mark::Sleet;
-        case point::PrecipitationKind::Rain:
-        case point::PrecipitationKind::None:
+        case hourly::PrecipitationKind::Rain:
+        case hourly::PrecipitationKind::None:
             break;
         }
         return Mark::Rain;

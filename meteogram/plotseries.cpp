@@ -7,7 +7,7 @@
 
 namespace skyfold::meteogram::paint {
 
-using point::TimeSeries;
+using hourly::TimeSeries;
 
 void line(Sheet &sheet, Plot &pl, const TimeSeries *s, Mark style, double scale,
     const ValueAxis *axis, double clampHi)

@@ -12,12 +12,12 @@ namespace skyfold::meteogram::paint {
 // A line through the hourly values, broken where a value is missing; a
 // value alone between gaps is a dot. Values are scaled, then clamped to
 // clampHi where given, on `axis` where given, else on the plot's.
-void line(Sheet &sheet, Plot &pl, const point::TimeSeries *s, Mark style, double scale = 1.0,
+void line(Sheet &sheet, Plot &pl, const hourly::TimeSeries *s, Mark style, double scale = 1.0,
     const ValueAxis *axis = nullptr, double clampHi = nan);
 
 // The area between two series, or between one and `base`, stopping where
 // either is missing.
-void band(Sheet &sheet, Plot &pl, const point::TimeSeries *lo, const point::TimeSeries *hi,
+void band(Sheet &sheet, Plot &pl, const hourly::TimeSeries *lo, const hourly::TimeSeries *hi,
     Mark style, const std::function<double(qsizetype)> &base = {});
 
 // Left and right edge of the bar of the hour that ends at t.

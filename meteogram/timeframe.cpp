@@ -7,7 +7,7 @@
 
 namespace skyfold::meteogram {
 
-TimeFrame::TimeFrame(const point::PointForecast &forecast, const QTimeZone &zone, int hours)
+TimeFrame::TimeFrame(const hourly::Forecast &forecast, const QTimeZone &zone, int hours)
     : m_zone(zone.isValid() ? zone : QTimeZone::utc())
     , m_hours(hours)
 {

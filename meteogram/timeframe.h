@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "data/grid.h"
-#include "data/pointforecast.h"
+#include "data/hourlyforecast.h"
 
 // The hours a meteogram spans, told in the place's local time.
 namespace skyfold::meteogram {
@@ -19,7 +19,7 @@ public:
     // the run's own start where no series has a value), for `hours` hours.
     // A zone that cannot tell the local time tells UTC. Without series and
     // run the frame has no time.
-    TimeFrame(const point::PointForecast &forecast, const QTimeZone &zone, int hours);
+    TimeFrame(const hourly::Forecast &forecast, const QTimeZone &zone, int hours);
 
     bool isValid() const { return !m_local.isEmpty(); }
     qint64 start() const { return m_start; } // unix seconds

@@ -2,11 +2,11 @@
 
 #include "base/appstate.h"
 #include "base/log.h"
-#include "meteogram/hourvalues.h"
-#include "picture/imageex.h"
-#include "meteogram/meteogramdrawing.h"
+#include "data/hourlyforecast.h"
 #include "data/placetime.h"
-#include "data/pointforecast.h"
+#include "meteogram/hourvalues.h"
+#include "meteogram/meteogramdrawing.h"
+#include "picture/imageex.h"
 
 #include <QTimeZone>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "base/result.h"
-#include "picture/forecastpicture.h"
 #include "data/grid.h"
 #include "meteogram/meteogramdrawing.h"
+#include "picture/forecastpicture.h"
 #include "sources/pointmemory.h"
 #include "sources/retrievalcontext.h"
 
@@ -16,8 +16,8 @@
 namespace skyfold {
 
 class AppState;
-namespace point {
-struct PointForecast;
+namespace hourly {
+struct Forecast;
 }
 
 // What the retrievals that draw their own meteogram share.
@@ -40,7 +40,7 @@ std::optional<DrawnPlace> drawnPlace(const AppState &state, const QString &sourc
 struct DrawnSubject
 {
     DrawnPlace place;
-    std::shared_ptr<const point::PointForecast> forecast;
+    std::shared_ptr<const hourly::Forecast> forecast;
     QDateTime forecastTime; // the run, or when the source updated it
     // An answer that never changes: its drawings are kept in the memory.
     std::optional<PointAnswerKey> answer;

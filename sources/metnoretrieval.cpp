@@ -3,7 +3,7 @@
 #include "base/endpoints.h"
 #include "base/http.h"
 #include "base/log.h"
-#include "data/metnoforecast.h"
+#include "data/metnoanswer.h"
 #include "sources/drawnretrieval.h"
 #include "sources/metnocache.h"
 
@@ -42,9 +42,9 @@ QCoro::Task<Result<void>> MetnoRetrieval::draw(CancelToken *token)
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(m_context.clock(), QTimeZone::utc());
 
     std::optional<MetnoCache::Entry> kept = m_cache.load(lat, lon);
-    std::optional<point::PointForecast> forecast;
+    std::optional<hourly::Forecast> forecast;
     if (kept) {
-        Result<point::PointForecast> parsed = metno::parseForecast(kept->body);
+        Result<hourly::Forecast> parsed = metno::parseForecast(kept->body);
         if (!parsed) {
             debugPrintEx(QStringLiteral("-> WARNING: Discarding the kept MET Norway answer: ")
                 + parsed.error());
@@ -88,7 +88,7 @@ QCoro::Task<Result<void>> MetnoRetrieval::draw(CancelToken *token)
                 debugPrintEx(QStringLiteral("-> WARNING: MET Norway answered HTTP 203: this "
                                             "product is deprecated and will be withdrawn: ")
                     + address);
-            Result<point::PointForecast> parsed = metno::parseForecast(response.body);
+            Result<hourly::Forecast> parsed = metno::parseForecast(response.body);
             if (!parsed) {
                 debugPrintEx(
                     QStringLiteral("-> WARNING: Unusable MET Norway answer: ") + parsed.error());
@@ -111,9 +111,8 @@ QCoro::Task<Result<void>> MetnoRetrieval::draw(CancelToken *token)
                                     "ranges are left out")
                          .arg(dropped));
     const QDateTime updated = forecast->attribution ? forecast->attribution->updatedAt : now;
-    m_drawn
-        = DrawnSubject { *place, std::make_shared<const point::PointForecast>(std::move(*forecast)),
-              updated.isValid() ? updated : now, std::nullopt };
+    m_drawn = DrawnSubject { *place, std::make_shared<const hourly::Forecast>(std::move(*forecast)),
+        updated.isValid() ? updated : now, std::nullopt };
     showDrawnMeteogram(m_context, *m_drawn, m_look);
     emit loaded(m_context.clock());
     co_return Result<void>();

@@ -23,14 +23,14 @@ PointMemory::PointMemory()
     , m_drawings(drawingBytes)
 { }
 
-const point::PointForecast *PointMemory::answer(const PointAnswerKey &key) const
+const hourly::Forecast *PointMemory::answer(const PointAnswerKey &key) const
 {
     return m_answers.object(key);
 }
 
-void PointMemory::keepAnswer(const PointAnswerKey &key, point::PointForecast answer)
+void PointMemory::keepAnswer(const PointAnswerKey &key, hourly::Forecast answer)
 {
-    m_answers.insert(key, new point::PointForecast(std::move(answer)));
+    m_answers.insert(key, new hourly::Forecast(std::move(answer)));
 }
 
 std::optional<meteogram::DrawnMeteogram> PointMemory::drawing(const DrawnKey &key) const

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/grid.h"
+#include "data/hourlyforecast.h"
 #include "meteogram/meteogramdrawing.h"
-#include "data/pointforecast.h"
 
 #include <QCache>
 #include <QImage>
@@ -63,8 +63,8 @@ public:
 
     PointMemory();
 
-    const point::PointForecast *answer(const PointAnswerKey &key) const;
-    void keepAnswer(const PointAnswerKey &key, point::PointForecast answer);
+    const hourly::Forecast *answer(const PointAnswerKey &key) const;
+    void keepAnswer(const PointAnswerKey &key, hourly::Forecast answer);
 
     // With its layout, from which a view points at its hours.
     std::optional<meteogram::DrawnMeteogram> drawing(const DrawnKey &key) const;
@@ -77,7 +77,7 @@ public:
     bool runListDue(qint64 nowMillis, bool userAsked) const;
 
 private:
-    QCache<PointAnswerKey, point::PointForecast> m_answers;
+    QCache<PointAnswerKey, hourly::Forecast> m_answers;
     QCache<DrawnKey, meteogram::DrawnMeteogram> m_drawings;
     std::optional<KeptRuns> m_runs;
 };

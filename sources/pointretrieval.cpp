@@ -5,13 +5,13 @@
 #include "base/http.h"
 #include "base/log.h"
 #include "data/grid.h"
-#include "picture/imageex.h"
-#include "meteogram/meteogramdrawing.h"
 #include "data/placetime.h"
-#include "data/pointforecast.h"
-#include "sources/pointmemory.h"
+#include "data/pointanswer.h"
+#include "meteogram/meteogramdrawing.h"
+#include "picture/imageex.h"
 #include "sources/drawnretrieval.h"
 #include "sources/pageretrieval.h"
+#include "sources/pointmemory.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -93,7 +93,7 @@ QCoro::Task<Result<void>> PointRetrieval::draw(CancelToken *token)
     const QString lat = coordinateText(place->centre.lat);
     const QString lon = coordinateText(place->centre.lon);
     const QString address = base + QStringLiteral("/meteorograms/") + QLatin1String(pointModel);
-    std::shared_ptr<const point::PointForecast> forecast;
+    std::shared_ptr<const hourly::Forecast> forecast;
     qint64 run = 0;
     // The newest run may be listed before its data are there: then the run
     // before it, once. Any other failure ends the retrieval: the run before
@@ -101,12 +101,12 @@ QCoro::Task<Result<void>> PointRetrieval::draw(CancelToken *token)
     for (qsizetype i = runs->size() - 1; i >= 0 && i >= runs->size() - 2 && !forecast; --i) {
         run = runs->at(i);
         const PointAnswerKey key { QLatin1String(pointModel), run, place->cell };
-        if (const point::PointForecast *kept = m_memory.answer(key)) {
+        if (const hourly::Forecast *kept = m_memory.answer(key)) {
             debugPrintEx(QStringLiteral("-> Point forecast kept: %1, run %2, row %3, col %4")
                              .arg(QLatin1String(pointModel), QString::number(run))
                              .arg(place->cell.row)
                              .arg(place->cell.col));
-            forecast = std::make_shared<const point::PointForecast>(*kept);
+            forecast = std::make_shared<const hourly::Forecast>(*kept);
             break;
         }
         debugPrintEx(QStringLiteral("-> getPoint(%1):  %2, %3, %4, %5")
@@ -115,7 +115,7 @@ QCoro::Task<Result<void>> PointRetrieval::draw(CancelToken *token)
         m_context.ensureOwner();
         if (!body)
             co_return failure(body.error());
-        Result<point::PointForecast> parsed = point::parsePointForecast(*body);
+        Result<hourly::Forecast> parsed = point::parsePointForecast(*body);
         if (!parsed) {
             debugPrintEx(QStringLiteral("-> WARNING: Unusable point API answer for run %1: %2")
                              .arg(QString::number(run), parsed.error()));
@@ -130,7 +130,7 @@ QCoro::Task<Result<void>> PointRetrieval::draw(CancelToken *token)
         for (const QString &warning : point::answerWarnings(*parsed, run, m_context.clock() / 1000))
             debugPrintEx(QStringLiteral("-> WARNING: Point API: ") + warning);
         m_memory.keepAnswer(key, *parsed);
-        forecast = std::make_shared<const point::PointForecast>(std::move(*parsed));
+        forecast = std::make_shared<const hourly::Forecast>(std::move(*parsed));
     }
     if (!forecast)
         co_return failure(QStringLiteral("no data for the newest runs"));

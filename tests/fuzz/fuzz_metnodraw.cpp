@@ -6,8 +6,8 @@
 // (see tests/fuzz/README.md).
 // Build and run: see tests/fuzz/README.md.
 
+#include "data/metnoanswer.h"
 #include "meteogram/meteogramdrawing.h"
-#include "data/metnoforecast.h"
 #include "tests/fuzz/drawnbounds.h"
 #include "tests/fuzz/fuzzapp.h"
 

@@ -1,22 +1,21 @@
 #pragma once
 
-#include "base/result.h"
-
-#include <QByteArrayView>
 #include <QDateTime>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <array>
 #include <cmath>
 #include <optional>
 
-namespace skyfold::point {
+// What both of our drawn sources produce and what the drawing, the hour card
+// and the summary read: hourly series at one place, in the units of the
+// point API's answer.
+namespace skyfold::hourly {
 
-// The hourly series of one meteogram answer of the service's point API, in
-// the order the answer lists them. The comments give the key and the unit.
+// The hourly series of a forecast at one place, whichever source gave them.
+// The comments give the point API's key (the order is its answer's) and the
+// unit.
 enum class Series {
     AirTemperature, // airtmp_point, °C
     AirTemperatureMax, // airtmp_max
@@ -61,9 +60,6 @@ enum class PrecipitationKind { None = 0, Rain = 1, Snow = 2, Sleet = 3 };
 // kind.
 PrecipitationKind precipitationKind(double code);
 
-// The key of the series in the answer ("airtmp_point").
-QString seriesKey(Series series);
-
 // The values a series' quantity can physically take, in the answer's unit.
 // A value outside is no measurement (a fill value, an overflow, an attack)
 // and is made missing, so that no panel scales to it.
@@ -105,7 +101,7 @@ struct TimeSeries
 };
 
 // The model cell that answered, as the answer names it.
-struct AnswerPoint
+struct AnsweringCell
 {
     double lat = 0;
     double lon = 0;
@@ -123,14 +119,14 @@ struct Attribution
     QDateTime updatedAt; // UTC; invalid when the answer does not say
 };
 
-struct PointForecast
+struct Forecast
 {
     // Absent where the answer has no such key or holds null for it.
     std::array<std::optional<TimeSeries>, seriesCount> series;
     // How many values of each series were outside its possible range.
     std::array<int, seriesCount> dropped {};
     QDateTime fstart; // the run's start, UTC
-    std::optional<AnswerPoint> point;
+    std::optional<AnsweringCell> point;
     // What only other sources give. The likely range of the air temperature
     // (MET Norway's percentiles 10 and 90), drawn as the band in place of the
     // hour's lowest and highest; the least precipitation the hour may bring.
@@ -149,28 +145,9 @@ struct PointForecast
     bool hasData() const;
 };
 
-// The JSON object a body holds; "not JSON: …" or "not a JSON object" else.
-Result<QJsonObject> jsonObject(QByteArrayView body);
-
-// GET /meteorograms/available: the runs of the model (unix seconds, UTC),
-// oldest first. A body that is not the expected JSON is a failure.
-Result<QList<qint64>> parseRuns(
-    QByteArrayView body, const QString &model = QStringLiteral("um4_60"));
-
-// POST /meteorograms/um4_60: the series. Bare nan tokens stand for missing
-// values, and so do values outside their possible range; anything else that
-// is not the expected JSON, or a time stamp outside 2000..2100, is a failure.
-Result<PointForecast> parsePointForecast(QByteArrayView body);
-
-// For an answer read from another source into this form: the values a
-// series cannot hold become gaps, counted in `dropped`, as the point API's
-// parser does. The band and the least precipitation are judged by the
+// The values a series cannot hold become gaps, counted in `dropped`, as
+// every parser does. The band and the least precipitation are judged by the
 // ranges of their series; being shading only, they are not counted.
-void leaveOutImpossible(PointForecast &forecast);
+void leaveOutImpossible(Forecast &forecast);
 
-// What a usable answer is still warned about, one text per finding: the
-// values of a series left out as impossible, a start more than ten days
-// from now, a run other than the one asked for (unix seconds).
-QStringList answerWarnings(const PointForecast &forecast, qint64 run, qint64 nowSecs);
-
-} // namespace skyfold::point
+} // namespace skyfold::hourly

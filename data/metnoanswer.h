@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/result.h"
-#include "data/pointforecast.h"
+#include "data/hourlyforecast.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -24,7 +24,7 @@ inline QString licence()
     return QStringLiteral("CC BY 4.0");
 }
 
-// The point API's code of the precipitation kind (point::PrecipitationKind),
+// The point API's code of the precipitation kind (hourly::PrecipitationKind),
 // read from the words of a symbol code ("lightsleetshowers_day").
 int precipitationKind(QStringView symbolCode);
 
@@ -35,6 +35,6 @@ int precipitationKind(QStringView symbolCode);
 // range (counted as the point API's are); an answer that is not the expected
 // GeoJSON, or whose first step is outside 2000..2100, is a failure with its
 // reason.
-Result<point::PointForecast> parseForecast(QByteArrayView body);
+Result<hourly::Forecast> parseForecast(QByteArrayView body);
 
 } // namespace skyfold::metno

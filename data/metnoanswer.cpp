@@ -1,4 +1,6 @@
-#include "data/metnoforecast.h"
+#include "data/metnoanswer.h"
+
+#include "data/jsonanswer.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -10,8 +12,8 @@ namespace skyfold::metno {
 
 namespace {
 
-using point::Series;
-using point::TimeSeries;
+using hourly::Series;
+using hourly::TimeSeries;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
@@ -125,18 +127,18 @@ int precipitationKind(QStringView symbolCode)
     // Sleet before snow and rain: "sleet" names neither, but the kinds are
     // told apart by their own words only.
     if (symbolCode.contains(QLatin1String("sleet")))
-        return int(point::PrecipitationKind::Sleet);
+        return int(hourly::PrecipitationKind::Sleet);
     if (symbolCode.contains(QLatin1String("snow")))
-        return int(point::PrecipitationKind::Snow);
+        return int(hourly::PrecipitationKind::Snow);
     if (symbolCode.contains(QLatin1String("rain")) || symbolCode.contains(QLatin1String("showers"))
         || symbolCode.contains(QLatin1String("thunder")))
-        return int(point::PrecipitationKind::Rain);
-    return int(point::PrecipitationKind::None);
+        return int(hourly::PrecipitationKind::Rain);
+    return int(hourly::PrecipitationKind::None);
 }
 
-Result<point::PointForecast> parseForecast(QByteArrayView body)
+Result<hourly::Forecast> parseForecast(QByteArrayView body)
 {
-    const Result<QJsonObject> top = point::jsonObject(body);
+    const Result<QJsonObject> top = jsonObject(body);
     if (!top)
         return failure(top.error());
     const QJsonValue propertiesValue = top->value(QLatin1String("properties"));
@@ -195,10 +197,10 @@ Result<point::PointForecast> parseForecast(QByteArrayView body)
                                                           : 0.0);
     }
 
-    if (first < point::earliestTime || first >= point::latestTime)
+    if (first < hourly::earliestTime || first >= hourly::latestTime)
         return failure(QStringLiteral("the first time step is not between 2000 and 2100"));
 
-    point::PointForecast f;
+    hourly::Forecast f;
     for (size_t k = 0; k < std::size(instants); ++k) {
         std::optional<TimeSeries> s = seriesOf(instant[k], first, instants[k].unit);
         if (instants[k].series)
@@ -220,10 +222,10 @@ Result<point::PointForecast> parseForecast(QByteArrayView body)
     f.series[size_t(Series::PrecipitationType)] = seriesOf(kind, hourEnd, "");
     f.series[size_t(Series::Storm)] = seriesOf(storm, hourEnd, "");
 
-    point::leaveOutImpossible(f);
+    hourly::leaveOutImpossible(f);
 
     const QJsonValue meta = properties.value(QLatin1String("meta"));
-    f.attribution = point::Attribution { credit(), licence(),
+    f.attribution = hourly::Attribution { credit(), licence(),
         utcTime(meta.toObject().value(QLatin1String("updated_at"))) };
     return f;
 }

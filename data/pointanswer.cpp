@@ -1,4 +1,4 @@
-#include "data/pointforecast.h"
+#include "data/pointanswer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +11,8 @@
 #include <limits>
 
 namespace skyfold::point {
+
+using namespace hourly;
 
 namespace {
 
@@ -49,45 +51,6 @@ constexpr const char *keys[seriesCount] = {
     "cldhigh_aver",
     "cldtot_aver",
     "fog_max",
-};
-
-// By the extremes ever observed, with room to spare; the dimensionless
-// storm and lightning indices only by their sign and an absurd size.
-constexpr PossibleRange ranges[seriesCount] = {
-    { -100, 70, "°C" }, // airtmp_point
-    { -100, 70, "°C" }, // airtmp_max
-    { -100, 70, "°C" }, // airtmp_min
-    { -100, 100, "°C" }, // grdtmp_max: bare ground in the sun
-    { -100, 100, "°C" }, // grdtmp_min
-    { -100, 70, "°C" }, // dwptmp_point
-    { -150, 90, "°C" }, // wchill_point: wind chill and heat index
-    { -150, 90, "°C" }, // wchill_max
-    { -150, 90, "°C" }, // wchill_min
-    { 0, 500, "mm" }, // pcpttl_aver, in an hour
-    { 0, 100, "%" }, // pcpttlprob_point
-    { 0, 500, "mm" }, // pcpttl_max
-    { 0, 3, "" }, // pcpttl_type_max
-    { 0, 10000, "" }, // storm_max
-    { 0, 10000, "" }, // flash_max
-    { 0, 105, "%" }, // realhum_aver: models overshoot saturation a little
-    { 30000, 110000, "Pa" }, // trpres_point: up to the highest summits
-    { 85000, 109000, "Pa" }, // slpres_point
-    { 0, 360, "°" }, // wind10_dr_deg_true_prev_point
-    { 0, 120, "m/s" }, // wind10_sd_true_prev_point
-    { 0, 150, "m/s" }, // wind_gust_max
-    { 0, 500000, "m" }, // visibl_min
-    { 0, 25, "km" }, // cldbse01
-    { 0, 25, "km" }, // cldbse25
-    { 0, 25, "km" }, // cldbse45
-    { 0, 25, "km" }, // cldbse65
-    { 0, 25, "km" }, // cldbse79
-    { 0, 25, "km" }, // cldtop
-    { 0, 1, "" }, // cldvlow_aver, a share of the sky
-    { 0, 1, "" }, // cldlow_aver
-    { 0, 1, "" }, // cldmed_aver
-    { 0, 1, "" }, // cldhigh_aver
-    { 0, 1, "" }, // cldtot_aver
-    { 0, 1, "" }, // fog_max
 };
 
 bool isWordChar(char c)
@@ -174,9 +137,9 @@ QDateTime utcTime(const QJsonValue &v)
     return t.isValid() ? t.toUTC() : QDateTime();
 }
 
-AnswerPoint answerPoint(const QJsonObject &o)
+AnsweringCell answerPoint(const QJsonObject &o)
 {
-    AnswerPoint p;
+    AnsweringCell p;
     p.lat = o.value(QLatin1String("lat")).toDouble();
     p.lon = o.value(QLatin1String("lon")).toDouble();
     p.model = o.value(QLatin1String("model")).toString();
@@ -236,64 +199,10 @@ Result<TimeSeries> parseSeries(
 
 } // namespace
 
-PrecipitationKind precipitationKind(double code)
-{
-    // Also false for NaN, and keeps a huge code out of the rounding.
-    if (!(code >= 0.5 && code < 3.5))
-        return PrecipitationKind::None;
-    return PrecipitationKind(std::lround(code));
-}
-
 QString seriesKey(Series series)
 {
     const int i = int(series);
     return i >= 0 && i < seriesCount ? QLatin1String(keys[i]) : QString();
-}
-
-PossibleRange possibleRange(Series series)
-{
-    return ranges[std::clamp(int(series), 0, seriesCount - 1)];
-}
-
-void leaveOutImpossible(PointForecast &forecast)
-{
-    constexpr double missing = std::numeric_limits<double>::quiet_NaN();
-    const auto sift = [&](std::optional<TimeSeries> &s, Series series, int *dropped) {
-        if (!s)
-            return;
-        const PossibleRange range = possibleRange(series);
-        for (double &v : s->values)
-            if (!std::isnan(v) && !range.contains(v)) {
-                v = missing;
-                if (dropped)
-                    ++*dropped;
-            }
-    };
-    for (int i = 0; i < seriesCount; ++i)
-        sift(forecast.series[size_t(i)], Series(i), &forecast.dropped[size_t(i)]);
-    sift(forecast.temperatureBandLow, Series::AirTemperature, nullptr);
-    sift(forecast.temperatureBandHigh, Series::AirTemperature, nullptr);
-    sift(forecast.precipitationMin, Series::Precipitation, nullptr);
-}
-
-bool PointForecast::hasData() const
-{
-    return std::any_of(series.begin(), series.end(), [](const std::optional<TimeSeries> &s) {
-        return s && std::any_of(s->values.begin(), s->values.end(), [](double v) {
-            return !std::isnan(v);
-        });
-    });
-}
-
-Result<QJsonObject> jsonObject(QByteArrayView body)
-{
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(body.toByteArray(), &error);
-    if (error.error != QJsonParseError::NoError)
-        return failure(QStringLiteral("not JSON: %1").arg(error.errorString()));
-    if (!doc.isObject())
-        return failure(QStringLiteral("not a JSON object"));
-    return doc.object();
 }
 
 Result<QList<qint64>> parseRuns(QByteArrayView body, const QString &model)
@@ -315,7 +224,7 @@ Result<QList<qint64>> parseRuns(QByteArrayView body, const QString &model)
     return runs;
 }
 
-Result<PointForecast> parsePointForecast(QByteArrayView body)
+Result<Forecast> parsePointForecast(QByteArrayView body)
 {
     const QByteArray cleaned = withNullForNan(body);
     const Result<QJsonObject> parsed = jsonObject(cleaned.isNull() ? body : cleaned);
@@ -327,7 +236,7 @@ Result<PointForecast> parsePointForecast(QByteArrayView body)
         return failure(QStringLiteral("no data object"));
     const QJsonObject data = dataValue.toObject();
 
-    PointForecast f;
+    Forecast f;
     f.fstart = utcTime(top.value(QLatin1String("fstart")));
     bool anyKey = false;
     for (int i = 0; i < seriesCount; ++i) {
@@ -342,7 +251,7 @@ Result<PointForecast> parsePointForecast(QByteArrayView body)
         if (!v.isObject())
             return failure(QStringLiteral("%1 is not a series").arg(key));
         const QJsonObject o = v.toObject();
-        auto series = parseSeries(o, key, ranges[i], f.dropped[size_t(i)]);
+        auto series = parseSeries(o, key, possibleRange(Series(i)), f.dropped[size_t(i)]);
         if (!series)
             return failure(series.error());
         f.series[size_t(i)] = std::move(*series);
@@ -362,7 +271,7 @@ Result<PointForecast> parsePointForecast(QByteArrayView body)
     return f;
 }
 
-QStringList answerWarnings(const PointForecast &forecast, qint64 run, qint64 nowSecs)
+QStringList answerWarnings(const Forecast &forecast, qint64 run, qint64 nowSecs)
 {
     QStringList warnings;
     const auto utcText = [](qint64 secs) {
@@ -374,7 +283,7 @@ QStringList answerWarnings(const PointForecast &forecast, qint64 run, qint64 now
     for (int i = 0; i < seriesCount; ++i) {
         const auto &s = forecast.series[size_t(i)];
         if (forecast.dropped[size_t(i)] > 0) {
-            const PossibleRange r = ranges[i];
+            const PossibleRange r = possibleRange(Series(i));
             warnings << QStringLiteral("%1: %2 of %3 values outside the possible range %4..%5%6 "
                                        "are left out")
                             .arg(QLatin1String(keys[i]))

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "demo/weather.h"
 #include "data/grid.h"
+#include "demo/weather.h"
 
 namespace skyfold::demo::metnoapi {
 

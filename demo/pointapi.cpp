@@ -10,8 +10,8 @@
 #include <cmath>
 #include <limits>
 
-#include "demo/weather.h"
 #include "data/grid.h"
+#include "demo/weather.h"
 
 namespace skyfold::demo::pointapi {
 

@@ -4,11 +4,11 @@
 #include "base/log.h"
 #include "base/sourcechoice.h"
 #include "base/startup.h"
+#include "data/servicepage.h"
+#include "home/preferences.h"
 #include "sources/metnoretrieval.h"
 #include "sources/pageretrieval.h"
 #include "sources/pointretrieval.h"
-#include "home/preferences.h"
-#include "data/servicepage.h"
 
 #include <QDateTime>
 #include <QGuiApplication>

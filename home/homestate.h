@@ -7,9 +7,9 @@
 #include "base/result.h"
 #include "picture/forecastview.h"
 #include "picture/imageex.h"
-#include "sources/pointmemory.h"
 #include "sources/drawnretrieval.h"
 #include "sources/metnocache.h"
+#include "sources/pointmemory.h"
 #include "sources/retrievalcontext.h"
 
 #include <QObject>

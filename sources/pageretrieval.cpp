@@ -4,8 +4,8 @@
 #include "base/endpoints.h"
 #include "base/http.h"
 #include "base/log.h"
-#include "picture/imageex.h"
 #include "data/servicepage.h"
+#include "picture/imageex.h"
 
 #include <QDateTime>
 

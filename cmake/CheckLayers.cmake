@@ -2,11 +2,11 @@
 # its own, a header of another folder included by its bare name (which only
 # the include path could resolve, and which this check could not place), or a
 # QML file that uses a type defined above it, be it a .qml component or a C++
-# type registered for QML. The order is the one README's "Architecture"
-# gives; a strict order leaves no room for cycles.
+# type registered for QML. The order is the one docs/architecture.md gives;
+# a strict order leaves no room for cycles.
 #   cmake -DSOURCE_DIR=<checkout> -P cmake/CheckLayers.cmake
-set(layers base markup forecast tools/meteogram demo tools/fakeservice home app tools/assetgen
-    tools/screenshot)
+set(layers base markup data meteogram picture sources demo tools/fakeservice home app
+    tools/assetgen tools/screenshot)
 
 # The QML names each layer defines: its .qml components and the C++ types it
 # registers (QML_ELEMENT under the class name, QML_NAMED_ELEMENT under its own).

@@ -122,6 +122,8 @@ Dialog {
                 text: tap.entryText
                 color: tap.entryColor
                 font.weight: 700
+                // As written: a button's font would set it in capitals.
+                font.capitalization: Font.MixedCase
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
             }

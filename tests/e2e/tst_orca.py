@@ -22,6 +22,7 @@ import re
 import subprocess
 import sys
 import threading
+import time
 import tty
 
 from desktop import Desktop, Failure, check, script
@@ -128,6 +129,37 @@ class Session(Desktop):
     def key(self, key):
         self.keys(key)
 
+    def wait_for_dialog(self, name, shown):
+        """Waits until the application shows (or no longer shows) the dialog."""
+        import gi
+
+        gi.require_version("Atspi", "2.0")
+        from gi.repository import Atspi
+
+        Atspi.set_timeout(DEADLINE * 1000, DEADLINE * 1000)
+
+        def dialog_shown():
+            desktop = Atspi.get_desktop(0)
+            for i in range(desktop.get_child_count()):
+                app = desktop.get_child_at_index(i)
+                if app is None or app.get_name() != "skyfold":
+                    continue
+                for j in range(app.get_child_count()):
+                    frame = app.get_child_at_index(j)
+                    for k in range(frame.get_child_count() if frame else 0):
+                        child = frame.get_child_at_index(k)
+                        if child and child.get_role() == Atspi.Role.DIALOG \
+                                and child.get_name() == name \
+                                and child.get_state_set().contains(Atspi.StateType.SHOWING):
+                            return True
+            return False
+
+        deadline = time.monotonic() + DEADLINE
+        while dialog_shown() != shown:
+            check(time.monotonic() < deadline,
+                  f"the dialog '{name}' was {'never shown' if shown else 'not closed'}")
+            time.sleep(0.1)
+
 
 def hours_and_menu(session, log):
     """The start, the hour card, favourites, the menu and a dialog from it."""
@@ -154,6 +186,18 @@ def hours_and_menu(session, log):
         log.skip()
         session.key("ctrl+d")
         log.said(f"notification {words}.")
+
+    # Orca asks about each object as its event comes, and takes one whose
+    # application answers too late (0.8 s) for gone, and says nothing. The
+    # first opening of the menu and of a dialog builds them, which a loaded
+    # machine can make longer than that: they are opened once first, and
+    # awaited through AT-SPI with a patient timeout of the test's own.
+    session.key("F10")
+    session.wait_for_dialog("Калининград (РФ)", True)
+    session.keys("Down", "Down", "Down", "Down", "Return")
+    session.wait_for_dialog("Справка по жестам", True)
+    session.key("Escape")
+    session.wait_for_dialog("Справка по жестам", False)
 
     # The menu by its key, a row at a time, and a dialog from it.
     log.skip()

@@ -282,6 +282,29 @@ private slots:
         QVERIFY(about->property("visible").toBool());
     }
 
+    // Without a mouse: the box takes the focus on its OK, Tab walks the three
+    // links in their order and Return opens the one that has the focus.
+    void aboutLinksByKeys()
+    {
+        QObject *about = dialog("about");
+        QVERIFY(open(about));
+        QTRY_VERIFY(item(about, "okButton")->hasActiveFocus());
+        for (const char *row : { "emailRow", "webRow", "downloadRow" }) {
+            QTest::keyClick(m_window, Qt::Key_Tab);
+            QQuickItem *link = item(item(about, row), "linkAccessible");
+            QTRY_VERIFY2(link->hasActiveFocus(), row);
+            QTest::keyClick(m_window, Qt::Key_Return);
+        }
+        QCOMPARE(m_launcher.opened,
+            (QList<QUrl> { QUrl(QStringLiteral("mailto:") + m_endpoints.contactEmail()),
+                QUrl(m_endpoints.webVersionAbout()), QUrl(m_endpoints.downloadPageAbout()) }));
+        // Tab goes round to OK, and Return on it closes the box.
+        QTest::keyClick(m_window, Qt::Key_Tab);
+        QTRY_VERIFY(item(about, "okButton")->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_VERIFY(!about->property("visible").toBool());
+    }
+
     void gestureHelpContent()
     {
         QObject *help = dialog("help");

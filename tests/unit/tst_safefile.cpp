@@ -8,8 +8,8 @@
 #include "base/appstate.h"
 #include "base/endpoints.h"
 #include "base/log.h"
-#include "home/metnocache.h"
 #include "home/preferences.h"
+#include "sources/metnocache.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -27,8 +27,9 @@ FocusScope {
 
     component Voice: Item {
         property string text
+        property int voiceRole
         anchors.fill: parent
-        Accessible.role: spoken.role
+        Accessible.role: voiceRole
         Accessible.name: text
         Accessible.focusable: true
     }
@@ -36,12 +37,14 @@ FocusScope {
     Voice {
         id: first
         objectName: "spokenFirst"
+        voiceRole: spoken.role
         visible: spoken.current === 0
         focus: true
     }
     Voice {
         id: second
         objectName: "spokenSecond"
+        voiceRole: spoken.role
         visible: spoken.current === 1
     }
 }

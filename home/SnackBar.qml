@@ -42,14 +42,14 @@ ToolTip {
         // A label's role cannot be changed in Qt 6.4: the notification is
         // an item of its own.
         Accessible.ignored: true
-        Announcer {
-            id: notification
-            objectName: "snackNotification"
-            anchors.fill: parent
-        }
         text: snackBar.text
         wrapMode: Text.Wrap
         color: "white"
+    }
+
+    Announcer {
+        id: notification
+        objectName: "snackNotification"
     }
 
     Timer {

@@ -46,10 +46,9 @@ QList<ScreenArea> screenAreas()
 
 WindowPlace WindowKeeper::initialPlace(QSize defaultSize, QSize minimumSize)
 {
-    m_stored = readWindowPlace(m_file);
     m_defaultSize = defaultSize;
     m_minimumSize = minimumSize;
-    m_place = placeWindow(m_stored, screenAreas(), defaultSize, minimumSize);
+    m_place = placeWindow(readWindowPlace(m_file), screenAreas(), defaultSize, minimumSize);
     return m_place;
 }
 
@@ -91,8 +90,13 @@ void WindowKeeper::fitFrame()
     m_frameFitted = true;
     if (m_window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen))
         return;
+    // The window stays where it was put (by the store, the default or
+    // Qt's -qwindowgeometry), moved or shrunk only as far as its frame asks.
+    const QScreen *screen = m_window->screen();
+    const WindowPlace current { screen ? screen->name() : m_place.screen, m_window->geometry(),
+        false };
     const WindowPlace place
-        = placeWindow(m_stored, screenAreas(), m_defaultSize, m_minimumSize, frame);
+        = placeWindow(current, screenAreas(), m_defaultSize, m_minimumSize, frame);
     if (place.geometry != m_window->geometry())
         m_window->setGeometry(place.geometry);
 }

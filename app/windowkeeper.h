@@ -44,7 +44,6 @@ private:
 
     QWindow *m_window = nullptr;
     QString m_file;
-    std::optional<WindowPlace> m_stored;
     QSize m_defaultSize;
     QSize m_minimumSize;
     WindowPlace m_place;

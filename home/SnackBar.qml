@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Skyfold
 import Skyfold.Core
 
 // Material's snack bar at the bottom of the page: dark surface, light text,

@@ -152,9 +152,6 @@ class Session(Desktop):
         super().__init__(skyfold, fake)
         self.desktop_file = desktop_file
 
-    def start_service(self):
-        super().start_service("--run", "2026121606")
-
     def start_app(self, source="picture"):
         super().start_app(source, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
 
@@ -321,7 +318,7 @@ def hours(session):
                        "the drawn meteogram's summary")
     summary = picture.name[len(place):]
     check(summary.endswith("."), f"the summary reads '{summary}'")
-    check("Давление " in summary and ("Без осадков." in summary or " мм/ч." in summary),
+    check("Давление " in summary and ("Без осадков." in summary or "\u00a0мм/ч." in summary),
           f"the summary leaves out the pressure or the precipitation: '{summary}'")
 
     # The pointer off the window, so that only the keys choose the hour.

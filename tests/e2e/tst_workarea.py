@@ -20,7 +20,10 @@ import subprocess
 import sys
 import time
 
-from desktop import DEADLINE, Desktop, Failure, check, script
+from desktop import Desktop, Failure, check, script
+
+# A window manager and an application are slow to start on a loaded machine.
+DEADLINE = 90
 
 
 def numbers(text, name):

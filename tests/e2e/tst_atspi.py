@@ -190,7 +190,9 @@ class Session:
         os.environ["DISPLAY"] = self.display
 
     def start_service(self):
-        process = self.spawn([self.fake, "--port", "0", "--quiet", "--run", "2026121606"],
+        # No --run: the fake's newest run is placed relative to now, as the
+        # application's clock is the real one.
+        process = self.spawn([self.fake, "--port", "0", "--quiet"],
                              stdout=subprocess.PIPE, text=True)
         line = process.stdout.readline().strip()
         check(line.startswith("Listening on "), f"the fake service said '{line}'")
@@ -401,7 +403,7 @@ def hours(session):
     summary = wait_for(lambda: picture.description, "the picture's description")
     check(summary.startswith("Сейчас ") and summary.endswith("."),
           f"the summary reads '{summary}'")
-    check("Давление " in summary and ("Без осадков." in summary or " мм/ч." in summary),
+    check("Давление " in summary and ("Без осадков." in summary or "\u00a0мм/ч." in summary),
           f"the summary leaves out the pressure or the precipitation: '{summary}'")
 
     # The pointer off the window, so that only the keys choose the hour.

@@ -9,9 +9,6 @@
 #include "base/remotesettings.h"
 #include "base/sourcechoice.h"
 #include "base/startup.h"
-#include "forecast/blended.h"
-#include "forecast/imageprovider.h"
-#include "forecast/servicepicture.h"
 #include "home/catalogue.h"
 #include "home/citychooser.h"
 #include "home/homestate.h"
@@ -19,6 +16,9 @@
 #include "home/mainmenu.h"
 #include "home/preferences.h"
 #include "markup/markuplinks.h"
+#include "picture/blended.h"
+#include "picture/imageprovider.h"
+#include "picture/servicepicture.h"
 
 #include <QFontDatabase>
 #include <QNetworkAccessManager>

@@ -5,7 +5,7 @@
 
 #include "base/http.h"
 #include "bench/benchstats.h"
-#include "forecast/imageex.h"
+#include "picture/imageex.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

@@ -4,8 +4,8 @@
 #include "app/shell.h"
 #include "base/endpoints.h"
 #include "bench/benchstats.h"
-#include "forecast/forecastview.h"
 #include "home/homestate.h"
+#include "picture/forecastview.h"
 #include "tools/fakeservice/fakeservice.h"
 
 #include <QElapsedTimer>

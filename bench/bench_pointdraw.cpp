@@ -7,11 +7,11 @@
 // for a kept drawing: under 2 ms.
 
 #include "bench/benchstats.h"
-#include "forecast/hourvalues.h"
-#include "forecast/meteogramdrawing.h"
-#include "forecast/metnoforecast.h"
-#include "forecast/placetime.h"
-#include "forecast/pointforecast.h"
+#include "data/metnoanswer.h"
+#include "data/placetime.h"
+#include "data/pointanswer.h"
+#include "meteogram/hourvalues.h"
+#include "meteogram/meteogramdrawing.h"
 #include "tests/hostileanswers.h"
 
 #include <QFile>
@@ -33,7 +33,7 @@ constexpr int warmUp = 3;
 constexpr int runs = 51;
 constexpr int hostileRuns = 11;
 
-using Parser = Result<point::PointForecast> (*)(QByteArrayView);
+using Parser = Result<hourly::Forecast> (*)(QByteArrayView);
 using clock = std::chrono::steady_clock;
 
 double ms(clock::time_point a, clock::time_point b)

@@ -4,8 +4,8 @@
 // Target: median under 1 ms for the 60-hour answer.
 
 #include "bench/benchstats.h"
+#include "data/pointanswer.h"
 #include "demo/pointapi.h"
-#include "forecast/pointforecast.h"
 
 #include <QCoreApplication>
 #include <QTimeZone>

@@ -7,8 +7,8 @@
 #include "base/endpoints.h"
 #include "base/sourcechoice.h"
 #include "bench/benchstats.h"
-#include "forecast/forecastview.h"
 #include "home/homestate.h"
+#include "picture/forecastview.h"
 #include "tools/fakeservice/fakeservice.h"
 
 #include <QElapsedTimer>

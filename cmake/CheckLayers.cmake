@@ -5,8 +5,8 @@
 # type registered for QML. The order is the one README's "Architecture"
 # gives; a strict order leaves no room for cycles.
 #   cmake -DSOURCE_DIR=<checkout> -P cmake/CheckLayers.cmake
-set(layers base markup forecast tools/meteogram demo tools/fakeservice home app tools/assetgen
-    tools/screenshot)
+set(layers base markup data meteogram picture sources demo tools/fakeservice home app
+    tools/assetgen tools/screenshot)
 
 # The QML names each layer defines: its .qml components and the C++ types it
 # registers (QML_ELEMENT under the class name, QML_NAMED_ELEMENT under its own).

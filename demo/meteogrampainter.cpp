@@ -9,8 +9,8 @@
 #include <functional>
 #include <optional>
 
-#include "forecast/meteogramstyle.h"
-#include "forecast/valueaxis.h"
+#include "meteogram/meteogramstyle.h"
+#include "meteogram/valueaxis.h"
 
 namespace skyfold::demo {
 

@@ -2,8 +2,8 @@
 
 #include <QImage>
 
+#include "demo/picturelayout.h"
 #include "demo/weather.h"
-#include "tools/meteogram/layout.h"
 
 namespace skyfold::demo {
 

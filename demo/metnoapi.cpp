@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/grid.h"
 #include "demo/weather.h"
-#include "forecast/grid.h"
 
 namespace skyfold::demo::metnoapi {
 

@@ -10,8 +10,8 @@
 #include <cmath>
 #include <limits>
 
+#include "data/grid.h"
 #include "demo/weather.h"
-#include "forecast/grid.h"
 
 namespace skyfold::demo::pointapi {
 

@@ -1,6 +1,6 @@
 #include "demo/weather.h"
 
-#include "forecast/grid.h"
+#include "data/grid.h"
 
 #include <QtMath>
 

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "tools/meteogram/layout.h"
+#include "demo/picturelayout.h"
 
 // Made-up but plausible weather for one grid cell and model run. Every value
 // is a smooth function of the cell and of absolute time, so neighbouring

@@ -4,11 +4,11 @@
 #include "base/log.h"
 #include "base/sourcechoice.h"
 #include "base/startup.h"
-#include "home/metnoretrieval.h"
-#include "home/pageretrieval.h"
-#include "home/pointretrieval.h"
+#include "data/servicepage.h"
 #include "home/preferences.h"
-#include "home/servicepage.h"
+#include "sources/metnoretrieval.h"
+#include "sources/pageretrieval.h"
+#include "sources/pointretrieval.h"
 
 #include <QDateTime>
 #include <QGuiApplication>

@@ -5,12 +5,12 @@
 #include "base/endpoints.h"
 #include "base/http.h"
 #include "base/result.h"
-#include "forecast/forecastview.h"
-#include "forecast/imageex.h"
-#include "forecast/pointmemory.h"
-#include "home/drawnretrieval.h"
-#include "home/metnocache.h"
-#include "home/retrievalcontext.h"
+#include "picture/forecastview.h"
+#include "picture/imageex.h"
+#include "sources/drawnretrieval.h"
+#include "sources/metnocache.h"
+#include "sources/pointmemory.h"
+#include "sources/retrievalcontext.h"
 
 #include <QObject>
 #include <QSizeF>

@@ -2,13 +2,6 @@
 # favourites, the menu, the city chooser, links, and their views.
 target_sources(skyfold_core PRIVATE
     home/homestate.cpp home/homestate.h
-    home/pageretrieval.cpp home/pageretrieval.h
-    home/drawnretrieval.cpp home/drawnretrieval.h
-    home/metnocache.cpp home/metnocache.h
-    home/metnoretrieval.cpp home/metnoretrieval.h
-    home/pointretrieval.cpp home/pointretrieval.h
-    home/retrievalcontext.cpp home/retrievalcontext.h
-    home/servicepage.cpp home/servicepage.h
     home/mainmenu.cpp home/mainmenu.h
     home/links.cpp home/links.h
     home/preferences.cpp home/preferences.h

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 if [ "${1:-}" = "--tidy" ]; then
-    run-clang-tidy -p build -quiet "$PWD/(base|markup|forecast|demo|home|app|tools|tests|bench)/.*\.cpp$"
+    run-clang-tidy -p build -quiet "$PWD/(base|markup|data|meteogram|picture|sources|demo|home|app|tools|tests|bench)/.*\.cpp$"
 fi
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 # qmllint may exit 0 on a warning: its output is judged too.

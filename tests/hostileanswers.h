@@ -4,7 +4,7 @@
 // 60-hour answer with some values or time stamps replaced. Shared by the
 // drawing's table test and its benchmark, so that the worst case measured is
 // the one tested.
-#include "forecast/pointforecast.h"
+#include "data/pointanswer.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -23,9 +23,9 @@ struct HostileAnswer
     QByteArray body; // the recorded answer so damaged
     // The same numbers handed to the drawing directly, past the parser's
     // range check; empty when the damage is to the time stamps.
-    std::optional<point::PointForecast> unchecked;
+    std::optional<hourly::Forecast> unchecked;
     bool parses = true;
-    point::Series series = point::Series::AirTemperature; // where values were replaced
+    hourly::Series series = hourly::Series::AirTemperature; // where values were replaced
     int dropped = 0; // values of that series the parser leaves out
 };
 
@@ -43,12 +43,12 @@ inline bool hits(Where where, qsizetype i)
 // overflow to infinity, a denormal): written as a marker, then replaced.
 constexpr double marker = 123456.25;
 
-inline QByteArray withValues(const QByteArray &recorded, const QList<point::Series> &series,
+inline QByteArray withValues(const QByteArray &recorded, const QList<hourly::Series> &series,
     Where where, const QByteArray &literal)
 {
     QJsonObject top = QJsonDocument::fromJson(recorded).object();
     QJsonObject data = top.value(QLatin1String("data")).toObject();
-    for (const point::Series s : series) {
+    for (const hourly::Series s : series) {
         const QString key = point::seriesKey(s);
         QJsonObject o = data.value(key).toObject();
         QJsonArray values = o.value(QLatin1String("data")).toArray();
@@ -63,11 +63,11 @@ inline QByteArray withValues(const QByteArray &recorded, const QList<point::Seri
     return QJsonDocument(top).toJson(QJsonDocument::Compact).replace("123456.25", literal);
 }
 
-inline point::PointForecast uncheckedValues(const point::PointForecast &recorded,
-    const QList<point::Series> &series, Where where, double value)
+inline hourly::Forecast uncheckedValues(const hourly::Forecast &recorded,
+    const QList<hourly::Series> &series, Where where, double value)
 {
-    point::PointForecast f = recorded;
-    for (const point::Series s : series) {
+    hourly::Forecast f = recorded;
+    for (const hourly::Series s : series) {
         auto &values = f.series[size_t(s)]->values;
         for (qsizetype i = 0; i < values.size(); ++i) {
             if (hits(where, i))
@@ -83,13 +83,13 @@ inline point::PointForecast uncheckedValues(const point::PointForecast &recorded
 inline QList<HostileAnswer> hostileAnswers(const QByteArray &answer)
 {
     using namespace hostile;
-    using S = point::Series;
+    using S = hourly::Series;
     // Written as QJsonDocument writes it, so that the time stamps can be
     // found as text.
     const QByteArray recorded = QJsonDocument::fromJson(answer).toJson(QJsonDocument::Compact);
-    const point::PointForecast parsed = *point::parsePointForecast(recorded);
+    const hourly::Forecast parsed = *point::parsePointForecast(recorded);
     QList<S> every;
-    for (int s = 0; s < point::seriesCount; ++s)
+    for (int s = 0; s < hourly::seriesCount; ++s)
         every << S(s);
     const auto values
         = [&](const char *name, const QList<S> &series, Where where, const QByteArray &literal,

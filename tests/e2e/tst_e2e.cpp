@@ -3,10 +3,10 @@
 // window under Xvfb, driven with the mouse and the keyboard (xdotool), and
 // judged by its log lines and by screenshots of its window.
 #include "base/buildsettings.h"
-#include "forecast/grid.h"
-#include "forecast/hourvalues.h"
-#include "forecast/meteogramdrawing.h"
-#include "forecast/pointforecast.h"
+#include "data/grid.h"
+#include "data/pointanswer.h"
+#include "meteogram/hourvalues.h"
+#include "meteogram/meteogramdrawing.h"
 #include "tools/fakeservice/fakeservice.h"
 
 #include <QDir>
@@ -403,7 +403,7 @@ class TestEndToEnd : public QObject
     // first row is at top), around the star (45 from the window's top) and
     // the menu button.
     static skyfold::meteogram::DrawnMeteogram drawnAsShown(
-        const skyfold::point::PointForecast &answer, int top)
+        const skyfold::hourly::Forecast &answer, int top)
     {
         return skyfold::meteogram::drawMeteogram(answer,
             { QStringLiteral("Калининград (РФ)"), { 339, 241 }, skyfold::centreOf({ 339, 241 }),

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "forecast/grid.h"
-#include "forecast/meteogramdrawing.h"
-#include "forecast/meteogramstyle.h"
-#include "forecast/placetime.h"
-#include "forecast/pointforecast.h"
+#include "data/grid.h"
+#include "data/hourlyforecast.h"
+#include "data/placetime.h"
+#include "meteogram/meteogramdrawing.h"
+#include "meteogram/meteogramstyle.h"
 
 #include <QElapsedTimer>
 #include <QHashFunctions>
@@ -16,18 +16,18 @@ namespace skyfold::test {
 
 // Stops the run unless every value parsed lies within its series' possible
 // range and every series starts within 2000..2100.
-inline void holdsOnlyPossibleValues(const point::PointForecast &forecast)
+inline void holdsOnlyPossibleValues(const hourly::Forecast &forecast)
 {
-    for (int s = 0; s < point::seriesCount; ++s) {
+    for (int s = 0; s < hourly::seriesCount; ++s) {
         const auto &series = forecast.series[size_t(s)];
         if (!series)
             continue;
         for (const double v : series->values) {
-            if (!std::isnan(v) && !point::possibleRange(point::Series(s)).contains(v))
+            if (!std::isnan(v) && !hourly::possibleRange(hourly::Series(s)).contains(v))
                 __builtin_trap();
         }
-        if (series->firstTimestamp < point::earliestTime
-            || series->firstTimestamp >= point::latestTime)
+        if (series->firstTimestamp < hourly::earliestTime
+            || series->firstTimestamp >= hourly::latestTime)
             __builtin_trap();
     }
 }
@@ -68,7 +68,7 @@ inline meteogram::Place warmedPlace(const QString &name, GeoPoint location)
 {
     const meteogram::Place place { name, cellAt(location), location, zoneForPlace(name, location) };
     for (const FuzzCanvas &on : fuzzCanvases()) {
-        if (meteogram::drawMeteogram(point::PointForecast {}, place, on.ratio, on.canvas)
+        if (meteogram::drawMeteogram(hourly::Forecast {}, place, on.ratio, on.canvas)
                 .image.isNull())
             __builtin_trap();
     }
@@ -80,7 +80,7 @@ inline meteogram::Place warmedPlace(const QString &name, GeoPoint location)
 // under the buttons, every axis at most 64 finite ticks, and the input,
 // since `took` started, took less than a second: tens of milliseconds under
 // the sanitizer, so a second is a loop.
-inline void drawWithinBounds(const point::PointForecast &forecast, const meteogram::Place &place,
+inline void drawWithinBounds(const hourly::Forecast &forecast, const meteogram::Place &place,
     QByteArrayView input, const QElapsedTimer &took)
 {
     const FuzzCanvas &on

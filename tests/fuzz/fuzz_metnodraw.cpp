@@ -6,8 +6,8 @@
 // (see tests/fuzz/README.md).
 // Build and run: see tests/fuzz/README.md.
 
-#include "forecast/meteogramdrawing.h"
-#include "forecast/metnoforecast.h"
+#include "data/metnoanswer.h"
+#include "meteogram/meteogramdrawing.h"
 #include "tests/fuzz/drawnbounds.h"
 #include "tests/fuzz/fuzzapp.h"
 

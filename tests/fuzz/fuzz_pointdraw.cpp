@@ -6,8 +6,8 @@
 // (see tests/fuzz/README.md).
 // Build and run: see tests/fuzz/README.md.
 
-#include "forecast/meteogramdrawing.h"
-#include "forecast/pointforecast.h"
+#include "data/pointanswer.h"
+#include "meteogram/meteogramdrawing.h"
 #include "tests/fuzz/drawnbounds.h"
 #include "tests/fuzz/fuzzapp.h"
 

@@ -4,7 +4,7 @@
 // Input: the Content-Type up to the first line break, then the body.
 // Build and run: see tests/fuzz/README.md.
 
-#include "home/servicepage.h"
+#include "data/servicepage.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>

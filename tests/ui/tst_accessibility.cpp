@@ -2,10 +2,10 @@
 // accessibility tree of the real window walked in-process, with the home
 // page, the menu, the chooser and each dialog open.
 #include "base/theme.h"
-#include "forecast/forecastview.h"
 #include "home/homestate.h"
 #include "home/links.h"
 #include "home/mainmenu.h"
+#include "picture/forecastview.h"
 #include "uitest.h"
 
 #include <QAccessible>

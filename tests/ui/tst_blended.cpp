@@ -1,4 +1,4 @@
-#include "forecast/blended.h"
+#include "picture/blended.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -6,9 +6,9 @@
 #include "base/appstate.h"
 #include "base/log.h"
 #include "base/sourcechoice.h"
-#include "forecast/forecastview.h"
 #include "home/homestate.h"
 #include "home/mainmenu.h"
+#include "picture/forecastview.h"
 #include "uitest.h"
 
 #include <QFile>

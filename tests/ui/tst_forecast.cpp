@@ -1,8 +1,8 @@
 // The forecast area as a person meets it: looks, touch gestures, zoom.
 #include "base/log.h"
-#include "forecast/forecastview.h"
 #include "home/catalogue.h"
 #include "home/homestate.h"
+#include "picture/forecastview.h"
 #include "uitest.h"
 
 #include <QPointingDevice>

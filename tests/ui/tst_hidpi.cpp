@@ -3,7 +3,7 @@
 // moved between them. The drawn pictures with text come in @2x variants;
 // here the mask overlay and Qt's Image are seen to pick them.
 #include "base/elevationshadow.h"
-#include "forecast/blended.h"
+#include "picture/blended.h"
 
 #include <QGuiApplication>
 #include <QPainter>

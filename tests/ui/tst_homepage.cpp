@@ -1,10 +1,10 @@
 #include "base/log.h"
 #include "base/startup.h"
-#include "forecast/forecastview.h"
 #include "home/catalogue.h"
 #include "home/citychooser.h"
 #include "home/homestate.h"
 #include "home/mainmenu.h"
+#include "picture/forecastview.h"
 #include "tests/fakeappinfo.h"
 #include "uitest.h"
 

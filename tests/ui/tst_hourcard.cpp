@@ -1,8 +1,8 @@
 // The hour card of our drawn meteogram as a person meets it: the pointer
 // over the drawing, the keys, the zoom, and what a screen reader is told.
 #include "base/sourcechoice.h"
-#include "forecast/forecastview.h"
 #include "home/homestate.h"
+#include "picture/forecastview.h"
 #include "uitest.h"
 
 #include <QAccessible>

@@ -12,7 +12,7 @@
 #include <QRawFont>
 #include <QTest>
 
-#include "tools/meteogram/layout.h"
+#include "demo/picturelayout.h"
 
 using skyfold::meteogram::Layout;
 

@@ -18,11 +18,11 @@
 
 #include <memory>
 
+#include "data/grid.h"
+#include "data/pointanswer.h"
+#include "demo/picturelayout.h"
 #include "demo/weather.h"
-#include "forecast/grid.h"
-#include "forecast/pointforecast.h"
 #include "tools/fakeservice/fakeservice.h"
-#include "tools/meteogram/layout.h"
 
 using namespace skyfold::fake;
 
@@ -70,9 +70,9 @@ enum class Parsed {
     Failure, // nothing the parser takes
 };
 
-using skyfold::point::Series;
+using skyfold::hourly::Series;
 
-int missingCount(const skyfold::point::PointForecast &f)
+int missingCount(const skyfold::hourly::Forecast &f)
 {
     int n = 0;
     for (const auto &s : f.series) {
@@ -678,7 +678,7 @@ private slots:
         QVERIFY(recorded);
         const auto keyOrder = [](const QByteArray &body) {
             QList<std::pair<qsizetype, QString>> at;
-            for (int i = 0; i < skyfold::point::seriesCount; ++i) {
+            for (int i = 0; i < skyfold::hourly::seriesCount; ++i) {
                 const QString key = skyfold::point::seriesKey(Series(i));
                 at.append({ body.indexOf('"' + key.toLatin1() + "\":"), key });
             }
@@ -689,7 +689,7 @@ private slots:
             return keys;
         };
         QCOMPARE(keyOrder(r.body), keyOrder(recordedBody));
-        for (int i = 0; i < skyfold::point::seriesCount; ++i) {
+        for (int i = 0; i < skyfold::hourly::seriesCount; ++i) {
             const auto *s = f.get(Series(i));
             QVERIFY(s);
             QCOMPARE(s->unit, recorded->get(Series(i))->unit);

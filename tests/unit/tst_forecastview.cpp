@@ -1,6 +1,6 @@
 #include "base/log.h"
-#include "forecast/forecastview.h"
-#include "forecast/servicepicture.h"
+#include "picture/forecastview.h"
+#include "picture/servicepicture.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -7,7 +7,7 @@
 #include <QScopeGuard>
 #include <QTest>
 
-#include "forecast/grid.h"
+#include "data/grid.h"
 
 using namespace skyfold;
 

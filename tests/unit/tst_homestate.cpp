@@ -1,7 +1,7 @@
 #include "base/appstate.h"
 #include "base/log.h"
-#include "forecast/forecastview.h"
 #include "home/homestate.h"
+#include "picture/forecastview.h"
 #include "tests/fakeappinfo.h"
 #include "tests/homefixture.h"
 #include "tests/homestateaccess.h"

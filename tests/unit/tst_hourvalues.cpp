@@ -7,12 +7,13 @@
 #include <cmath>
 #include <limits>
 
-#include "forecast/hourvalues.h"
-#include "forecast/meteogramdrawing.h"
-#include "forecast/metnoforecast.h"
+#include "data/metnoanswer.h"
+#include "data/pointanswer.h"
+#include "meteogram/hourvalues.h"
+#include "meteogram/meteogramdrawing.h"
 
 using namespace skyfold;
-using point::Series;
+using hourly::Series;
 
 namespace {
 
@@ -31,7 +32,7 @@ QByteArray recordedBody(const char *name)
 
 // The point API's recorded answer for Warsaw: 60 hours from 2026-10-31
 // 13:00 UTC, every series.
-point::PointForecast warsawAnswer()
+hourly::Forecast warsawAnswer()
 {
     const auto parsed = point::parsePointForecast(recordedBody("um4_60_warszawa_2026-10-31.json"));
     if (!parsed)
@@ -39,9 +40,9 @@ point::PointForecast warsawAnswer()
     return *parsed;
 }
 
-void setSeries(point::PointForecast &f, Series s, QList<double> values, qint64 first = thursday)
+void setSeries(hourly::Forecast &f, Series s, QList<double> values, qint64 first = thursday)
 {
-    point::TimeSeries series;
+    hourly::TimeSeries series;
     series.values = std::move(values);
     series.firstTimestamp = first;
     f.series[size_t(s)] = series;
@@ -121,7 +122,7 @@ private slots:
         const auto metno
             = metno::parseForecast(recordedBody("metno_complete_2022-05-18_59N10E.json"));
         QVERIFY(metno.has_value());
-        const point::TimeSeries *air = metno->get(Series::AirTemperature);
+        const hourly::TimeSeries *air = metno->get(Series::AirTemperature);
         QVERIFY(air);
         const QTimeZone oslo("Europe/Oslo");
         const QStringList first = hours::hourCard(*metno, air->firstTimestamp, oslo).split('\n');
@@ -140,7 +141,7 @@ private slots:
     // gives.
     void cardWording()
     {
-        point::PointForecast f;
+        hourly::Forecast f;
         setSeries(f, Series::AirTemperature, { -0.3, missing });
         setSeries(f, Series::Precipitation, { 0, 0.03 });
         setSeries(f, Series::PrecipitationType, { 0, 0 });
@@ -161,7 +162,7 @@ private slots:
                            "Ветер: 8\u00A0м/с\n"
                            "Видимость: 35\u00A0км"));
         // The hour before midnight ends at 24.
-        point::PointForecast night;
+        hourly::Forecast night;
         setSeries(night, Series::Precipitation, { 0.44 }, thursday - 3600);
         QCOMPARE(hours::hourCard(night, thursday - 3600, warsaw),
             QStringLiteral("Четверг, 17 декабря, 00:00\nОсадки 23–24\u00A0ч: 0,4\u00A0мм/ч"));
@@ -241,7 +242,7 @@ private slots:
         QFETCH(double, wind);
         QFETCH(double, pressureStep);
         QFETCH(QString, expected);
-        point::PointForecast f;
+        hourly::Forecast f;
         QList<double> air;
         QList<double> pressure;
         for (int i = 0; i < 48; ++i) {
@@ -271,7 +272,7 @@ private slots:
     // given: the rest is not drawn.
     void summaryOfARecordedAnswer()
     {
-        const point::PointForecast f = warsawAnswer();
+        const hourly::Forecast f = warsawAnswer();
         const qint64 now = QDateTime(QDate(2026, 10, 31), QTime(14, 20), warsaw).toSecsSinceEpoch();
         QCOMPARE(hours::summary(f, warsaw, now),
             QStringLiteral(
@@ -285,7 +286,7 @@ private slots:
     // the drawing picks, and their cards.
     void tableOfADrawing()
     {
-        const point::PointForecast f = warsawAnswer();
+        const hourly::Forecast f = warsawAnswer();
         const meteogram::DrawnMeteogram drawing = meteogram::drawMeteogram(
             f, { QStringLiteral("Варшава (Польша)"), { 212, 252 }, { 52.2298, 21.0117 }, warsaw });
         const qint64 now = 1793451600 + 10 * 3600 + 1000;
@@ -324,7 +325,7 @@ private slots:
     // date's month or weekday.
     void invalidZone()
     {
-        const point::PointForecast f = warsawAnswer();
+        const hourly::Forecast f = warsawAnswer();
         const qint64 t = 1793451600 + 3 * 3600;
         QCOMPARE(hours::hourCard(f, t, QTimeZone()), hours::hourCard(f, t, QTimeZone::utc()));
         QCOMPARE(hours::summary(f, QTimeZone(), t), hours::summary(f, QTimeZone::utc(), t));
@@ -333,7 +334,7 @@ private slots:
     // A drawing without a single value tells no hours.
     void emptyDrawing()
     {
-        point::PointForecast f;
+        hourly::Forecast f;
         setSeries(f, Series::AirTemperature, filled(missing));
         const meteogram::DrawnMeteogram drawing = meteogram::drawMeteogram(
             f, { QStringLiteral("Варшава (Польша)"), { 212, 252 }, { 52.2298, 21.0117 }, warsaw });

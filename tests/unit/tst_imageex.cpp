@@ -1,5 +1,5 @@
 #include "base/http.h"
-#include "forecast/imageex.h"
+#include "picture/imageex.h"
 #include "pngfixtures.h"
 
 #include <QBuffer>

@@ -8,13 +8,14 @@
 #include <cmath>
 #include <limits>
 
-#include "forecast/meteogramdrawing.h"
-#include "forecast/placetime.h"
+#include "data/placetime.h"
+#include "data/pointanswer.h"
+#include "meteogram/meteogramdrawing.h"
 #include "tests/hostileanswers.h"
 
 using namespace skyfold;
 using namespace skyfold::meteogram;
-using point::Series;
+using hourly::Series;
 
 namespace {
 
@@ -24,12 +25,12 @@ constexpr qint64 run = 1797422400;
 
 // A plausible forecast: every series present, values that move with the
 // hour so that lines, bars and dots are all drawn.
-point::PointForecast synthetic(int hours = 60)
+hourly::Forecast synthetic(int hours = 60)
 {
-    point::PointForecast f;
+    hourly::Forecast f;
     f.fstart = QDateTime::fromSecsSinceEpoch(run, Qt::UTC);
-    for (int s = 0; s < point::seriesCount; ++s) {
-        point::TimeSeries ts;
+    for (int s = 0; s < hourly::seriesCount; ++s) {
+        hourly::TimeSeries ts;
         ts.firstTimestamp = run + 3600;
         ts.interval = 3600;
         for (int i = 0; i < hours; ++i) {
@@ -180,7 +181,7 @@ QByteArray recordedBody(const char *name)
     return file.readAll();
 }
 
-point::PointForecast recorded(const char *name)
+hourly::Forecast recorded(const char *name)
 {
     const auto parsed = point::parsePointForecast(recordedBody(name));
     if (!parsed)
@@ -225,7 +226,7 @@ private slots:
     void layout()
     {
         QFETCH(qreal, ratio);
-        const point::PointForecast f = synthetic();
+        const hourly::Forecast f = synthetic();
         const DrawnMeteogram d = drawMeteogram(f, warsaw(), ratio);
         QCOMPARE(d.image.size(), drawnSize * ratio);
         QCOMPARE(d.image.devicePixelRatio(), ratio);
@@ -275,7 +276,7 @@ private slots:
     // instants carry hours two apart in Moscow and Warsaw.
     void hourLabels()
     {
-        const point::PointForecast f = synthetic();
+        const hourly::Forecast f = synthetic();
         const DrawnMeteogram w = drawMeteogram(f, warsaw());
         const DrawnMeteogram m = drawMeteogram(f, moscowPlace());
         for (const DrawnMeteogram *d : { &w, &m }) {
@@ -343,7 +344,7 @@ private slots:
     // and light at noon, in the data and in the pixels of every panel.
     void nightShading()
     {
-        point::PointForecast f = synthetic();
+        hourly::Forecast f = synthetic();
         for (auto &s : f.series)
             std::fill(s->values.begin(), s->values.end(), missingValue);
         const DrawnMeteogram d = drawMeteogram(f, warsaw());
@@ -403,7 +404,7 @@ private slots:
         QFETCH(int, panel);
         QFETCH(int, style);
         QFETCH(double, missing);
-        point::PointForecast f = synthetic();
+        hourly::Forecast f = synthetic();
         auto &values = f.series[size_t(series)]->values;
         for (int i = 20; i < 28; ++i)
             values[i] = missing;
@@ -485,7 +486,7 @@ private slots:
     {
         QFETCH(QList<int>, absent);
         QFETCH(QList<int>, undrawn);
-        point::PointForecast f = synthetic();
+        hourly::Forecast f = synthetic();
         for (int s : absent)
             f.series[size_t(s)].reset();
         const DrawnMeteogram d = drawMeteogram(f, warsaw());
@@ -510,7 +511,7 @@ private slots:
     // show the horizon's 48 hours, the first and the last inside the frame.
     void recordedAnswers()
     {
-        const point::PointForecast um = recorded("um4_60_warszawa_2026-10-31.json");
+        const hourly::Forecast um = recorded("um4_60_warszawa_2026-10-31.json");
         const DrawnMeteogram d = drawMeteogram(um, warsaw());
         QCOMPARE(d.hours, 48);
         QCOMPARE(d.hourWidth, 480.0 / 48.5);
@@ -541,16 +542,16 @@ private slots:
         QVERIFY(air->ranges.first().to <= d.panels[0].plotRect.right() + 0.5 - 4);
         // cldbse79 has 25 missing of 60: dots only where a base is given
         // within the 48 hours.
-        const auto &bases = um.get(point::Series::CloudBase79)->values;
+        const auto &bases = um.get(hourly::Series::CloudBase79)->values;
         const Trace *dots = d.panels[5].trace(Mark::CloudBase79);
         QVERIFY(dots);
         for (qsizetype i = 0; i < bases.size(); ++i) {
             const double x = d.xAt(QDateTime::fromSecsSinceEpoch(
-                um.get(point::Series::CloudBase79)->timeAt(i), Qt::UTC));
+                um.get(hourly::Series::CloudBase79)->timeAt(i), Qt::UTC));
             QCOMPARE(covers(dots, x), std::isfinite(bases[i]) && i < 48);
         }
 
-        const point::PointForecast gfs = recorded("achelminski_meteogram_gfs_warszawa.json");
+        const hourly::Forecast gfs = recorded("achelminski_meteogram_gfs_warszawa.json");
         const DrawnMeteogram g = drawMeteogram(gfs, warsaw());
         QCOMPARE(g.hourWidth, d.hourWidth);
         QCOMPARE(g.hourLabels.size(), 8);
@@ -705,7 +706,7 @@ private slots:
     void precipitationBars()
     {
         QFETCH(qreal, ratio);
-        point::PointForecast f = synthetic();
+        hourly::Forecast f = synthetic();
         for (const Series s :
             { Series::PrecipitationMax, Series::PrecipitationProbability, Series::Storm })
             f.series[size_t(s)].reset();
@@ -778,9 +779,9 @@ private slots:
         QVERIFY2(bool(parsed) == answer.parses, parsed ? "parses" : qPrintable(parsed.error()));
         if (parsed) {
             QCOMPARE(parsed->dropped[size_t(answer.series)], answer.dropped);
-            for (int s = 0; s < point::seriesCount; ++s) {
+            for (int s = 0; s < hourly::seriesCount; ++s) {
                 for (const double v : parsed->series[size_t(s)]->values)
-                    QVERIFY(std::isnan(v) || point::possibleRange(point::Series(s)).contains(v));
+                    QVERIFY(std::isnan(v) || hourly::possibleRange(hourly::Series(s)).contains(v));
             }
             const DrawnMeteogram d = drawMeteogram(*parsed, warsaw());
             QCOMPARE(d.image.size(), drawnSize);
@@ -798,7 +799,7 @@ private slots:
     // any series; without even a run time, no hours but still the panels.
     void allMissing()
     {
-        point::PointForecast f = synthetic();
+        hourly::Forecast f = synthetic();
         for (auto &s : f.series)
             std::fill(s->values.begin(), s->values.end(), missingValue);
         const DrawnMeteogram d = drawMeteogram(f, warsaw());
@@ -823,7 +824,7 @@ private slots:
             }
         }
 
-        const DrawnMeteogram empty = drawMeteogram(point::PointForecast {}, warsaw(), 2.0);
+        const DrawnMeteogram empty = drawMeteogram(hourly::Forecast {}, warsaw(), 2.0);
         QCOMPARE(empty.image.size(), drawnSize * 2);
         QVERIFY(empty.hourLabels.isEmpty());
         QVERIFY(empty.nights.isEmpty());

@@ -6,11 +6,11 @@
 
 #include <cmath>
 
-#include "forecast/meteogramdrawing.h"
-#include "forecast/metnoforecast.h"
+#include "data/metnoanswer.h"
+#include "meteogram/meteogramdrawing.h"
 
 using namespace skyfold;
-using point::Series;
+using hourly::Series;
 
 namespace {
 
@@ -28,7 +28,7 @@ qint64 at(int day, int hour)
 }
 
 // The value of the series for the time, NaN where it has none.
-double valueAt(const point::TimeSeries *s, qint64 time)
+double valueAt(const hourly::TimeSeries *s, qint64 time)
 {
     if (!s || (time - s->firstTimestamp) % s->interval != 0)
         return NAN;
@@ -58,7 +58,7 @@ private slots:
     {
         const auto parsed = metno::parseForecast(recorded());
         QVERIFY2(parsed, qPrintable(parsed.error()));
-        const point::PointForecast &f = *parsed;
+        const hourly::Forecast &f = *parsed;
         const auto v
             = [&f](Series s, int day, int hour) { return valueAt(f.get(s), at(day, hour)); };
         QCOMPARE(f.get(Series::AirTemperature)->firstTimestamp, at(18, 21));
@@ -131,7 +131,7 @@ private slots:
         }
         const auto parsed = metno::parseForecast(answer(steps));
         QVERIFY2(parsed, qPrintable(parsed.error()));
-        const point::TimeSeries *air = parsed->get(Series::AirTemperature);
+        const hourly::TimeSeries *air = parsed->get(Series::AirTemperature);
         QCOMPARE(air->values.size(), 61);
         QCOMPARE(air->values.last(), 60.0);
         // Members no step has are absent.

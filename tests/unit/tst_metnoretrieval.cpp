@@ -5,13 +5,13 @@
 #include "base/http.h"
 #include "base/log.h"
 #include "base/sourcechoice.h"
+#include "data/metnoanswer.h"
 #include "demo/metnoapi.h"
-#include "forecast/forecastview.h"
-#include "forecast/meteogramdrawing.h"
-#include "forecast/metnoforecast.h"
 #include "home/homestate.h"
-#include "home/metnocache.h"
+#include "meteogram/meteogramdrawing.h"
+#include "picture/forecastview.h"
 #include "retrievaltest.h"
+#include "sources/metnocache.h"
 #include "tools/fakeservice/fakeservice.h"
 
 #include <QDir>
@@ -249,7 +249,7 @@ private slots:
         const auto parsed = metno::parseForecast(ok.body);
         QVERIFY2(parsed, qPrintable(parsed.error()));
         // 66 hourly steps, of which the first 61 are within 60 hours.
-        QCOMPARE(parsed->get(point::Series::AirTemperature)->values.size(), 61);
+        QCOMPARE(parsed->get(hourly::Series::AirTemperature)->values.size(), 61);
         QVERIFY(ok.body.contains(R"("next_6_hours")"));
         const HttpResponse same
             = ask(address(), ours + HttpHeaders { { "If-Modified-Since", modified } });

@@ -2,7 +2,7 @@
 // (or the nearest capital), and sunrise and sunset against published times.
 #include <QTest>
 
-#include "forecast/placetime.h"
+#include "data/placetime.h"
 
 using namespace skyfold;
 

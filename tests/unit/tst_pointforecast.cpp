@@ -8,9 +8,10 @@
 #include <limits>
 #include <utility>
 
-#include "forecast/pointforecast.h"
+#include "data/pointanswer.h"
 
 using namespace skyfold::point;
+using namespace skyfold::hourly;
 
 namespace {
 
@@ -57,7 +58,7 @@ private slots:
     {
         const auto parsed = parsePointForecast(fixture("um4_60_warszawa_2026-10-31.json"));
         QVERIFY2(parsed, qPrintable(parsed.error()));
-        const PointForecast &f = *parsed;
+        const Forecast &f = *parsed;
         QVERIFY(f.hasData());
         QCOMPARE(f.fstart, QDateTime(QDate(2026, 10, 31), QTime(12, 0), QTimeZone::utc()));
         QCOMPARE(f.fstart.offsetFromUtc(), 0);

@@ -2,7 +2,7 @@
 // drawings within a byte budget, and when the run list is worth asking again.
 #include <QTest>
 
-#include "forecast/pointmemory.h"
+#include "sources/pointmemory.h"
 
 using namespace skyfold;
 
@@ -11,11 +11,11 @@ namespace {
 constexpr qint64 hour = 3600;
 constexpr qint64 run = 1793448000; // 2026-10-31 12Z
 
-point::PointForecast answerWith(double firstTemperature)
+hourly::Forecast answerWith(double firstTemperature)
 {
-    point::PointForecast answer;
-    answer.series[size_t(point::Series::AirTemperature)]
-        = point::TimeSeries { { firstTemperature }, run + hour, 3600, QStringLiteral("Celsius") };
+    hourly::Forecast answer;
+    answer.series[size_t(hourly::Series::AirTemperature)]
+        = hourly::TimeSeries { { firstTemperature }, run + hour, 3600, QStringLiteral("Celsius") };
     return answer;
 }
 
@@ -66,9 +66,9 @@ private slots:
     {
         PointMemory memory;
         memory.keepAnswer(keyFor(1), answerWith(4.5));
-        const point::PointForecast *kept = memory.answer(keyFor(1));
+        const hourly::Forecast *kept = memory.answer(keyFor(1));
         QVERIFY(kept);
-        QCOMPARE(kept->get(point::Series::AirTemperature)->values.first(), 4.5);
+        QCOMPARE(kept->get(hourly::Series::AirTemperature)->values.first(), 4.5);
         QVERIFY(!memory.answer(keyFor(2)));
         QVERIFY(!memory.answer(keyFor(1, run + 6 * hour)));
         PointAnswerKey otherModel = keyFor(1);

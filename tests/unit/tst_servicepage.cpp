@@ -1,4 +1,4 @@
-#include "home/servicepage.h"
+#include "data/servicepage.h"
 
 #include <QtTest>
 

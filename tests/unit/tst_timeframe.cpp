@@ -1,11 +1,11 @@
 #include <QTest>
 
-#include "forecast/placetime.h"
-#include "forecast/timeframe.h"
+#include "data/placetime.h"
+#include "meteogram/timeframe.h"
 
 using namespace skyfold;
 using namespace skyfold::meteogram;
-using PointSeries = point::Series;
+using Series = hourly::Series;
 
 namespace {
 
@@ -17,9 +17,9 @@ qint64 utc(int y, int m, int d, int h)
     return QDateTime(QDate(y, m, d), QTime(h, 0), QTimeZone::utc()).toSecsSinceEpoch();
 }
 
-point::TimeSeries hourly(qint64 first, int interval, qsizetype count)
+hourly::TimeSeries everyStep(qint64 first, int interval, qsizetype count)
 {
-    point::TimeSeries s;
+    hourly::TimeSeries s;
     s.firstTimestamp = first;
     s.interval = interval;
     s.values = QList<double>(count, 1.0);
@@ -27,10 +27,10 @@ point::TimeSeries hourly(qint64 first, int interval, qsizetype count)
 }
 
 // An answer whose first hour ends an hour after `start`.
-point::PointForecast answerFrom(qint64 start)
+hourly::Forecast answerFrom(qint64 start)
 {
-    point::PointForecast f;
-    f.series[size_t(PointSeries::AirTemperature)] = hourly(start + 3600, 3600, 60);
+    hourly::Forecast f;
+    f.series[size_t(Series::AirTemperature)] = everyStep(start + 3600, 3600, 60);
     return f;
 }
 
@@ -43,23 +43,23 @@ class TestTimeFrame : public QObject
 private slots:
     void start_data()
     {
-        QTest::addColumn<point::PointForecast>("forecast");
+        QTest::addColumn<hourly::Forecast>("forecast");
         QTest::addColumn<qint64>("start"); // -1: no time
         const qint64 t = utc(2026, 10, 31, 12);
 
-        point::PointForecast two = answerFrom(t);
-        two.series[size_t(PointSeries::Precipitation)] = hourly(t + 3 * 3600, 3 * 3600, 20);
-        two.series[size_t(PointSeries::WindSpeed)] = hourly(t - 7 * 3600, 3600, 0);
+        hourly::Forecast two = answerFrom(t);
+        two.series[size_t(Series::Precipitation)] = everyStep(t + 3 * 3600, 3 * 3600, 20);
+        two.series[size_t(Series::WindSpeed)] = everyStep(t - 7 * 3600, 3600, 0);
         QTest::newRow("the earliest series less its interval; an empty one does not count")
             << two << t;
-        point::PointForecast runOnly;
+        hourly::Forecast runOnly;
         runOnly.fstart = QDateTime::fromSecsSinceEpoch(t, QTimeZone::utc());
         QTest::newRow("no series: the run") << runOnly << t;
-        QTest::newRow("neither") << point::PointForecast() << qint64(-1);
+        QTest::newRow("neither") << hourly::Forecast() << qint64(-1);
     }
     void start()
     {
-        QFETCH(point::PointForecast, forecast);
+        QFETCH(hourly::Forecast, forecast);
         QFETCH(qint64, start);
         const TimeFrame frame(forecast, QTimeZone("Europe/Warsaw"), 48);
         QCOMPARE(frame.isValid(), start >= 0);

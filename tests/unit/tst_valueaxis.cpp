@@ -4,7 +4,7 @@
 #include <limits>
 #include <optional>
 
-#include "forecast/valueaxis.h"
+#include "meteogram/valueaxis.h"
 
 using namespace skyfold::meteogram;
 

@@ -20,8 +20,8 @@
 #include <qrencode.h>
 
 #include "base/endpoints.h"
-#include "forecast/meteogramstyle.h"
-#include "tools/meteogram/layout.h"
+#include "demo/picturelayout.h"
+#include "meteogram/meteogramstyle.h"
 
 using namespace skyfold::meteogram;
 

@@ -13,8 +13,8 @@
 
 #include <zlib.h>
 
+#include "demo/picturelayout.h"
 #include "latencyproxy.h"
-#include "tools/meteogram/layout.h"
 
 namespace skyfold::fake {
 

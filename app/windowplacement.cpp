@@ -1,7 +1,11 @@
 #include "app/windowplacement.h"
 
+#include "base/log.h"
+#include "base/safefile.h"
+#include "base/settingsfile.h"
+
 #include <QDir>
-#include <QSettings>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -9,6 +13,9 @@
 namespace skyfold {
 
 namespace {
+// Six short lines.
+constexpr qint64 maxFileBytes = 64 * 1024;
+
 QRect centred(QSize size, const QRect &area)
 {
     QRect rect(QPoint(0, 0), size.boundedTo(area.size()));
@@ -48,7 +55,14 @@ QString defaultWindowPlaceFile()
 
 std::optional<WindowPlace> readWindowPlace(const QString &file)
 {
-    const QSettings settings(file, QSettings::IniFormat);
+    const FileRead read = readRegularFile(file, maxFileBytes, FileLinks::Follow);
+    if (read.outcome == FileRead::Outcome::Refused) {
+        debugPrintEx(QStringLiteral("-> WARNING: the window's place in %1 is not read (%2)")
+                         .arg(file, read.why));
+    }
+    if (read.outcome != FileRead::Outcome::Read)
+        return std::nullopt;
+    const QVariantMap settings = settingsFromText(read.bytes).values;
     int values[4];
     const char *keys[] = { "x", "y", "width", "height" };
     for (int i = 0; i < 4; ++i) {
@@ -66,15 +80,14 @@ std::optional<WindowPlace> readWindowPlace(const QString &file)
 
 bool writeWindowPlace(const QString &file, const WindowPlace &place)
 {
-    QSettings settings(file, QSettings::IniFormat);
-    settings.setValue(QStringLiteral("screen"), place.screen);
-    settings.setValue(QStringLiteral("x"), place.geometry.x());
-    settings.setValue(QStringLiteral("y"), place.geometry.y());
-    settings.setValue(QStringLiteral("width"), place.geometry.width());
-    settings.setValue(QStringLiteral("height"), place.geometry.height());
-    settings.setValue(QStringLiteral("maximized"), place.maximized);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    const std::optional<QByteArray> text = settingsText(
+        { { QStringLiteral("screen"), place.screen }, { QStringLiteral("x"), place.geometry.x() },
+            { QStringLiteral("y"), place.geometry.y() },
+            { QStringLiteral("width"), place.geometry.width() },
+            { QStringLiteral("height"), place.geometry.height() },
+            { QStringLiteral("maximized"), place.maximized } });
+    return text && QDir().mkpath(QFileInfo(file).absolutePath())
+        && writeFileAtomically(file, *text, FileLinks::Follow);
 }
 
 } // namespace skyfold

@@ -32,7 +32,8 @@ WindowPlace placeWindow(const std::optional<WindowPlace> &stored, const QList<Sc
     QSize defaultSize, QSize minimumSize);
 
 // The window's own store (~/.config/skyfold/window.conf), apart from the
-// preferences. nullopt when it is absent or any value is damaged.
+// preferences. nullopt when it is absent, is not a regular file of at most
+// 64 KiB (logged) or any value is damaged.
 std::optional<WindowPlace> readWindowPlace(const QString &file);
 bool writeWindowPlace(const QString &file, const WindowPlace &place);
 QString defaultWindowPlaceFile();

@@ -1,6 +1,7 @@
 #include "base/http.h"
 
 #include "base/log.h"
+#include "base/sizetext.h"
 
 #include <QLocale>
 #include <QMetaEnum>
@@ -19,13 +20,6 @@ namespace {
 QString seconds(int ms)
 {
     return QString::number(ms / 1000.0) + QStringLiteral(" s");
-}
-
-QString sizeText(qint64 bytes)
-{
-    constexpr qint64 mib = 1024 * 1024;
-    return bytes % mib == 0 ? QStringLiteral("%1 MiB").arg(bytes / mib)
-                            : QStringLiteral("%1 bytes").arg(bytes);
 }
 
 // The error Qt sets on a reply for its HTTP status alone (as

@@ -16,8 +16,11 @@ target_sources(skyfold_core PRIVATE
     base/pngencoder.cpp base/pngencoder.h
     base/remotesettings.cpp base/remotesettings.h
     base/result.h
+    base/safefile.cpp base/safefile.h
     base/snackbarhandle.cpp base/snackbarhandle.h
     base/settingsdocument.cpp base/settingsdocument.h
+    base/settingsfile.cpp base/settingsfile.h
+    base/sizetext.h
     base/sourcechoice.cpp base/sourcechoice.h
     base/startup.cpp base/startup.h
     base/theme.h

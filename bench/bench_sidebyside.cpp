@@ -1,6 +1,6 @@
 // Skyfold beside the floor (the smallest Material window with a tool bar, a
 // label, one 540×540 picture and a round button), started alternately on the
-// X display this runs on (an Xvfb of its own: see README), each in a fresh
+// X display this runs on (an Xvfb of its own: see docs/benchmarks.md), each in a fresh
 // home, and against the fake weather service. Prints each figure as a median
 // with its spread and the ratio Skyfold / floor, since absolute times vary
 // from machine to machine and with its load.

@@ -2,8 +2,8 @@
 # its own, a header of another folder included by its bare name (which only
 # the include path could resolve, and which this check could not place), or a
 # QML file that uses a type defined above it, be it a .qml component or a C++
-# type registered for QML. The order is the one README's "Architecture"
-# gives; a strict order leaves no room for cycles.
+# type registered for QML. The order is the one docs/architecture.md gives;
+# a strict order leaves no room for cycles.
 #   cmake -DSOURCE_DIR=<checkout> -P cmake/CheckLayers.cmake
 set(layers base markup data meteogram picture sources demo tools/fakeservice home app
     tools/assetgen tools/screenshot)

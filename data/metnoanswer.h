@@ -14,7 +14,7 @@ namespace skyfold::metno {
 // after them is left out rather than made into hours.
 inline constexpr int maxHours = 60;
 
-// The credit the terms ask for, as the header and README give it.
+// The credit the terms ask for, as the header and docs/sources.md give it.
 inline QString credit()
 {
     return QStringLiteral("Данные: MET Norway");

@@ -3,13 +3,15 @@
 #include "base/appstate.h"
 #include "base/citycatalogue.h"
 #include "base/log.h"
+#include "base/safefile.h"
+#include "base/settingsfile.h"
 #include "home/catalogue.h"
 
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSettings>
+#include <QStandardPaths>
 #include <QStringDecoder>
 
 #include <optional>
@@ -120,12 +122,12 @@ std::optional<QList<qint64>> parseFavorites(const QVariant &value)
 }
 
 template <typename Parse>
-auto readKey(const QSettings *settings, const QString &key, const char *expected, Parse parse)
+auto readKey(const QVariantMap &stored, const QString &key, const char *expected, Parse parse)
     -> decltype(parse(QVariant()))
 {
-    if (!settings || !settings->contains(key))
+    if (!stored.contains(key))
         return std::nullopt;
-    const QVariant value = settings->value(key);
+    const QVariant value = stored.value(key);
     auto parsed = parse(value);
     if (!parsed) {
         debugPrintEx(
@@ -149,27 +151,16 @@ QString statusText(QSettings::Status status)
     return QStringLiteral("unknown error");
 }
 
-// QSettings reads the whole file on the thread that opens it, and waits
-// forever on a named pipe: only a regular file of at most 1 MiB (the six
-// keys take a few hundred bytes) is opened. Why not, or nothing.
-std::optional<QString> refusedFile(const QString &path)
-{
-    constexpr qint64 maxFileBytes = 1024 * 1024;
-    const QFileInfo info(path);
-    if (!info.exists())
-        return std::nullopt;
-    if (!info.isFile())
-        return QStringLiteral("not a regular file");
-    if (info.size() > maxFileBytes)
-        return QStringLiteral("%1 bytes, more than 1 MiB").arg(info.size());
-    return std::nullopt;
-}
+// The six keys take a few hundred bytes.
+constexpr qint64 maxFileBytes = 1024 * 1024;
 
+// Where QSettings keeps the user's settings of an application "skyfold" of
+// an organisation "skyfold", found without making one: a QSettings reads its
+// file as it is made.
 QString defaultFilePath()
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("skyfold"),
-        QStringLiteral("skyfold"))
-        .fileName();
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .absoluteFilePath(QStringLiteral("skyfold/skyfold.conf"));
 }
 
 } // namespace
@@ -221,31 +212,29 @@ void Preferences::_savePreferences()
     QMetaObject::invokeMethod(this, &Preferences::save, Qt::QueuedConnection);
 }
 
-// Qt keeps one memory copy per settings file for the whole process, so a
-// QSettings per operation costs little and gives each its own status.
 void Preferences::load()
 {
-    std::optional<QSettings> opened;
-    if (const std::optional<QString> refused = refusedFile(m_filePath)) {
+    const FileRead file = readRegularFile(m_filePath, maxFileBytes, FileLinks::Follow);
+    SettingsValues stored;
+    if (file.outcome == FileRead::Outcome::Refused) {
         debugPrintEx(QStringLiteral("-> WARNING: _loadPreferences(): the preferences file %1 is "
                                     "not read (%2; damaged?); nothing stored is used")
-                         .arg(m_filePath, *refused));
-    } else {
-        opened.emplace(m_filePath, QSettings::NativeFormat);
+                         .arg(m_filePath, file.why));
+    } else if (file.outcome == FileRead::Outcome::Read) {
+        stored = settingsFromText(file.bytes);
     }
-    const QSettings *settings = opened ? &*opened : nullptr;
-    if (settings && settings->status() != QSettings::NoError) {
+    if (stored.status != QSettings::NoError) {
         debugPrintEx(
             QStringLiteral("-> WARNING: _loadPreferences(): the preferences file %1 cannot be "
                            "read (%2); the values that could be read are used")
-                .arg(m_filePath, statusText(settings->status())));
+                .arg(m_filePath, statusText(stored.status)));
     }
 
     // QSettings reads random bytes without complaint; text that is not
     // UTF-8 tells a damaged file.
-    if (QFile file(m_filePath); settings && file.open(QIODevice::ReadOnly)) {
+    if (file.outcome == FileRead::Outcome::Read) {
         QStringDecoder utf8(QStringDecoder::Utf8);
-        [[maybe_unused]] const QString text = utf8.decode(file.readAll());
+        [[maybe_unused]] const QString text = utf8.decode(file.bytes);
         if (utf8.hasError()) {
             debugPrintEx(
                 QStringLiteral("-> WARNING: _loadPreferences(): the preferences file %1 is "
@@ -255,18 +244,18 @@ void Preferences::load()
         }
     }
 
-    const auto id = readKey(settings, keyId, "an integer", parseInteger);
-    const auto city = readKey(settings, keyCity, "a text", parseText);
-    const auto row = readKey(settings, keyRow, "a decimal number", parseDigits);
-    const auto col = readKey(settings, keyCol, "a decimal number", parseDigits);
-    const auto adv = readKey(settings, keyAdv, "true or false", parseBool);
+    const auto id = readKey(stored.values, keyId, "an integer", parseInteger);
+    const auto city = readKey(stored.values, keyCity, "a text", parseText);
+    const auto row = readKey(stored.values, keyRow, "a decimal number", parseDigits);
+    const auto col = readKey(stored.values, keyCol, "a decimal number", parseDigits);
+    const auto adv = readKey(stored.values, keyAdv, "true or false", parseBool);
     const auto favorites
-        = readKey(settings, keyFavorites, "a JSON array of integers", parseFavorites);
+        = readKey(stored.values, keyFavorites, "a JSON array of integers", parseFavorites);
 
     const QStringList known { keyId, keyCity, keyRow, keyCol, keyAdv, keyFavorites };
     qsizetype unknown = 0;
-    for (const QString &key : settings ? settings->allKeys() : QStringList())
-        unknown += known.contains(key) ? 0 : 1;
+    for (auto it = stored.values.keyBegin(); it != stored.values.keyEnd(); ++it)
+        unknown += known.contains(*it) ? 0 : 1;
     if (unknown > 0) {
         debugPrintEx(
             QStringLiteral("-> WARNING: _loadPreferences(): the preferences file %1 holds %2 "
@@ -341,48 +330,30 @@ void Preferences::save()
             listText(m_state.favorites()) }
               .join(QStringLiteral(", ")));
 
-    // QSettings instances on different threads share one guarded copy of the
-    // file; each gets its own status.
     m_writer.start([this, values, path = m_filePath] {
-        // What the load refused is replaced whole, never read.
-        if (refusedFile(path))
-            QFile::remove(path);
-        QSettings settings(path, QSettings::NativeFormat);
-        // A new file replaces the old one by rename, so a killed process
-        // leaves either the old or the new values, never a torn file.
-        settings.setAtomicSyncRequired(true);
         // Only the six keys: whatever else a damaged or foreign file held
-        // goes with this write.
-        settings.clear();
-        settings.setValue(keyId, values.id);
-        settings.setValue(keyCity, values.city);
-        settings.setValue(keyRow, values.row);
-        settings.setValue(keyCol, values.col);
-        settings.setValue(keyAdv, values.adv);
-        settings.setValue(keyFavorites, values.favorites);
-        settings.sync();
+        // goes with this write. The file is never read again: what the load
+        // refused (a pipe, a huge file) is replaced whole, and a killed
+        // process leaves either the old or the new values.
+        const std::optional<QByteArray> text = settingsText({ { keyId, values.id },
+            { keyCity, values.city }, { keyRow, values.row }, { keyCol, values.col },
+            { keyAdv, values.adv }, { keyFavorites, values.favorites } });
+        const bool ok = text && QDir().mkpath(QFileInfo(path).absolutePath())
+            && writeFileAtomically(path, *text, FileLinks::Follow);
         QMetaObject::invokeMethod(
-            this, [this, status = int(settings.status())] { saveWritten(status); },
-            Qt::QueuedConnection);
+            this, [this, ok] { saveWritten(ok); }, Qt::QueuedConnection);
     });
 }
 
-void Preferences::saveWritten(int result)
+void Preferences::saveWritten(bool ok)
 {
-    // A format error means the file was damaged when it was read again
-    // before the write; the write itself went through and replaced it.
-    const auto status = QSettings::Status(result);
-    if (status == QSettings::AccessError) {
+    if (!ok) {
         debugPrintEx(
             QStringLiteral("-> WARNING: _savePreferences(): the preferences file %1 cannot be "
                            "written (%2); the values stay in effect for this run")
-                .arg(m_filePath, statusText(status)));
-    } else if (status == QSettings::FormatError) {
-        debugPrintEx(QStringLiteral("-> WARNING: _savePreferences(): the preferences file %1 was "
-                                    "damaged; it has been rewritten")
-                         .arg(m_filePath));
+                .arg(m_filePath, statusText(QSettings::AccessError)));
     }
-    emit saved(status != QSettings::AccessError);
+    emit saved(ok);
 }
 
 } // namespace skyfold

@@ -10,7 +10,8 @@ namespace skyfold {
 class AppState;
 
 // The user's city, crop choice and favourites between runs, in the
-// platform's settings file (INI on Linux). Both operations finish on a later
+// platform's settings file (INI on Linux), read and written whole through
+// the safe file reader. Both operations finish on a later
 // turn of the event loop; callers never wait for them. The values to save
 // are taken on the user-interface thread; the file is written, synced and
 // replaced on a writer thread of its own, one save after the other, so a
@@ -55,7 +56,7 @@ signals:
 private:
     void load();
     void save();
-    void saveWritten(int status);
+    void saveWritten(bool ok);
 
     AppState &m_state;
     QString m_filePath;

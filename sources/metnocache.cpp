@@ -1,13 +1,13 @@
 #include "sources/metnocache.h"
 
 #include "base/log.h"
+#include "base/safefile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimeZone>
 
@@ -92,22 +92,19 @@ QString MetnoCache::filePath(const QString &lat, const QString &lon) const
 
 std::optional<MetnoCache::Entry> MetnoCache::load(const QString &lat, const QString &lon) const
 {
-    QFile file(filePath(lat, lon));
-    if (!file.exists())
+    // Only this class writes here, never a link.
+    const QString path = filePath(lat, lon);
+    const FileRead file = readRegularFile(path, maxFileBytes, FileLinks::Refuse);
+    if (file.outcome == FileRead::Outcome::Absent)
         return std::nullopt;
-    QString why;
+    QString why = file.why;
     std::optional<Entry> entry;
-    if (file.size() > maxFileBytes)
-        why = QStringLiteral("too large");
-    else if (!file.open(QIODevice::ReadOnly))
-        why = file.errorString();
-    else
-        entry = readEntry(file.readAll(), &why);
+    if (file.outcome == FileRead::Outcome::Read)
+        entry = readEntry(file.bytes, &why);
     if (!entry) {
         debugPrintEx(QStringLiteral("-> WARNING: Discarding the kept MET Norway answer %1: %2")
-                         .arg(file.fileName(), why));
-        file.close();
-        file.remove();
+                         .arg(path, why));
+        QFile::remove(path);
     }
     return entry;
 }
@@ -116,19 +113,15 @@ bool MetnoCache::store(const QString &lat, const QString &lon, const Entry &entr
 {
     if (!QDir().mkpath(m_directory))
         return false;
-    QSaveFile file(filePath(lat, lon));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     const QByteArray expires = entry.expires.isValid()
         ? entry.expires.toUTC().toString(Qt::ISODate).toLatin1()
         : QByteArray();
     QByteArray lastModified = entry.lastModified;
     lastModified.replace('\n', ' ');
-    file.write(QByteArray(magic) + "\nexpires " + expires + "\nlast-modified " + lastModified
-        + "\nlength " + QByteArray::number(entry.body.size()) + "\nsha256 " + digest(entry.body)
-        + "\n\n");
-    file.write(entry.body);
-    if (!file.commit())
+    const QByteArray header = QByteArray(magic) + "\nexpires " + expires + "\nlast-modified "
+        + lastModified + "\nlength " + QByteArray::number(entry.body.size()) + "\nsha256 "
+        + digest(entry.body) + "\n\n";
+    if (!writeFileAtomically(filePath(lat, lon), header + entry.body, FileLinks::Refuse))
         return false;
 
     // The points asked longest ago go first.

@@ -20,6 +20,7 @@
 
 #include <csignal>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace skyfold::fake;
 
@@ -1337,6 +1338,46 @@ private slots:
         QVERIFY(afterDamage.waitFor("-> Mask: "));
         QCOMPARE(afterDamage.geometry(afterDamage.rawWindowId()),
             QRect(360, 82, windowWidth, windowHeight));
+    }
+
+    // Named pipes where the application keeps its files (the preferences, a
+    // link to one as the window's place, MET Norway's kept answer): the start
+    // reads none of them and draws the forecast, with one warning each, and
+    // every save puts a file in their place without writing into a pipe.
+    // (A link to a device would do, but a fault there would replace the
+    // machine's device: the pipes are the test's own.)
+    void pipesInPlaceOfFiles()
+    {
+        QTemporaryDir config;
+        QVERIFY(
+            QDir(config.path()).mkpath("skyfold") && QDir(config.path()).mkpath("cache/skyfold"));
+        const QString prefs = config.filePath("skyfold/skyfold.conf");
+        const QString window = config.filePath("skyfold/window.conf");
+        const QString kept = config.filePath("cache/skyfold/metno-54.6227_20.5742");
+        const QString pipe = config.filePath("pipe");
+        for (const QString &path : { prefs, kept, pipe })
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QVERIFY(QFile::link(pipe, window));
+        Skyfold app(service, config.path(),
+            { "--service-url", service.baseUrl().toString(), "--settings-url",
+                service.settingsUrl().toString(), "--source", "metno", "--metno-url",
+                service.metnoBase() });
+        waitForPicture(app);
+        const QStringList warnings = app.linesFrom(0, "-> WARNING: ");
+        for (const QString &path : { prefs, window, kept })
+            QVERIFY2(warnings.filter(path).size() == 1, qPrintable(warnings.join('\n')));
+        QCOMPARE(service.requests(Target::Metno).size(), 1);
+        QTRY_VERIFY(QFileInfo(kept).isFile());
+
+        const int from = app.lines.size();
+        app.keys({ "ctrl+d" });
+        QVERIFY(app.waitFor("_savePreferences(): ", from));
+        QTRY_VERIFY(QFileInfo(prefs).isFile());
+        run("xdotool", { "windowmove", "--sync", app.rawWindowId(), "123", "77" });
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFileInfo(window).isFile() && !QFileInfo(window).isSymLink(), 10000);
+        QVERIFY(!QFileInfo(pipe).isFile()); // still the pipe
+        QVERIFY(app.alive());
     }
 
     // The demonstration needs no service from outside and says what it shows.

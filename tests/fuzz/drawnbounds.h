@@ -6,11 +6,11 @@
 #include "meteogram/meteogramdrawing.h"
 #include "meteogram/meteogramstyle.h"
 
-#include <QElapsedTimer>
 #include <QHashFunctions>
 
 #include <array>
 #include <cmath>
+#include <ctime>
 
 namespace skyfold::test {
 
@@ -31,6 +31,25 @@ inline void holdsOnlyPossibleValues(const hourly::Forecast &forecast)
             __builtin_trap();
     }
 }
+
+// The processor time an input has cost, in all the process's threads. Wall
+// time would measure the machine: under other builds a 60 ms input has
+// taken over a second.
+class CpuTimer
+{
+public:
+    CpuTimer() { m_start = now(); }
+    qint64 elapsedMs() const { return (now() - m_start) / 1000000; }
+
+private:
+    static qint64 now()
+    {
+        timespec t {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
+    qint64 m_start;
+};
 
 struct FuzzCanvas
 {
@@ -78,10 +97,10 @@ inline meteogram::Place warmedPlace(const QString &name, GeoPoint location)
 // Draws what an input parsed to on a canvas the input's bytes pick, and
 // stops the run unless the picture has its size, nothing but the background
 // under the buttons, every axis at most 64 finite ticks, and the input,
-// since `took` started, took less than a second: tens of milliseconds under
-// the sanitizer, so a second is a loop.
+// since `took` started, cost less than a second of processor time: tens of
+// milliseconds under the sanitizer, so a second is a loop.
 inline void drawWithinBounds(const hourly::Forecast &forecast, const meteogram::Place &place,
-    QByteArrayView input, const QElapsedTimer &took)
+    QByteArrayView input, const CpuTimer &took)
 {
     const FuzzCanvas &on
         = fuzzCanvases()[qHashBits(input.data(), size_t(input.size())) % fuzzCanvases().size()];
@@ -110,7 +129,7 @@ inline void drawWithinBounds(const hourly::Forecast &forecast, const meteogram::
                 __builtin_trap();
         }
     }
-    if (took.elapsed() > 1000)
+    if (took.elapsedMs() > 1000)
         __builtin_trap();
 }
 

@@ -1,17 +1,15 @@
 // libFuzzer target: any bytes as MET Norway's answer, from the parser to the
 // pixels of our meteogram (offscreen, on one of the window's canvases). What
 // parses holds at most the hourly steps drawn and only possible values, and
-// its drawing keeps clear of the buttons and ends within a second with few
-// finite ticks on every axis; memory is bounded by libFuzzer's own limits
-// (see tests/fuzz/README.md).
+// its drawing keeps clear of the buttons and costs less than a second of
+// processor time, with few finite ticks on every axis; memory is bounded by
+// libFuzzer's own limits (see tests/fuzz/README.md).
 // Build and run: see tests/fuzz/README.md.
 
 #include "data/metnoanswer.h"
 #include "meteogram/meteogramdrawing.h"
 #include "tests/fuzz/drawnbounds.h"
 #include "tests/fuzz/fuzzapp.h"
-
-#include <QElapsedTimer>
 
 #include <cmath>
 #include <cstddef>
@@ -24,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static const meteogram::Place place
         = test::warmedPlace(QStringLiteral("Осло (Норвегия)"), { 59.9139, 10.7522 });
 
-    QElapsedTimer took;
-    took.start();
+    const test::CpuTimer took;
     const QByteArrayView input(reinterpret_cast<const char *>(data), qsizetype(size));
     const auto parsed = metno::parseForecast(input);
     if (!parsed)

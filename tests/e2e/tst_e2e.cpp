@@ -438,7 +438,10 @@ private slots:
     void init()
     {
         service.reset();
-        service.setModelRun(QDateTime(QDate(2026, 12, 16), QTime(6, 0), Qt::UTC));
+        // The application reads the real clock: the newest run is where the
+        // real service's would be now, so that every drawn hour, warning and
+        // summary is the same on any date.
+        service.setModelRun(latestRun(QDateTime::currentDateTimeUtc()));
     }
 
     // --help, --version and a bad value need no display.

@@ -20,6 +20,7 @@ namespace skyfold::fake {
 
 class LatencyProxy;
 
+using demo::latestRun;
 using demo::metnoPath;
 using demo::PointRoute;
 using demo::runFromStamp;
